@@ -1,0 +1,76 @@
+# Shared build helpers: dependency look-up, warning flags, module libraries and test executables.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(GTest REQUIRED)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+include(GoogleTest)
+
+set(ZILVO_ROOT ${CMAKE_SOURCE_DIR})
+
+function(zilvo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(ZILVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# zilvo_module(NAME SOURCES_DIR [DEPS ...]): a static library of every .cpp in one folder.
+# Includes are rooted at the repository's platform/ and game/ folders ("engine/core/Ref.h").
+function(zilvo_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${ZILVO_ROOT}/platform ${ZILVO_ROOT}/game ${ZILVO_ROOT})
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    zilvo_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ZILVO_ROOT}/platform ${ZILVO_ROOT}/game ${ZILVO_ROOT})
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
+endfunction()
+
+# zilvo_test(NAME SOURCES_DIR [DEPS ...]): one GoogleTest executable of every .cpp in a folder, under CTest.
+function(zilvo_test name dir)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE ZILVO_SOURCE_DIR="${ZILVO_ROOT}" ZILVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  zilvo_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt (in sorted order, outermost first),
+# so that a new module or test folder joins the build without editing a shared list.
+function(zilvo_add_subdirectories)
+  file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list ${lists})
+    get_filename_component(dir ${list} DIRECTORY)
+    # Only the nearest: skip folders inside a folder that is already added (it adds its own).
+    set(nested FALSE)
+    foreach(other ${lists})
+      get_filename_component(odir ${other} DIRECTORY)
+      if(NOT odir STREQUAL dir AND dir MATCHES "^${odir}/")
+        set(nested TRUE)
+      endif()
+    endforeach()
+    if(NOT nested)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,38 @@
+#include "engine/core/Ref.h"
+
+#include <cassert>
+
+namespace engine {
+
+namespace {
+std::vector<Ref*>& pool() {
+    static std::vector<Ref*> objects;
+    return objects;
+}
+}  // namespace
+
+void Ref::release() {
+    assert(referenceCount_ > 0);
+    if (--referenceCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::add(this);
+    return this;
+}
+
+void AutoreleasePool::add(Ref* object) {
+    if (!object) return;
+    object->retain();
+    pool().push_back(object);
+}
+
+void AutoreleasePool::drain() {
+    std::vector<Ref*> draining;
+    draining.swap(pool());
+    for (Ref* object : draining) object->release();
+}
+
+std::size_t AutoreleasePool::size() { return pool().size(); }
+
+}  // namespace engine

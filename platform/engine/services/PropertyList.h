@@ -1,0 +1,24 @@
+// Property lists (XML plist 1.0) to and from engine::Value: dict, array, string, integer, real, true/false,
+// date and data as strings. Parsing is defensive: malformed input gives Null and one log line.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Value.h"
+
+namespace engine {
+
+namespace plist {
+
+// Parses a property list held in memory. Null (and a log line naming `what`) when malformed.
+Value parse(const char* data, std::size_t size, const std::string& what = "plist");
+// Reads a resource through FileUtils. Null (and a log line) when missing or malformed.
+Value readFile(const std::string& name);
+// The XML text of a value (a Null becomes an empty dict).
+std::string serialize(const Value& value);
+// Writes atomically to a path (new file, sync, rename). False on failure.
+bool writeFile(const Value& value, const std::string& path);
+
+}  // namespace plist
+
+}  // namespace engine
