@@ -1,0 +1,308 @@
+#include "engine/services/PropertyList.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <pugixml.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
+
+namespace engine {
+
+namespace plist {
+
+namespace {
+
+// Deeper nesting than this is refused: no real property list comes close, and it bounds the recursion.
+constexpr int kMaxDepth = 256;
+
+struct ParseError {
+    std::string reason;
+};
+
+// All text of an element (character data and CDATA sections), as the XML parser decoded it.
+std::string textOf(const pugi::xml_node& element) {
+    std::string text;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool isValueElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+
+bool readValue(const pugi::xml_node& element, int depth, Value& out, ParseError& error);
+
+bool readInteger(const pugi::xml_node& element, Value& out, ParseError& error) {
+    std::string text = trimmed(textOf(element));
+    if (text.empty()) {
+        error.reason = "empty <integer>";
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long long number = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || end == text.c_str() || *end != '\0') {
+        error.reason = "bad <integer> \"" + text.substr(0, 40) + "\"";
+        return false;
+    }
+    out = Value(static_cast<int64_t>(number));
+    return true;
+}
+
+bool readReal(const pugi::xml_node& element, Value& out, ParseError& error) {
+    std::string text = trimmed(textOf(element));
+    char* end = nullptr;
+    double number = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0') {
+        error.reason = "bad <real> \"" + text.substr(0, 40) + "\"";
+        return false;
+    }
+    out = Value(number);
+    return true;
+}
+
+bool readArray(const pugi::xml_node& element, int depth, Value& out, ParseError& error) {
+    ValueArray items;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (!isValueElement(child)) continue;
+        Value item;
+        if (!readValue(child, depth + 1, item, error)) return false;
+        items.push_back(std::move(item));
+    }
+    out = Value(std::move(items));
+    return true;
+}
+
+bool readDict(const pugi::xml_node& element, int depth, Value& out, ParseError& error) {
+    ValueDict entries;
+    pugi::xml_node child = element.first_child();
+    while (child) {
+        if (!isValueElement(child)) {
+            child = child.next_sibling();
+            continue;
+        }
+        if (std::string(child.name()) != "key") {
+            error.reason = std::string("<") + child.name() + "> where a <key> belongs in a <dict>";
+            return false;
+        }
+        std::string key = textOf(child);
+        pugi::xml_node valueNode = child.next_sibling();
+        while (valueNode && !isValueElement(valueNode)) valueNode = valueNode.next_sibling();
+        if (!valueNode) {
+            error.reason = "key \"" + key.substr(0, 40) + "\" has no value";
+            return false;
+        }
+        Value value;
+        if (!readValue(valueNode, depth + 1, value, error)) return false;
+        entries.set(key, std::move(value));
+        child = valueNode.next_sibling();
+    }
+    out = Value(std::move(entries));
+    return true;
+}
+
+bool readValue(const pugi::xml_node& element, int depth, Value& out, ParseError& error) {
+    if (depth > kMaxDepth) {
+        error.reason = "nested too deeply";
+        return false;
+    }
+    std::string name = element.name();
+    if (name == "dict") return readDict(element, depth, out, error);
+    if (name == "array") return readArray(element, depth, out, error);
+    if (name == "string") {
+        out = Value(textOf(element));
+        return true;
+    }
+    if (name == "integer") return readInteger(element, out, error);
+    if (name == "real") return readReal(element, out, error);
+    if (name == "true" || name == "false") {
+        out = Value(name == "true");
+        return true;
+    }
+    if (name == "date") {
+        out = Value(trimmed(textOf(element)));
+        return true;
+    }
+    if (name == "data") {
+        // Base64 is commonly wrapped over lines; the value is the bare encoded text.
+        std::string text = textOf(element), compact;
+        for (char c : text)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
+        out = Value(compact);
+        return true;
+    }
+    error.reason = "unknown element <" + name.substr(0, 40) + ">";
+    return false;
+}
+
+// XML text for character data: markup characters as entities, and the control characters that an XML
+// reader would drop or normalise (CR among them) as character references, so text round-trips exactly.
+void appendEscaped(std::string& out, const std::string& text) {
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default:
+                if (u < 0x20 && c != '\t' && c != '\n') {
+                    char buffer[8];
+                    std::snprintf(buffer, sizeof buffer, "&#%u;", u);
+                    out += buffer;
+                } else {
+                    out += c;
+                }
+        }
+    }
+}
+
+void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+
+std::string realText(double number) {
+    if (std::isnan(number)) return "nan";
+    if (std::isinf(number)) return number > 0 ? "inf" : "-inf";
+    char buffer[40];
+    // The shortest form that reads back to the same double.
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, number);
+        if (std::strtod(buffer, nullptr) == number) break;
+    }
+    return buffer;
+}
+
+void appendValue(std::string& out, const Value& value, int depth) {
+    appendIndent(out, depth);
+    switch (value.type()) {
+        case Value::Type::Null:
+        case Value::Type::Dict: {
+            const ValueDict& dict = value.asDict();
+            if (dict.empty()) {
+                out += "<dict/>\n";
+                break;
+            }
+            out += "<dict>\n";
+            for (const auto& entry : dict) {
+                appendIndent(out, depth + 1);
+                out += "<key>";
+                appendEscaped(out, entry.first);
+                out += "</key>\n";
+                appendValue(out, entry.second, depth + 1);
+            }
+            appendIndent(out, depth);
+            out += "</dict>\n";
+            break;
+        }
+        case Value::Type::Array: {
+            const ValueArray& array = value.asArray();
+            if (array.empty()) {
+                out += "<array/>\n";
+                break;
+            }
+            out += "<array>\n";
+            for (const Value& item : array) appendValue(out, item, depth + 1);
+            appendIndent(out, depth);
+            out += "</array>\n";
+            break;
+        }
+        case Value::Type::Bool:
+            out += value.asBool() ? "<true/>\n" : "<false/>\n";
+            break;
+        case Value::Type::Integer: {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%" PRId64, value.asInt64());
+            out += "<integer>";
+            out += buffer;
+            out += "</integer>\n";
+            break;
+        }
+        case Value::Type::Real:
+            out += "<real>" + realText(value.asDouble()) + "</real>\n";
+            break;
+        case Value::Type::String:
+            out += "<string>";
+            appendEscaped(out, value.asString());
+            out += "</string>\n";
+            break;
+    }
+}
+
+}  // namespace
+
+Value parse(const char* data, std::size_t size, const std::string& what) {
+    if (data == nullptr || size == 0) {
+        log("plist: cannot parse %s: it is empty", what.c_str());
+        return Value();
+    }
+    pugi::xml_document document;
+    unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    pugi::xml_parse_result result = document.load_buffer(data, size, options, pugi::encoding_utf8);
+    if (!result) {
+        log("plist: cannot parse %s: %s at byte %lld", what.c_str(), result.description(),
+            static_cast<long long>(result.offset));
+        return Value();
+    }
+    pugi::xml_node root = document.document_element();
+    if (std::string(root.name()) != "plist") {
+        log("plist: cannot parse %s: the root element is <%s>, not <plist>", what.c_str(), root.name());
+        return Value();
+    }
+    pugi::xml_node top;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (!isValueElement(child)) continue;
+        if (top) {
+            log("plist: cannot parse %s: <plist> holds more than one value", what.c_str());
+            return Value();
+        }
+        top = child;
+    }
+    if (!top) {
+        log("plist: cannot parse %s: <plist> holds no value", what.c_str());
+        return Value();
+    }
+    Value value;
+    ParseError error;
+    if (!readValue(top, 1, value, error)) {
+        log("plist: cannot parse %s: %s", what.c_str(), error.reason.c_str());
+        return Value();
+    }
+    return value;
+}
+
+Value readFile(const std::string& name) {
+    std::string path = FileUtils::shared().fullPathForFilename(name);
+    if (path.empty()) {
+        log("plist: cannot read %s: no such file", name.c_str());
+        return Value();
+    }
+    std::vector<unsigned char> bytes = FileUtils::shared().getFileData(path);
+    return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
+}
+
+std::string serialize(const Value& value) {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<plist version=\"1.0\">\n";
+    appendValue(out, value, 0);
+    out += "</plist>\n";
+    return out;
+}
+
+bool writeFile(const Value& value, const std::string& path) {
+    return replaceFileAtomically(path, path + ".tmp", serialize(value));
+}
+
+}  // namespace plist
+
+}  // namespace engine
