@@ -1,0 +1,62 @@
+#include "app/Sound.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "state/MXGameConfig.h"
+
+namespace {
+
+int gCurrentTrack = Sound::BGM_NONE;
+
+}  // namespace
+
+const char* Sound::musicFile(int bgm) {
+    switch (bgm) {
+        case BGM_UI: return "ui_bgm.mp3";
+        case BGM_NORMAL: return "normal_bgm.mp3";
+        case BGM_BOSS: return "boss_bgm.mp3";
+        default: return nullptr;
+    }
+}
+
+const char* Sound::effectFile(int sfx) {
+    switch (sfx) {
+        case SFX_BUTTON: return "button.mp3";
+        case SFX_SHOOT: return "shoot.mp3";
+        case SFX_CYCLONE: return "cyclone.mp3";
+        case SFX_SLASH: return "slash.mp3";
+        case SFX_HEALTH: return "health.mp3";
+        case SFX_MINION: return "minion.mp3";
+        case SFX_MONSTER: return "monster.mp3";
+        case SFX_HEALTH_2: return "health.mp3";
+        case SFX_ELEMENTAL_SPLIT: return "tvl_elemental_split_wfx.mp3";
+        default: return nullptr;
+    }
+}
+
+void Sound::changeTo(int bgm) {
+    if (bgm == gCurrentTrack) return;
+    gCurrentTrack = bgm;
+    engine::AudioEngine& audio = engine::AudioEngine::shared();
+    // Keep the decoded data: the menu track comes back often.
+    audio.stopBackgroundMusic(false);
+    if (const char* file = musicFile(bgm)) audio.playBackgroundMusic(file, true);
+}
+
+void Sound::playSFX(int sfx) {
+    if (!isOn()) return;
+    const char* file = effectFile(sfx);
+    if (!file) return;
+    engine::AudioEngine::shared().playEffect(file);
+}
+
+void Sound::setSoundOn(bool on) {
+    engine::AudioEngine& audio = engine::AudioEngine::shared();
+    float volume = on ? 1.0f : 0.0f;
+    audio.setBackgroundMusicVolume(volume);
+    audio.setEffectsVolume(volume);
+    MXGameConfig::setIsSoundOn(on);
+}
+
+bool Sound::isOn() { return MXGameConfig::isSoundOn(); }
+
+int Sound::currentTrack() { return gCurrentTrack; }

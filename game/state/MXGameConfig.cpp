@@ -1,0 +1,156 @@
+#include "state/MXGameConfig.h"
+
+#include <climits>
+
+#include "data/Languages.h"
+#include "engine/core/Log.h"
+#include "engine/services/Clock.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/SettingsStore.h"
+
+namespace {
+
+constexpr const char* kCocoaKey = "MXGameCocoaCountKey";
+constexpr const char* kLanguageKey = "MXGameLanguageKey";
+constexpr const char* kSoundKey = "MXSoundOnOffKey";
+constexpr const char* kRecordKey = "MXGameRecordKey";
+constexpr const char* kCollectionKey = "MXCollectionItemUnlockedCount";
+constexpr const char* kLaunchYearKey = "MXGameLastLaunchDateKey_year";
+constexpr const char* kLaunchMonthKey = "MXGameLastLaunchDateKey_month";
+constexpr const char* kLaunchDayKey = "MXGameLastLaunchDateKey_day";
+constexpr const char* kCurrentCharacterKey = "MXCharacterCurrentKey";
+constexpr const char* kStaminaKey = "MXStaminaKey";
+constexpr const char* kTimeKey = "MXTimeKey";
+constexpr const char* kUserNameKey = "MXUserNameKey";
+
+constexpr int kDefaultItemCount = 3;
+constexpr int kDefaultStamina = 3000;
+constexpr int kStaminaCeiling = 1500;
+
+engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+
+int clampToInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int nowSeconds() { return clampToInt(engine::Clock::current().now()); }
+
+}  // namespace
+
+engine::Ptr<Nubrix::StaticText> MXGameConfig::pText;
+
+void MXGameConfig::loadTextTable() {
+    pText.reset();
+    pText = ::loadTextTable(getCurrentLanguage());
+}
+
+const char* MXGameConfig::localizedText(const char* key, const char* fallback) {
+    return Nubrix::textOr(pText.get(), key, fallback ? fallback : "");
+}
+
+int MXGameConfig::getCocoaCount() { return store().getInt(kCocoaKey, 0); }
+
+void MXGameConfig::setCocoaCount(int n) {
+    store().setInt(kCocoaKey, n);
+    engine::NotificationCenter::shared().postNotification("CocoaCountChangedNotification");
+}
+
+int MXGameConfig::getCurrentLanguage() { return store().getInt(kLanguageKey, 0); }
+
+void MXGameConfig::setLanguage(int language) { store().setInt(kLanguageKey, language); }
+
+bool MXGameConfig::isSoundOn() { return store().getBool(kSoundKey, true); }
+
+void MXGameConfig::setIsSoundOn(bool on) {
+    store().setBool(kSoundKey, on);
+    store().flush();
+}
+
+int MXGameConfig::getRecord() { return store().getInt(kRecordKey, 0); }
+
+void MXGameConfig::setRecord(long score) {
+    if (score <= getRecord()) return;
+    store().setInt(kRecordKey, clampToInt(score));
+    store().flush();
+}
+
+int MXGameConfig::getCollectionUnlocked() { return store().getInt(kCollectionKey, 0); }
+
+void MXGameConfig::setCollectionUnlocked(int n) {
+    if (n <= getCollectionUnlocked()) return;
+    store().setInt(kCollectionKey, n);
+}
+
+MXGameConfig::YearMonthDay& MXGameConfig::getLastLaunchYearMonthDay() {
+    static YearMonthDay date;
+    date.year = store().getInt(kLaunchYearKey, 0);
+    date.month = store().getInt(kLaunchMonthKey, 0);
+    date.day = store().getInt(kLaunchDayKey, 0);
+    return date;
+}
+
+void MXGameConfig::setLastLaunchYearMonthDay(int year, int month, int day) {
+    store().setInt(kLaunchYearKey, year);
+    store().setInt(kLaunchMonthKey, month);
+    store().setInt(kLaunchDayKey, day);
+}
+
+std::string MXGameConfig::getCurrentCharacterId() { return store().getString(kCurrentCharacterKey, "02"); }
+
+void MXGameConfig::setCurrentCharacterId(const std::string& id) {
+    store().setString(kCurrentCharacterKey, id);
+    store().flush();
+}
+
+std::string MXGameConfig::characterExpKey(const std::string& id) {
+    return "MXGameCharacterExpKey_" + id;
+}
+
+std::string MXGameConfig::characterUnlockedKey(const std::string& id) {
+    return "MXGameCharacterUnlockedKey_" + id;
+}
+
+std::string MXGameConfig::itemStoredKey(const char* itemId) {
+    return std::string("MXItemStoredKey_id_") + (itemId ? itemId : "");
+}
+
+int MXGameConfig::getItemCount(const char* itemId) {
+    std::string key = itemStoredKey(itemId);
+    int count = store().getInt(key, kDefaultItemCount);
+    engine::log("MXGameConfig::getItemCount = %i, key = %s", count, key.c_str());
+    return count;
+}
+
+void MXGameConfig::setItemCount(const char* itemId, int n) {
+    std::string key = itemStoredKey(itemId);
+    store().setInt(key, n);
+    engine::log("MXGameConfig::setItemCount = %i, key = %s", n, key.c_str());
+    store().flush();
+    engine::NotificationCenter::shared().postNotification("ItemCountChangedNotification");
+}
+
+int MXGameConfig::getStaminaTime() { return store().getInt(kStaminaKey, kDefaultStamina); }
+
+void MXGameConfig::fillStaminaTime(long delta) {
+    long long value = static_cast<long long>(getStaminaTime()) + delta;
+    if (value > kStaminaCeiling - 1) value = kStaminaCeiling;
+    store().setInt(kStaminaKey, clampToInt(value));
+    engine::NotificationCenter::shared().postNotification("StaminaChangedNotification");
+    store().flush();
+}
+
+void MXGameConfig::recordCurrentTime() {
+    store().setInt(kTimeKey, nowSeconds());
+    store().flush();
+}
+
+int MXGameConfig::getLastRecordTime() { return store().getInt(kTimeKey, nowSeconds()); }
+
+std::string MXGameConfig::getUserName() { return store().getString(kUserNameKey, ""); }
+
+void MXGameConfig::setUserName(const std::string& name) {
+    store().setString(kUserNameKey, name);
+    store().flush();
+}
