@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TestSupport.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/PropertyList.h"
+
+using engine::Value;
+using engine::ValueArray;
+using engine::ValueDict;
+namespace plist = engine::plist;
+using servicestest::LogCapture;
+using servicestest::TempFolder;
+
+namespace {
+
+Value parseText(const std::string& text, const std::string& what = "test") {
+    return plist::parse(text.data(), text.size(), what);
+}
+
+std::string wrap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+
+Value everyType() {
+    ValueDict inner;
+    inner.set("zeta", Value(1));
+    inner.set("alpha", Value(ValueArray{Value(true), Value(false), Value(ValueArray{})}));
+    inner.set("empty", Value(ValueDict{}));
+    ValueDict root;
+    root.set("int", Value(int64_t(-9007199254740993LL)));
+    root.set("real", Value(0.1));
+    root.set("tiny", Value(-2.5e-300));
+    root.set("text", Value("a < b & c > d \"quoted\" 'single' \r\n\ttab \x01 unicode \xc3\xa9"));
+    root.set("blank", Value(" "));
+    root.set("", Value("empty key"));
+    root.set("key <&>", Value(ValueArray{Value(1), Value("two"), Value(3.5), Value(inner)}));
+    root.set("yes", Value(true));
+    root.set("no", Value(false));
+    return Value(root);
+}
+
+}  // namespace
+
+TEST(PropertyList, SerializedValuesReadBackIdentical) {
+    Value original = everyType();
+    std::string text = plist::serialize(original);
+    Value back = parseText(text);
+    EXPECT_EQ(back, original) << text;
+    // Keys keep their order, not a sorted one.
+    ASSERT_TRUE(back.isDict());
+    EXPECT_EQ(back.asDict().entries().front().first, "int");
+    EXPECT_EQ(back["key <&>"].at(3).asDict().entries().front().first, "zeta");
+}
+
+TEST(PropertyList, ReadsDatesDataAndCommonLayout) {
+    Value v = parseText(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//X//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n"
+        "  <!-- a comment -->\n"
+        "  <key>when</key> <date>2013-04-01T10:00:00Z</date>\n"
+        "  <key>blob</key> <data>\n    AAEC\n    AwQ=\n  </data>\n"
+        "  <key>cdata</key> <string><![CDATA[<raw> & text]]></string>\n"
+        "  <key>n</key> <integer> 42 </integer>\n"
+        "  <key>r</key> <real>1e3</real>\n"
+        "  <key>n</key> <integer>7</integer>\n"
+        "</dict>\n</plist>\n");
+    ASSERT_TRUE(v.isDict());
+    EXPECT_EQ(v["when"], Value("2013-04-01T10:00:00Z"));
+    EXPECT_EQ(v["blob"], Value("AAECAwQ="));
+    EXPECT_EQ(v["cdata"], Value("<raw> & text"));
+    EXPECT_EQ(v["r"], Value(1000.0));
+    // A repeated key replaces the earlier value where it stood.
+    EXPECT_EQ(v["n"], Value(7));
+    EXPECT_EQ(v.asDict().size(), 5u);
+    EXPECT_EQ(v.asDict().entries()[3].first, "n");
+}
+
+TEST(PropertyList, NullSerializesAsEmptyDict) {
+    EXPECT_EQ(parseText(plist::serialize(Value())), Value(ValueDict{}));
+}
+
+TEST(PropertyList, MalformedInputGivesNullAndOneLogLineNamingIt) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<array>";
+    const std::string garbage("\x00\xff\xfe<\x01\x02plist\x00>", 12);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated", wrap("<dict><key>a</key><integer>1</integer>").substr(0, 70)},
+        {"wrong root", "<?xml version=\"1.0\"?><dict><key>a</key><string>b</string></dict>"},
+        {"empty plist", wrap("")},
+        {"two values", wrap("<dict/><array/>")},
+        {"bad integer", wrap("<dict><key>a</key><integer>12x</integer></dict>")},
+        {"integer overflow", wrap("<integer>99999999999999999999999</integer>")},
+        {"empty integer", wrap("<integer></integer>")},
+        {"bad real", wrap("<real>one</real>")},
+        {"key without value", wrap("<dict><key>a</key></dict>")},
+        {"value without key", wrap("<dict><string>a</string></dict>")},
+        {"unknown element", wrap("<array><banana/></array>")},
+        {"binary garbage", garbage},
+        {"unclosed deep nesting", deep},
+        {"closed deep nesting", wrap(deep + std::string(5000 * 8, ' '))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        Value v = parseText(c.text, "levels.plist");
+        EXPECT_TRUE(v.isNull());
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find("levels.plist"), std::string::npos) << logs.lines()[0];
+    }
+}
+
+TEST(PropertyList, DeepButReasonableNestingIsRead) {
+    std::string open, close;
+    for (int i = 0; i < 100; ++i) {
+        open += "<array>";
+        close += "</array>";
+    }
+    Value v = parseText(wrap(open + "<integer>5</integer>" + close));
+    for (int i = 0; i < 100; ++i) v = Value(v.at(0));
+    EXPECT_EQ(v, Value(5));
+}
+
+TEST(PropertyList, FilesAreWrittenAtomicallyAndReadThroughSearchPaths) {
+    TempFolder folder;
+    engine::FileUtils& files = engine::FileUtils::shared();
+    files.setResourceRoot(folder.path());
+    files.setSearchPaths({""});
+    Value original = everyType();
+    ASSERT_TRUE(plist::writeFile(original, folder.file("data.plist")));
+    // Nothing but the file itself is left behind.
+    EXPECT_EQ(folder.list(), std::vector<std::string>{"data.plist"});
+    EXPECT_EQ(plist::readFile("data.plist"), original);
+
+    // Replacing keeps one file holding the new contents.
+    ASSERT_TRUE(plist::writeFile(Value(ValueArray{Value(2)}), folder.file("data.plist")));
+    EXPECT_EQ(plist::readFile(folder.file("data.plist")), Value(ValueArray{Value(2)}));
+    EXPECT_EQ(folder.list().size(), 1u);
+}
+
+TEST(PropertyList, MissingFileOrUnwritableFolderFailsWithOneLogLine) {
+    TempFolder folder;
+    engine::FileUtils::shared().setResourceRoot(folder.path());
+    engine::FileUtils::shared().setSearchPaths({""});
+    {
+        LogCapture logs;
+        EXPECT_TRUE(plist::readFile("nothing-here.plist").isNull());
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find("nothing-here.plist"), std::string::npos);
+    }
+    {
+        LogCapture logs;
+        EXPECT_FALSE(plist::writeFile(Value(1), folder.file("no-such-folder/x.plist")));
+        EXPECT_EQ(logs.lines().size(), 1u);
+    }
+}
