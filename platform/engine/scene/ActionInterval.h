@@ -1,0 +1,327 @@
+// Actions that take time: moves, jumps, scales, rotations, fades, tints, delays, and the composites
+// Sequence, Spawn, Repeat and RepeatForever, plus EaseIn / EaseOut.
+//
+// Timing is defined in Action.h. The composites step their children with the real dt, not with a progress
+// value, so leftovers carry over exactly:
+//  - Sequence steps its current action; when that finishes, the next one starts in the same step and gets
+//    the leftover (instant actions run at once). A Sequence of MoveBy(1) and CallFunc calls the function on
+//    the step that completes the move.
+//  - Spawn steps all its actions together; it is done when the longest is.
+//  - Repeat(action, n) runs the action n times (restarting it each time, so a MoveBy moves n times as far).
+//  - RepeatForever restarts its action forever; an action of duration 0 runs once per step.
+// "By" actions are relative to the state when they start; "To" actions go to an absolute state.
+// Rotation is in degrees, clockwise positive. Jumps are parabolic arcs of the given height.
+// FadeIn sets opacity 255 * t and FadeOut 255 * (1 - t) (they start from fully out / fully in).
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/scene/Action.h"
+
+namespace engine {
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    // elapsed += dt, then update(progress).
+    void step(float dt) override;
+    // Progress of the elapsed time, in [0, 1] (1 once done).
+    float progress() const;
+
+protected:
+    bool initWithDuration(float duration);
+};
+
+class MoveTo : public ActionInterval {
+public:
+    static Ptr<MoveTo> create(float duration, const Vec2& position);
+    bool init(float duration, const Vec2& position);
+    Ptr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 end_, start_, delta_;
+};
+
+class MoveBy : public ActionInterval {
+public:
+    static Ptr<MoveBy> create(float duration, const Vec2& delta);
+    bool init(float duration, const Vec2& delta);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Vec2 delta_, start_;
+};
+
+class JumpBy : public ActionInterval {
+public:
+    static Ptr<JumpBy> create(float duration, const Vec2& delta, float height, int jumps);
+    bool init(float duration, const Vec2& delta, float height, int jumps);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 delta_, start_;
+    float height_ = 0;
+    int jumps_ = 1;
+};
+
+class JumpTo : public JumpBy {
+public:
+    static Ptr<JumpTo> create(float duration, const Vec2& position, float height, int jumps);
+    bool init(float duration, const Vec2& position, float height, int jumps);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override { return nullptr; }
+    void startWithTarget(Node* target) override;
+
+private:
+    Vec2 end_;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static Ptr<ScaleTo> create(float duration, float scale);
+    static Ptr<ScaleTo> create(float duration, float scaleX, float scaleY);
+    bool init(float duration, float scaleX, float scaleY);
+    Ptr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float endX_ = 1, endY_ = 1, startX_ = 1, startY_ = 1, deltaX_ = 0, deltaY_ = 0;
+};
+
+// Multiplies the scale at start by the factor.
+class ScaleBy : public ScaleTo {
+public:
+    static Ptr<ScaleBy> create(float duration, float scale);
+    static Ptr<ScaleBy> create(float duration, float scaleX, float scaleY);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;  // null when a factor is 0
+    void startWithTarget(Node* target) override;
+};
+
+// Turns the shorter way to the angle.
+class RotateTo : public ActionInterval {
+public:
+    static Ptr<RotateTo> create(float duration, float degrees);
+    bool init(float duration, float degrees);
+    Ptr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float end_ = 0, start_ = 0, delta_ = 0;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static Ptr<RotateBy> create(float duration, float degrees);
+    bool init(float duration, float degrees);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float delta_ = 0, start_ = 0;
+};
+
+class FadeIn : public ActionInterval {
+public:
+    static Ptr<FadeIn> create(float duration);
+    bool init(float duration) { return initWithDuration(duration); }
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void update(float t) override;
+};
+
+class FadeOut : public ActionInterval {
+public:
+    static Ptr<FadeOut> create(float duration);
+    bool init(float duration) { return initWithDuration(duration); }
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void update(float t) override;
+};
+
+// From the opacity at start to the given one.
+class FadeTo : public ActionInterval {
+public:
+    static Ptr<FadeTo> create(float duration, uint8_t opacity);
+    bool init(float duration, uint8_t opacity);
+    Ptr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    uint8_t end_ = 255, start_ = 255;
+};
+
+class TintTo : public ActionInterval {
+public:
+    static Ptr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
+    Ptr<Action> clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Color3B end_, start_;
+};
+
+// Adds the deltas to the colour at start (each channel clamped to 0..255).
+class TintBy : public ActionInterval {
+public:
+    static Ptr<TintBy> create(float duration, int16_t dr, int16_t dg, int16_t db);
+    bool init(float duration, int16_t dr, int16_t dg, int16_t db);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    int16_t dr_ = 0, dg_ = 0, db_ = 0;
+    Color3B start_;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static Ptr<DelayTime> create(float duration);
+    bool init(float duration) { return initWithDuration(duration); }
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+};
+
+class Sequence : public ActionInterval {
+public:
+    // Null when the list is empty or holds a null action.
+    static Ptr<Sequence> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
+    static Ptr<Sequence> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
+    static Ptr<Sequence> create(Ptr<FiniteTimeAction> first, Ptr<FiniteTimeAction> second);
+    bool init(const std::vector<Ptr<FiniteTimeAction>>& actions);
+
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;  // null when any part cannot be reversed
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    // Advances to progress t (forward only), so that easing can drive a sequence.
+    void update(float t) override;
+
+    const std::vector<Ptr<FiniteTimeAction>>& getActions() const { return actions_; }
+
+private:
+    void advance(float dt);
+
+    std::vector<Ptr<FiniteTimeAction>> actions_;
+    std::size_t current_ = 0;
+    bool started_ = false;  // actions_[current_] has been started
+    float reached_ = 0;     // time handed to the children so far
+};
+
+class Spawn : public ActionInterval {
+public:
+    static Ptr<Spawn> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
+    static Ptr<Spawn> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
+    bool init(const std::vector<Ptr<FiniteTimeAction>>& actions);
+
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    void update(float t) override;
+
+private:
+    void advance(float dt);
+
+    std::vector<Ptr<FiniteTimeAction>> actions_;
+    std::vector<bool> finished_;
+    float reached_ = 0;
+};
+
+class Repeat : public ActionInterval {
+public:
+    // Null when the action is null or times is 0.
+    static Ptr<Repeat> create(Ptr<FiniteTimeAction> action, unsigned times);
+    bool init(Ptr<FiniteTimeAction> action, unsigned times);
+
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    void update(float t) override;
+
+    unsigned getTimes() const { return times_; }
+    unsigned getTimesDone() const { return done_; }
+    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+
+private:
+    void advance(float dt);
+
+    Ptr<FiniteTimeAction> inner_;
+    unsigned times_ = 1;
+    unsigned done_ = 0;
+    float reached_ = 0;
+};
+
+class RepeatForever : public Action {
+public:
+    static Ptr<RepeatForever> create(Ptr<FiniteTimeAction> action);
+    bool init(Ptr<FiniteTimeAction> action);
+
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+
+    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+    // Completed runs of the inner action.
+    unsigned long getLoops() const { return loops_; }
+
+private:
+    Ptr<FiniteTimeAction> inner_;
+    unsigned long loops_ = 0;
+};
+
+// Eases an interval action: progress t becomes t^rate (EaseIn) or t^(1/rate) (EaseOut).
+class EaseIn : public ActionInterval {
+public:
+    static Ptr<EaseIn> create(Ptr<ActionInterval> action, float rate);
+    bool init(Ptr<ActionInterval> action, float rate);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+protected:
+    Ptr<ActionInterval> inner_;
+    float rate_ = 2;
+};
+
+class EaseOut : public EaseIn {
+public:
+    static Ptr<EaseOut> create(Ptr<ActionInterval> action, float rate);
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void update(float t) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,211 @@
+// The scene-graph node: transform, children, visibility, colour, and the node's schedules and actions.
+//
+// Ownership: a parent holds its children through Ptr; a child knows its parent by a plain pointer.
+//
+// Children are kept sorted by z-order, and equal z-orders in the order of arrival (addChild, or the last
+// setLocalZOrder / reorderChild, which moves the child behind the others of its new z). getChildren() is
+// that order: back to front, the order the renderer draws and the order enter / exit reach the children.
+// Do not add or remove children while iterating getChildren(); copy the vector first.
+//
+// Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild on a running parent calls the
+// child's onEnter and onEnterTransitionDidFinish; removeChild on a running parent calls the child's
+// onExitTransitionDidStart and onExit, and with cleanup also stops its actions and schedules (recursively).
+// Overrides must call the base. Order inside Node::onEnter: the node becomes running, its schedules and
+// actions resume, then the children enter. Node::onExit: the schedules and actions pause, the node stops
+// running, then the children exit.
+//
+// A node's schedules and actions run only while it is running: a node that is not in the running scene
+// keeps them paused, and pauseSchedulerAndActions pauses them while it is running too (until resume or
+// until it enters again).
+//
+// Transform: the anchor point is relative to the content size ((0, 0) bottom left, (1, 1) top right;
+// default (0, 0)). Scaling and rotation happen about the anchor point. The position is where the anchor
+// point sits in the parent, unless ignoreAnchorPointForPosition is on: then it is where the bottom-left
+// corner sits. Rotation is in degrees, clockwise positive.
+//
+// Colour and opacity: getDisplayedOpacity / getDisplayedColor are the node's own values multiplied by the
+// parent's displayed values when the PARENT has cascading on (the parent passes its look down). Cascading
+// is off by default for Node.
+//
+// It does not draw: the renderer walks getChildren() and reads the state.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Scheduler.h"
+
+namespace engine {
+
+class Touch;
+
+class Node : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    static Ptr<Node> create();
+    Node() = default;
+    ~Node() override;
+    virtual bool init() { return true; }
+
+    // ---- transform ----
+    void setPosition(const Vec2& position) { position_ = position; }
+    void setPosition(float x, float y) { position_ = Vec2(x, y); }
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { position_.x = x; }
+    void setPositionY(float y) { position_.y = y; }
+
+    virtual void setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
+    const Vec2& getAnchorPoint() const { return anchor_; }
+    Vec2 getAnchorPointInPoints() const { return Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height); }
+    void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
+    virtual void setContentSize(const Size& size) { contentSize_ = size; }
+    const Size& getContentSize() const { return contentSize_; }
+
+    void setScale(float scale) { scaleX_ = scaleY_ = scale; }
+    // The x scale (meaningful as "the" scale when both are equal).
+    float getScale() const { return scaleX_; }
+    void setScaleX(float scale) { scaleX_ = scale; }
+    void setScaleY(float scale) { scaleY_ = scale; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+
+    void setRotation(float degrees) { rotation_ = degrees; }
+    float getRotation() const { return rotation_; }
+
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+
+    // ---- colour and opacity ----
+    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    uint8_t getOpacity() const { return opacity_; }
+    uint8_t getDisplayedOpacity() const;
+    virtual void setColor(const Color3B& color) { color_ = color; }
+    const Color3B& getColor() const { return color_; }
+    Color3B getDisplayedColor() const;
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+
+    // ---- identity ----
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    // Any object the game wants to hang on the node (held by the node).
+    void setUserObject(Ptr<Ref> object) { userObject_ = std::move(object); }
+    Ref* getUserObject() const { return userObject_.get(); }
+
+    // ---- tree ----
+    // Refused (with a log line, returns false) when the child is null, is this node, or has a parent.
+    bool addChild(Ptr<Node> child);
+    bool addChild(Ptr<Node> child, int zOrder);
+    bool addChild(Ptr<Node> child, int zOrder, int tag);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    // Moves the child to a new z-order, behind the others of that z-order.
+    void reorderChild(Node* child, int zOrder);
+    void setLocalZOrder(int zOrder);
+    int getLocalZOrder() const { return zOrder_; }
+    // Kept for readers of older code: the same as getLocalZOrder.
+    int getZOrder() const { return zOrder_; }
+
+    // Sorted back to front (see above).
+    const std::vector<Ptr<Node>>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    // The first child with the tag (in child order), or null.
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    Node* getParent() const { return parent_; }
+    // The scene this node is under (walks up), or null.
+    class Scene* getScene() const;
+
+    // ---- lifecycle ----
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and schedules of the node and its children.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // ---- coordinates ----
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform parentToNodeTransform() const { return nodeToParentTransform().inverse(); }
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // Node space relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    // The content rectangle in the parent's space (the smallest upright rectangle around it).
+    Rect getBoundingBox() const;
+
+    // ---- actions (through the director's action manager) ----
+    // Returns the action, or null when refused (null action, or it already runs).
+    Action* runAction(Ptr<Action> action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActions();
+    Action* getActionByTag(int tag) const;
+    std::size_t numberOfRunningActions() const;
+
+    // ---- schedules (through the director's scheduler; Scheduler.h has the timing) ----
+    void schedule(Scheduler::Callback callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(Scheduler::Callback callback, float interval, const std::string& key);
+    // Every frame.
+    void schedule(Scheduler::Callback callback, const std::string& key);
+    void scheduleOnce(Scheduler::Callback callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    // Calls update(dt) every frame; lower priorities first.
+    void scheduleUpdate(int priority = 0);
+    void unscheduleUpdate();
+    virtual void update(float dt) {}
+    // Removes every timer and the per-frame update.
+    void unscheduleAllCallbacks();
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+private:
+    void insertChild(Ptr<Node> child);
+    void detachChild(std::size_t index, bool cleanup);
+    friend class TransitionScene;
+
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool ignoreAnchor_ = false;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    bool cascadeOpacity_ = false;
+    bool cascadeColor_ = false;
+
+    int tag_ = kInvalidTag;
+    std::string name_;
+    Ptr<Ref> userObject_;
+
+    int zOrder_ = 0;
+    unsigned long arrival_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<Ptr<Node>> children_;
+    bool running_ = false;
+};
+
+}  // namespace engine
