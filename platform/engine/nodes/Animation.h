@@ -1,0 +1,70 @@
+// Animation: a list of sprite frames, each shown for a number of delay units; one unit lasts delayPerUnit
+// seconds. loops is how many times the whole list plays (values below 1 count as 1). restoreOriginalFrame
+// puts back the frame that the sprite showed before the animation when the animation ends.
+//
+// Data only: the Animate action plays it.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Value.h"
+#include "engine/nodes/SpriteFrame.h"
+
+namespace engine {
+
+class AnimationFrame : public Ref {
+public:
+    static Ptr<AnimationFrame> create(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo = {});
+    AnimationFrame() = default;
+    bool init(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo);
+
+    SpriteFrame* spriteFrame() const { return frame_.get(); }
+    float delayUnits() const { return delayUnits_; }
+    const ValueDict& userInfo() const { return userInfo_; }
+
+private:
+    Ptr<SpriteFrame> frame_;
+    float delayUnits_ = 1;
+    ValueDict userInfo_;
+};
+
+class Animation : public Ref {
+public:
+    // An empty animation; frames are added with addSpriteFrame.
+    static Ptr<Animation> create();
+    static Ptr<Animation> create(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit, int loops = 1);
+    // Every frame one unit long.
+    static Ptr<Animation> createWithSpriteFrames(const std::vector<Ptr<SpriteFrame>>& frames, float delay,
+                                                 int loops = 1);
+
+    Animation() = default;
+    bool init(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit, int loops);
+
+    // Appends a frame one unit long.
+    void addSpriteFrame(Ptr<SpriteFrame> frame);
+    void addFrame(Ptr<AnimationFrame> frame);
+
+    const std::vector<Ptr<AnimationFrame>>& frames() const { return frames_; }
+    std::size_t frameCount() const { return frames_.size(); }
+    float totalDelayUnits() const;
+    float delayPerUnit() const { return delayPerUnit_; }
+    void setDelayPerUnit(float seconds) { delayPerUnit_ = seconds; }
+    // One pass through the frames, in seconds.
+    float duration() const { return totalDelayUnits() * delayPerUnit_; }
+    int loops() const { return loops_; }
+    void setLoops(int loops) { loops_ = loops; }
+    bool restoreOriginalFrame() const { return restoreOriginalFrame_; }
+    void setRestoreOriginalFrame(bool restore) { restoreOriginalFrame_ = restore; }
+
+    // A new animation with the same frames, timing and flags.
+    Ptr<Animation> clone() const;
+
+private:
+    std::vector<Ptr<AnimationFrame>> frames_;
+    float delayPerUnit_ = 0;
+    int loops_ = 1;
+    bool restoreOriginalFrame_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include "engine/nodes/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+std::function<void(void*)>& handleReleaser() {
+    static std::function<void(void*)> releaser;
+    return releaser;
+}
+}  // namespace
+
+void Texture::setHandleReleaser(std::function<void(void* handle)> releaser) { handleReleaser() = std::move(releaser); }
+
+Texture::~Texture() {
+    if (rendererHandle && handleReleaser()) handleReleaser()(rendererHandle);
+}
+
+bool Texture::init(std::vector<uint8_t> rgba, int width, int height, float contentScale, const std::string& key) {
+    if (width <= 0 || height <= 0) return false;
+    if (rgba.size() < std::size_t(width) * std::size_t(height) * 4) return false;
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    pixels_ = std::move(rgba);
+    width_ = width;
+    height_ = height;
+    contentScale_ = contentScale > 0 ? contentScale : 1.0f;
+    key_ = key;
+    return true;
+}
+
+Ptr<Texture> Texture::createWithPixels(std::vector<uint8_t> rgba, int width, int height, float contentScale,
+                                       const std::string& key) {
+    return makeRef<Texture>(std::move(rgba), width, height, contentScale, key);
+}
+
+Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_t length, float contentScale,
+                                          const std::string& what) {
+    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) {
+        log("texture %s: no image data", what.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!decoded) {
+        log("texture %s: cannot decode image (%s)", what.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    // RGBA32 is byte order R, G, B, A whatever the machine's endianness.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) {
+        log("texture %s: cannot convert image (%s)", what.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    std::vector<uint8_t> pixels(std::size_t(rgba->w) * std::size_t(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int row = 0; row < rgba->h; ++row) {
+        std::memcpy(&pixels[std::size_t(row) * std::size_t(rgba->w) * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + std::size_t(row) * std::size_t(rgba->pitch),
+                    std::size_t(rgba->w) * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    int w = rgba->w, h = rgba->h;
+    SDL_FreeSurface(rgba);
+    Ptr<Texture> texture = createWithPixels(std::move(pixels), w, h, contentScale, what);
+    if (!texture) log("texture %s: empty image", what.c_str());
+    return texture;
+}
+
+Color4B Texture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
+    const uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+bool Texture::updatePixels(const std::vector<uint8_t>& rgba) {
+    if (rgba.size() != pixels_.size()) return false;
+    pixels_ = rgba;
+    ++generation_;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+// Texture: a decoded picture kept on the CPU as straight (not premultiplied) RGBA8 rows, top row first.
+//
+// The renderer uploads the pixels when it first draws the texture and keeps its own object in
+// rendererHandle; generation() counts pixel edits so it knows when to upload again. Conversions such as a
+// grey-scale or outline look read pixels() directly. Sizes in points are pixels / the content scale that was
+// in force when the texture was made; that scale is kept with the texture so that its frames stay consistent
+// even if the director's scale changes later.
+//
+// Does not talk to the GPU and does not decode files itself (TextureCache does).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+
+class Texture : public Ref {
+public:
+    // Takes rows of width*height RGBA8 pixels. Null when the size is not positive or the buffer is short.
+    static Ptr<Texture> createWithPixels(std::vector<uint8_t> rgba, int width, int height, float contentScale,
+                                         const std::string& key = std::string());
+    // Decodes PNG or JPEG bytes (format recognised from the data). Null and one log line naming `what` when
+    // the bytes do not decode.
+    static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length, float contentScale,
+                                            const std::string& what);
+
+    Texture() = default;
+    ~Texture() override;
+    bool init(std::vector<uint8_t> rgba, int width, int height, float contentScale, const std::string& key);
+
+    int pixelsWide() const { return width_; }
+    int pixelsHigh() const { return height_; }
+    Size contentSizeInPixels() const { return Size(float(width_), float(height_)); }
+    // The size in points.
+    Size contentSize() const { return contentSizeInPixels() / contentScale_; }
+    float contentScale() const { return contentScale_; }
+    // The cache key: the full path for files, the caller's key for memory images.
+    const std::string& key() const { return key_; }
+    bool hasPremultipliedAlpha() const { return false; }
+
+    // width*height*4 bytes, RGBA, rows top to bottom.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The RGBA of one pixel (x right, y down from the top row); transparent black outside.
+    Color4B pixelAt(int x, int y) const;
+    // Replaces the pixels (same size) and bumps the generation so the renderer uploads again.
+    bool updatePixels(const std::vector<uint8_t>& rgba);
+    uint32_t generation() const { return generation_; }
+
+    // Owned by the renderer: its GPU object for this texture, with the generation it was uploaded from.
+    void* rendererHandle = nullptr;
+    uint32_t rendererGeneration = 0;
+    // Called with rendererHandle when a texture that has one is destroyed, so the renderer frees it.
+    static void setHandleReleaser(std::function<void(void* handle)> releaser);
+
+private:
+    std::vector<uint8_t> pixels_;
+    int width_ = 0;
+    int height_ = 0;
+    float contentScale_ = 1;
+    uint32_t generation_ = 1;
+    std::string key_;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/nodes/TextureCache.h"
+
+#include "engine/core/Log.h"
+#include "engine/services/FileUtils.h"
+
+namespace engine {
+
+TextureCache& TextureCache::shared() {
+    static TextureCache* cache = new TextureCache();  // process-wide, never torn down
+    return *cache;
+}
+
+Ptr<Texture> TextureCache::addImage(const std::string& name) {
+    if (name.empty()) {
+        log("texture: empty file name");
+        return nullptr;
+    }
+    std::string path = FileUtils::shared().fullPathForFilename(name);
+    if (path.empty()) {
+        log("texture file %s not found", name.c_str());
+        return nullptr;
+    }
+    auto found = textures_.find(path);
+    if (found != textures_.end()) return found->second;
+    std::vector<unsigned char> bytes = FileUtils::shared().getFileData(path);
+    if (bytes.empty()) {
+        log("texture file %s cannot be read", name.c_str());
+        return nullptr;
+    }
+    Ptr<Texture> texture = Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
+    if (!texture) return nullptr;  // createWithImageData logged the file
+    textures_[path] = texture;
+    return texture;
+}
+
+Ptr<Texture> TextureCache::addImageData(const std::string& key, const unsigned char* bytes, std::size_t length) {
+    auto found = textures_.find(key);
+    if (!key.empty() && found != textures_.end()) return found->second;
+    Ptr<Texture> texture = Texture::createWithImageData(bytes, length, currentContentScale(), key);
+    if (texture && !key.empty()) textures_[key] = texture;
+    return texture;
+}
+
+void TextureCache::addTexture(const std::string& key, Ptr<Texture> texture) {
+    if (key.empty() || !texture) return;
+    textures_[key] = texture;
+}
+
+Ptr<Texture> TextureCache::textureForKey(const std::string& keyOrName) const {
+    auto found = textures_.find(keyOrName);
+    if (found != textures_.end()) return found->second;
+    std::string path = FileUtils::shared().fullPathForFilename(keyOrName);
+    found = path.empty() ? textures_.end() : textures_.find(path);
+    return found != textures_.end() ? found->second : nullptr;
+}
+
+void TextureCache::removeTextureForKey(const std::string& keyOrName) {
+    if (textures_.erase(keyOrName)) return;
+    std::string path = FileUtils::shared().fullPathForFilename(keyOrName);
+    if (!path.empty()) textures_.erase(path);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->referenceCount() == 1) it = textures_.erase(it);
+        else ++it;
+    }
+}
+
+void TextureCache::removeAll() { textures_.clear(); }
+
+}  // namespace engine
