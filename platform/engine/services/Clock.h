@@ -22,7 +22,8 @@ public:
 
     // The process's clock: the system clock unless replaced.
     static Clock& current();
-    // Installs a clock (nullptr restores the system clock).
+    // Installs a clock (nullptr restores the system clock). Main thread; the previous clock is released, so
+    // a reference from current() must not be kept across an install.
     static void install(std::shared_ptr<Clock> clock);
 };
 

@@ -3,7 +3,9 @@
 // Posting calls every matching observer in registration order, synchronously, on the main thread.
 // Safe against changes during a post: an observer removed during a post is not called afterwards in that
 // post; one added during a post is called from the next post on. The target is not retained (an observer
-// must remove itself before it dies: removeAllObservers(this) in its exit/destructor).
+// must remove itself before it dies: removeAllObservers(this) in its exit/destructor). Neither is the filter:
+// it is compared by address only. A handler may remove any observer, itself and every observer of its own
+// target included. Main thread only.
 #pragma once
 
 #include <functional>
