@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "desktop/cli/CommandLine.h"
+#include "desktop/cli/Script.h"
+
+namespace {
+
+using desktop::Options;
+using desktop::parseCommandLine;
+using desktop::parseScript;
+using desktop::ScriptOp;
+
+TEST(CommandLine, ParsesEveryOption) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"--headless", "--size", "800x600", "--max-texture", "2048", "--data-dir", "/d",
+                                  "--resources", "/r", "--seed", "42", "--clock", "1700000000", "--script", "s.txt",
+                                  "--demo", "--seconds", "12.5", "--screenshots", "shots", "--host-config", "h.plist",
+                                  "--start", "sample"},
+                                 &o, &error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.maxTexture, 2048);
+    EXPECT_EQ(o.dataDir, "/d");
+    EXPECT_EQ(o.resources, "/r");
+    EXPECT_TRUE(o.hasSeed);
+    EXPECT_EQ(o.seed, 42);
+    EXPECT_TRUE(o.hasClock);
+    EXPECT_EQ(o.clock, 1700000000);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_TRUE(o.demo);
+    EXPECT_DOUBLE_EQ(o.seconds, 12.5);
+    EXPECT_EQ(o.screenshots, "shots");
+    EXPECT_EQ(o.hostConfig, "h.plist");
+    EXPECT_EQ(o.start, "sample");
+}
+
+TEST(CommandLine, DefaultsAndBadValues) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({}, &o, &error));
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.width, 1024);
+    EXPECT_EQ(o.height, 800);
+    EXPECT_EQ(o.maxTexture, 0);
+    EXPECT_FALSE(o.hasSeed);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--size", "1024"}, {"--size", "ax800"}, {"--size", "0x0"},  {"--max-texture", "big"}, {"--seed"},
+        {"--clock", "-5"},  {"--seconds", "x"},  {"--frobnicate"}, {"--start", ""},           {"--seed", "12abc"}};
+    for (const auto& args : bad) {
+        error.clear();
+        EXPECT_FALSE(parseCommandLine(args, &o, &error)) << args[0];
+        EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+    }
+}
+
+TEST(Script, ParsesEveryLineKind) {
+    auto commands = parseScript(
+        "# a comment\n"
+        "\n"
+        "wait 1.5\n"
+        "tap 100 200\n"
+        "down 1 2\n"
+        "up 3.5 4\n"
+        "tap-frame btn_start.png\n"
+        "key back\n"
+        "key return\n"
+        "type  hello world \n"
+        "background\n"
+        "foreground\n"
+        "clock +3600\n"
+        "setting int MXCocoaKey 500\n"
+        "setting bool MXSoundKey false\n"
+        "setting float MXVolume 0.5\n"
+        "setting string MXName Somchai Jaidee\n"
+        "screenshot out/a.png\n"
+        "dump out/a.json\n"
+        "expect-screen PrepareScene\n"
+        "quit\n");
+    std::vector<ScriptOp> ops;
+    for (const auto& c : commands) ops.push_back(c.op);
+    std::vector<ScriptOp> expected = {ScriptOp::Wait,       ScriptOp::Tap,        ScriptOp::Down,
+                                      ScriptOp::Up,         ScriptOp::TapFrame,   ScriptOp::KeyBack,
+                                      ScriptOp::KeyReturn,  ScriptOp::Type,       ScriptOp::Background,
+                                      ScriptOp::Foreground, ScriptOp::ClockForward, ScriptOp::Setting,
+                                      ScriptOp::Setting,    ScriptOp::Setting,    ScriptOp::Setting,
+                                      ScriptOp::Screenshot, ScriptOp::Dump,       ScriptOp::ExpectScreen,
+                                      ScriptOp::Quit};
+    ASSERT_EQ(ops, expected);
+    EXPECT_EQ(commands[0].line, 3);
+    EXPECT_DOUBLE_EQ(commands[0].number, 1.5);
+    EXPECT_FLOAT_EQ(commands[3].x, 3.5f);
+    EXPECT_EQ(commands[4].text, "btn_start.png");
+    EXPECT_EQ(commands[7].text, "hello world");
+    EXPECT_DOUBLE_EQ(commands[10].number, 3600);
+    EXPECT_EQ(commands[11].type, "int");
+    EXPECT_EQ(commands[11].key, "MXCocoaKey");
+    EXPECT_EQ(commands[11].text, "500");
+    EXPECT_EQ(commands[14].text, "Somchai Jaidee");
+    EXPECT_EQ(commands[17].text, "PrepareScene");
+}
+
+TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
+    struct Case {
+        const char* line;
+        const char* words;
+    } cases[] = {{"jump 1 2", "unknown command \"jump\""},
+                 {"wait", "wait wants"},
+                 {"wait soon", "not a number"},
+                 {"tap 1", "tap wants X Y"},
+                 {"key menu", "key wants back or return"},
+                 {"clock 30", "clock wants +SECONDS"},
+                 {"setting int K 1.5", "integer"},
+                 {"setting bool K maybe", "true or false"},
+                 {"setting colour K red", "type must be"},
+                 {"type", "type wants"},
+                 {"quit now", "takes no arguments"},
+                 {"screenshot", "wants one argument"}};
+    for (const Case& c : cases) {
+        auto commands = parseScript(std::string("wait 1\n") + c.line + "\n");
+        ASSERT_EQ(commands.size(), 2u) << c.line;
+        EXPECT_EQ(commands[0].op, ScriptOp::Wait);
+        EXPECT_EQ(commands[1].op, ScriptOp::Invalid) << c.line;
+        EXPECT_EQ(commands[1].line, 2);
+        EXPECT_NE(commands[1].text.find(c.words), std::string::npos) << c.line << " -> " << commands[1].text;
+    }
+    auto commands = parseScript("\n\nfly away\n");
+    EXPECT_EQ(desktop::scriptError("s.txt", commands[0], commands[0].text), "s.txt:3: unknown command \"fly\"");
+}
+
+}  // namespace
