@@ -240,43 +240,50 @@ void appendValue(std::string& out, const Value& value, int depth) {
 
 }  // namespace
 
-Value parse(const char* data, std::size_t size, const std::string& what) {
+Value parseQuietly(const char* data, std::size_t size, std::string& error) {
+    error.clear();
     if (data == nullptr || size == 0) {
-        log("plist: cannot parse %s: it is empty", what.c_str());
+        error = "it is empty";
         return Value();
     }
     pugi::xml_document document;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
     pugi::xml_parse_result result = document.load_buffer(data, size, options, pugi::encoding_utf8);
     if (!result) {
-        log("plist: cannot parse %s: %s at byte %lld", what.c_str(), result.description(),
-            static_cast<long long>(result.offset));
+        error = format("%s at byte %lld", result.description(), static_cast<long long>(result.offset));
         return Value();
     }
     pugi::xml_node root = document.document_element();
     if (std::string(root.name()) != "plist") {
-        log("plist: cannot parse %s: the root element is <%s>, not <plist>", what.c_str(), root.name());
+        error = format("the root element is <%s>, not <plist>", root.name());
         return Value();
     }
     pugi::xml_node top;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (!isValueElement(child)) continue;
         if (top) {
-            log("plist: cannot parse %s: <plist> holds more than one value", what.c_str());
+            error = "<plist> holds more than one value";
             return Value();
         }
         top = child;
     }
     if (!top) {
-        log("plist: cannot parse %s: <plist> holds no value", what.c_str());
+        error = "<plist> holds no value";
         return Value();
     }
     Value value;
-    ParseError error;
-    if (!readValue(top, 1, value, error)) {
-        log("plist: cannot parse %s: %s", what.c_str(), error.reason.c_str());
+    ParseError failure;
+    if (!readValue(top, 1, value, failure)) {
+        error = failure.reason;
         return Value();
     }
+    return value;
+}
+
+Value parse(const char* data, std::size_t size, const std::string& what) {
+    std::string error;
+    Value value = parseQuietly(data, size, error);
+    if (!error.empty()) log("plist: cannot parse %s: %s", what.c_str(), error.c_str());
     return value;
 }
 

@@ -12,11 +12,15 @@ namespace plist {
 
 // Parses a property list held in memory. Null (and a log line naming `what`) when malformed.
 Value parse(const char* data, std::size_t size, const std::string& what = "plist");
+// The same without logging: Null and the reason in `error` when malformed (for callers that log their own
+// line, such as the settings store).
+Value parseQuietly(const char* data, std::size_t size, std::string& error);
 // Reads a resource through FileUtils. Null (and a log line) when missing or malformed.
 Value readFile(const std::string& name);
 // The XML text of a value (a Null becomes an empty dict).
 std::string serialize(const Value& value);
-// Writes atomically to a path (new file, sync, rename). False on failure.
+// Writes atomically to a path (new file "<path>.tmp", sync, rename, sync the folder). False, with a log
+// line, on failure; the old file is then untouched.
 bool writeFile(const Value& value, const std::string& path);
 
 }  // namespace plist
