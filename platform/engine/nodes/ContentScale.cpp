@@ -1,8 +1,11 @@
 #include "engine/nodes/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 
-// Provisional until the director lands: textures load at scale 1.
-float currentContentScale() { return 1.0f; }
+float currentContentScale() {
+    float scale = Director::shared().getContentScaleFactor();
+    return scale > 0 ? scale : 1.0f;
+}
 
 }  // namespace engine

@@ -1,0 +1,46 @@
+// Animate: plays an Animation on a Sprite.
+//
+// Timing: the duration is the animation's duration (total delay units x delay per unit) times its loops
+// (at least 1). Within each loop, frame i shows from the moment the delay units of the frames before it
+// have passed: frame 0 at once when the action starts, and the last frame until the action ends. A step
+// that jumps past several frames shows the one whose time it reached (never an older one).
+// When the action stops and the animation restores its original frame, the sprite gets back the frame it
+// showed when the action started.
+//
+// On a target that is not a Sprite it runs its time and changes nothing. reverse() plays the frames in the
+// opposite order with the same delays.
+#pragma once
+
+#include <vector>
+
+#include "engine/nodes/Animation.h"
+#include "engine/scene/ActionInterval.h"
+
+namespace engine {
+
+class Sprite;
+
+class Animate : public ActionInterval {
+public:
+    static Ptr<Animate> create(Ptr<Animation> animation);
+    bool init(Ptr<Animation> animation);
+
+    Animation* getAnimation() const { return animation_.get(); }
+
+    Ptr<Action> clone() const override;
+    Ptr<Action> reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+
+    // The index of the frame shown last (-1 before the first), for tests and tools.
+    int currentFrameIndex() const { return currentFrame_; }
+
+private:
+    Ptr<Animation> animation_;
+    std::vector<float> splitTimes_;  // start of each frame as a fraction of one loop
+    Ptr<SpriteFrame> originalFrame_;
+    int currentFrame_ = -1;
+};
+
+}  // namespace engine

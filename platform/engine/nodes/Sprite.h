@@ -1,0 +1,98 @@
+// Sprite: a node that shows a picture: a sprite frame, a rectangle of a texture, or (with no texture) a
+// plain colour rectangle of its content size.
+//
+// Geometry (points): the content size is the frame's original (untrimmed) size, or the texture rect's size.
+// The picture itself is a quad of getTextureRect().size whose bottom-left corner sits at
+// getOffsetPosition() inside the content box (trimmed atlas frames are smaller than the box). The texture
+// rect follows SpriteFrame.h's conventions (pixels: top-left origin; rotated = stored a quarter turn
+// clockwise). flipX / flipY mirror the picture inside the content box. The tint is the node colour, the
+// alpha its displayed opacity. Anchor (0.5, 0.5) by default.
+//
+// The sprite remembers the name of the frame it shows (getDisplayFrameName): the script driver's dump and
+// tap-frame look sprites up by it. It is the cache name of the frame, or the name it was set by.
+//
+// A frame name that no atlas has logs one line (the frame cache's) and leaves the sprite without a picture
+// (createWithSpriteFrameName still returns a sprite, of size 0), so a missing picture never brings a screen
+// down. A missing or undecodable image file gives null, as its callers check.
+//
+// programKey names the shader program the renderer draws the sprite with ("" = the default; e.g.
+// "grayscale", "outline").
+#pragma once
+
+#include <string>
+
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/nodes/Texture.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    // An empty sprite: no texture, size 0 (setTextureRect gives it an untextured size).
+    static Ptr<Sprite> create();
+    static Ptr<Sprite> create(const std::string& imageFile);
+    static Ptr<Sprite> create(const std::string& imageFile, const Rect& rectInPoints);
+    static Ptr<Sprite> createWithTexture(Ptr<Texture> texture);
+    static Ptr<Sprite> createWithTexture(Ptr<Texture> texture, const Rect& rectInPoints, bool rotated = false);
+    static Ptr<Sprite> createWithSpriteFrame(Ptr<SpriteFrame> frame);
+    static Ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
+    // A sprite frame of that name when the frame cache has one, otherwise an image file of that name.
+    static Ptr<Sprite> createWithName(const std::string& name);
+    // An untextured rectangle of the given size and colour.
+    static Ptr<Sprite> createColorRect(const Size& size, const Color3B& color = Color3B::white());
+
+    Sprite();
+    bool init() override;
+    bool initWithTexture(Ptr<Texture> texture, const Rect& rectInPoints, bool rotated);
+    bool initWithFile(const std::string& imageFile);
+    bool initWithFile(const std::string& imageFile, const Rect& rectInPoints);
+    bool initWithSpriteFrame(Ptr<SpriteFrame> frame);
+    bool initWithSpriteFrameName(const std::string& frameName);
+
+    // ---- the picture ----
+    virtual void setSpriteFrame(Ptr<SpriteFrame> frame);
+    // Logs and keeps the current picture when no atlas has the name.
+    void setSpriteFrame(const std::string& frameName);
+    void setDisplayFrame(Ptr<SpriteFrame> frame) { setSpriteFrame(std::move(frame)); }
+    // A frame describing what the sprite shows now (null without a texture).
+    Ptr<SpriteFrame> getSpriteFrame() const;
+    Ptr<SpriteFrame> displayFrame() const { return getSpriteFrame(); }
+    const std::string& getDisplayFrameName() const { return frameName_; }
+    // True when the sprite shows that frame's texture region.
+    bool isFrameDisplayed(const SpriteFrame* frame) const;
+
+    void setTexture(Ptr<Texture> texture);
+    Texture* getTexture() const { return texture_.get(); }
+    // Sets the shown region (points) and makes the content size its size; forgets the frame name.
+    void setTextureRect(const Rect& rectInPoints);
+    void setTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize);
+    const Rect& getTextureRect() const { return rect_; }
+    // The shown region in texture pixels (the points rect times the texture's content scale).
+    Rect getTextureRectInPixels() const;
+    bool isTextureRectRotated() const { return rotated_; }
+    // Bottom-left corner of the picture inside the content box, in points.
+    const Vec2& getOffsetPosition() const { return offsetPosition_; }
+
+    void setFlipX(bool flip) { flipX_ = flip; }
+    void setFlipY(bool flip) { flipY_ = flip; }
+    bool isFlipX() const { return flipX_; }
+    bool isFlipY() const { return flipY_; }
+
+    void setProgramKey(const std::string& key) { programKey_ = key; }
+    const std::string& getProgramKey() const { return programKey_; }
+
+private:
+    Ptr<Texture> texture_;
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 frameOffset_;  // the frame's offset (points)
+    Vec2 offsetPosition_;
+    Size untrimmedSize_;
+    std::string frameName_;
+    bool flipX_ = false;
+    bool flipY_ = false;
+    std::string programKey_;
+};
+
+}  // namespace engine
