@@ -1,0 +1,581 @@
+#include "engine/scene/ActionInterval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+namespace {
+uint8_t clampByte(float v) { return uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v)))); }
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+}  // namespace
+
+// ---- ActionInterval ----
+
+bool ActionInterval::initWithDuration(float duration) {
+    setDuration(duration);
+    return true;
+}
+
+bool ActionInterval::isDone() const { return elapsed_ + kTimeEpsilon >= duration_; }
+
+void ActionInterval::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    elapsed_ = 0;
+}
+
+void ActionInterval::step(float dt) {
+    elapsed_ += dt;
+    update(progress());
+}
+
+float ActionInterval::progress() const {
+    if (duration_ <= 0 || isDone()) return 1;
+    return std::min(1.0f, std::max(0.0f, elapsed_ / duration_));
+}
+
+// ---- moves ----
+
+Ptr<MoveTo> MoveTo::create(float duration, const Vec2& position) { return makeRef<MoveTo>(duration, position); }
+bool MoveTo::init(float duration, const Vec2& position) {
+    end_ = position;
+    return initWithDuration(duration);
+}
+Ptr<Action> MoveTo::clone() const { return MoveTo::create(duration_, end_); }
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+    delta_ = end_ - start_;
+}
+void MoveTo::update(float t) {
+    if (target_) target_->setPosition(start_ + delta_ * t);
+}
+
+Ptr<MoveBy> MoveBy::create(float duration, const Vec2& delta) { return makeRef<MoveBy>(duration, delta); }
+bool MoveBy::init(float duration, const Vec2& delta) {
+    delta_ = delta;
+    return initWithDuration(duration);
+}
+Ptr<Action> MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
+Ptr<Action> MoveBy::reverse() const { return MoveBy::create(duration_, Vec2(-delta_.x, -delta_.y)); }
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+}
+void MoveBy::update(float t) {
+    if (target_) target_->setPosition(start_ + delta_ * t);
+}
+
+// ---- jumps ----
+
+Ptr<JumpBy> JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
+    return makeRef<JumpBy>(duration, delta, height, jumps);
+}
+bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
+    delta_ = delta;
+    height_ = height;
+    jumps_ = std::max(1, jumps);
+    return initWithDuration(duration);
+}
+Ptr<Action> JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
+Ptr<Action> JumpBy::reverse() const { return JumpBy::create(duration_, Vec2(-delta_.x, -delta_.y), height_, jumps_); }
+void JumpBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getPosition();
+}
+void JumpBy::update(float t) {
+    if (!target_) return;
+    float frac = t >= 1 ? 0 : std::fmod(t * jumps_, 1.0f);
+    float y = height_ * 4 * frac * (1 - frac) + delta_.y * t;
+    target_->setPosition(start_ + Vec2(delta_.x * t, y));
+}
+
+Ptr<JumpTo> JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
+    return makeRef<JumpTo>(duration, position, height, jumps);
+}
+bool JumpTo::init(float duration, const Vec2& position, float height, int jumps) {
+    end_ = position;
+    return JumpBy::init(duration, Vec2(), height, jumps);
+}
+Ptr<Action> JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, jumps_); }
+void JumpTo::startWithTarget(Node* target) {
+    JumpBy::startWithTarget(target);
+    delta_ = end_ - start_;
+}
+
+// ---- scales ----
+
+Ptr<ScaleTo> ScaleTo::create(float duration, float scale) { return makeRef<ScaleTo>(duration, scale, scale); }
+Ptr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return makeRef<ScaleTo>(duration, scaleX, scaleY);
+}
+bool ScaleTo::init(float duration, float scaleX, float scaleY) {
+    endX_ = scaleX;
+    endY_ = scaleY;
+    return initWithDuration(duration);
+}
+Ptr<Action> ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startX_ = target->getScaleX();
+    startY_ = target->getScaleY();
+    deltaX_ = endX_ - startX_;
+    deltaY_ = endY_ - startY_;
+}
+void ScaleTo::update(float t) {
+    if (!target_) return;
+    target_->setScaleX(startX_ + deltaX_ * t);
+    target_->setScaleY(startY_ + deltaY_ * t);
+}
+
+Ptr<ScaleBy> ScaleBy::create(float duration, float scale) { return makeRef<ScaleBy>(duration, scale, scale); }
+Ptr<ScaleBy> ScaleBy::create(float duration, float scaleX, float scaleY) {
+    return makeRef<ScaleBy>(duration, scaleX, scaleY);
+}
+Ptr<Action> ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_); }
+Ptr<Action> ScaleBy::reverse() const {
+    if (endX_ == 0 || endY_ == 0) return nullptr;
+    return ScaleBy::create(duration_, 1 / endX_, 1 / endY_);
+}
+void ScaleBy::startWithTarget(Node* target) {
+    ScaleTo::startWithTarget(target);
+    // endX_ / endY_ are factors here.
+    deltaX_ = startX_ * endX_ - startX_;
+    deltaY_ = startY_ * endY_ - startY_;
+}
+
+// ---- rotations ----
+
+Ptr<RotateTo> RotateTo::create(float duration, float degrees) { return makeRef<RotateTo>(duration, degrees); }
+bool RotateTo::init(float duration, float degrees) {
+    end_ = degrees;
+    return initWithDuration(duration);
+}
+Ptr<Action> RotateTo::clone() const { return RotateTo::create(duration_, end_); }
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = std::fmod(target->getRotation(), 360.0f);
+    delta_ = end_ - start_;
+    delta_ = std::fmod(delta_, 360.0f);
+    if (delta_ > 180) delta_ -= 360;
+    if (delta_ < -180) delta_ += 360;
+}
+void RotateTo::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+
+Ptr<RotateBy> RotateBy::create(float duration, float degrees) { return makeRef<RotateBy>(duration, degrees); }
+bool RotateBy::init(float duration, float degrees) {
+    delta_ = degrees;
+    return initWithDuration(duration);
+}
+Ptr<Action> RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
+Ptr<Action> RotateBy::reverse() const { return RotateBy::create(duration_, -delta_); }
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getRotation();
+}
+void RotateBy::update(float t) {
+    if (target_) target_->setRotation(start_ + delta_ * t);
+}
+
+// ---- fades and tints ----
+
+Ptr<FadeIn> FadeIn::create(float duration) { return makeRef<FadeIn>(duration); }
+Ptr<Action> FadeIn::clone() const { return FadeIn::create(duration_); }
+Ptr<Action> FadeIn::reverse() const { return FadeOut::create(duration_); }
+void FadeIn::update(float t) {
+    if (target_) target_->setOpacity(clampByte(255 * t));
+}
+
+Ptr<FadeOut> FadeOut::create(float duration) { return makeRef<FadeOut>(duration); }
+Ptr<Action> FadeOut::clone() const { return FadeOut::create(duration_); }
+Ptr<Action> FadeOut::reverse() const { return FadeIn::create(duration_); }
+void FadeOut::update(float t) {
+    if (target_) target_->setOpacity(clampByte(255 * (1 - t)));
+}
+
+Ptr<FadeTo> FadeTo::create(float duration, uint8_t opacity) { return makeRef<FadeTo>(duration, opacity); }
+bool FadeTo::init(float duration, uint8_t opacity) {
+    end_ = opacity;
+    return initWithDuration(duration);
+}
+Ptr<Action> FadeTo::clone() const { return FadeTo::create(duration_, end_); }
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getOpacity();
+}
+void FadeTo::update(float t) {
+    if (target_) target_->setOpacity(clampByte(lerp(start_, end_, t)));
+}
+
+Ptr<TintTo> TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) { return makeRef<TintTo>(duration, r, g, b); }
+bool TintTo::init(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    end_ = Color3B(r, g, b);
+    return initWithDuration(duration);
+}
+Ptr<Action> TintTo::clone() const { return TintTo::create(duration_, end_.r, end_.g, end_.b); }
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getColor();
+}
+void TintTo::update(float t) {
+    if (target_)
+        target_->setColor(Color3B(clampByte(lerp(start_.r, end_.r, t)), clampByte(lerp(start_.g, end_.g, t)),
+                                  clampByte(lerp(start_.b, end_.b, t))));
+}
+
+Ptr<TintBy> TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
+    return makeRef<TintBy>(duration, dr, dg, db);
+}
+bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
+    dr_ = dr;
+    dg_ = dg;
+    db_ = db;
+    return initWithDuration(duration);
+}
+Ptr<Action> TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_); }
+Ptr<Action> TintBy::reverse() const { return TintBy::create(duration_, int16_t(-dr_), int16_t(-dg_), int16_t(-db_)); }
+void TintBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    start_ = target->getColor();
+}
+void TintBy::update(float t) {
+    if (target_)
+        target_->setColor(Color3B(clampByte(start_.r + dr_ * t), clampByte(start_.g + dg_ * t),
+                                  clampByte(start_.b + db_ * t)));
+}
+
+Ptr<DelayTime> DelayTime::create(float duration) { return makeRef<DelayTime>(duration); }
+Ptr<Action> DelayTime::clone() const { return DelayTime::create(duration_); }
+Ptr<Action> DelayTime::reverse() const { return DelayTime::create(duration_); }
+
+// ---- Sequence ----
+
+Ptr<Sequence> Sequence::create(std::initializer_list<Ptr<FiniteTimeAction>> actions) {
+    return makeRef<Sequence>(std::vector<Ptr<FiniteTimeAction>>(actions));
+}
+Ptr<Sequence> Sequence::create(const std::vector<Ptr<FiniteTimeAction>>& actions) { return makeRef<Sequence>(actions); }
+Ptr<Sequence> Sequence::create(Ptr<FiniteTimeAction> first, Ptr<FiniteTimeAction> second) {
+    return makeRef<Sequence>(std::vector<Ptr<FiniteTimeAction>>{std::move(first), std::move(second)});
+}
+
+bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    if (actions.empty()) {
+        log("Sequence: no actions");
+        return false;
+    }
+    float total = 0;
+    for (auto& a : actions) {
+        if (!a) {
+            log("Sequence: a null action");
+            return false;
+        }
+        total += a->getDuration();
+    }
+    actions_ = actions;
+    return initWithDuration(total);
+}
+
+Ptr<Action> Sequence::clone() const {
+    std::vector<Ptr<FiniteTimeAction>> copies;
+    for (auto& a : actions_) copies.push_back(a->cloneFinite());
+    return Sequence::create(copies);
+}
+
+Ptr<Action> Sequence::reverse() const {
+    std::vector<Ptr<FiniteTimeAction>> reversed;
+    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
+        auto r = (*it)->reverseFinite();
+        if (!r) return nullptr;
+        reversed.push_back(r);
+    }
+    return Sequence::create(reversed);
+}
+
+bool Sequence::isDone() const { return current_ >= actions_.size(); }
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    current_ = 0;
+    started_ = false;
+    reached_ = 0;
+}
+
+void Sequence::stop() {
+    if (current_ < actions_.size() && started_) actions_[current_]->stop();
+    started_ = false;
+    ActionInterval::stop();
+}
+
+void Sequence::step(float dt) {
+    elapsed_ += dt;
+    advance(dt);
+}
+
+void Sequence::update(float t) {
+    float delta = t * duration_ - reached_;
+    if (delta > 0 || (t >= 1 && !isDone())) advance(std::max(delta, 0.0f));
+}
+
+void Sequence::advance(float dt) {
+    reached_ += dt;
+    float remaining = dt;
+    Node* target = target_;
+    while (current_ < actions_.size()) {
+        FiniteTimeAction* action = actions_[current_].get();
+        if (!started_) {
+            action->startWithTarget(target);
+            started_ = true;
+        }
+        action->step(remaining);
+        // Stopped from inside the step (the node was cleaned up): nothing more to do.
+        if (target_ != target || !started_) return;
+        if (!action->isDone()) return;
+        remaining = action->getLeftover();
+        action->stop();
+        started_ = false;
+        ++current_;
+    }
+}
+
+// ---- Spawn ----
+
+Ptr<Spawn> Spawn::create(std::initializer_list<Ptr<FiniteTimeAction>> actions) {
+    return makeRef<Spawn>(std::vector<Ptr<FiniteTimeAction>>(actions));
+}
+Ptr<Spawn> Spawn::create(const std::vector<Ptr<FiniteTimeAction>>& actions) { return makeRef<Spawn>(actions); }
+
+bool Spawn::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    if (actions.empty()) {
+        log("Spawn: no actions");
+        return false;
+    }
+    float longest = 0;
+    for (auto& a : actions) {
+        if (!a) {
+            log("Spawn: a null action");
+            return false;
+        }
+        longest = std::max(longest, a->getDuration());
+    }
+    actions_ = actions;
+    return initWithDuration(longest);
+}
+
+Ptr<Action> Spawn::clone() const {
+    std::vector<Ptr<FiniteTimeAction>> copies;
+    for (auto& a : actions_) copies.push_back(a->cloneFinite());
+    return Spawn::create(copies);
+}
+
+Ptr<Action> Spawn::reverse() const {
+    std::vector<Ptr<FiniteTimeAction>> reversed;
+    for (auto& a : actions_) {
+        auto r = a->reverseFinite();
+        if (!r) return nullptr;
+        reversed.push_back(r);
+    }
+    return Spawn::create(reversed);
+}
+
+bool Spawn::isDone() const {
+    return std::all_of(finished_.begin(), finished_.end(), [](bool f) { return f; });
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    reached_ = 0;
+    finished_.assign(actions_.size(), false);
+    for (auto& a : actions_) a->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    for (std::size_t i = 0; i < actions_.size(); ++i)
+        if (i < finished_.size() && !finished_[i]) actions_[i]->stop();
+    finished_.assign(actions_.size(), true);
+    ActionInterval::stop();
+}
+
+void Spawn::step(float dt) {
+    elapsed_ += dt;
+    advance(dt);
+}
+
+void Spawn::update(float t) {
+    float delta = t * duration_ - reached_;
+    if (delta > 0 || (t >= 1 && !isDone())) advance(std::max(delta, 0.0f));
+}
+
+void Spawn::advance(float dt) {
+    reached_ += dt;
+    Node* target = target_;
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (finished_[i]) continue;
+        actions_[i]->step(dt);
+        if (target_ != target) return;
+        if (actions_[i]->isDone()) {
+            actions_[i]->stop();
+            finished_[i] = true;
+        }
+    }
+}
+
+// ---- Repeat ----
+
+Ptr<Repeat> Repeat::create(Ptr<FiniteTimeAction> action, unsigned times) {
+    return makeRef<Repeat>(std::move(action), times);
+}
+
+bool Repeat::init(Ptr<FiniteTimeAction> action, unsigned times) {
+    if (!action || times == 0) {
+        log("Repeat: %s", action ? "zero times" : "a null action");
+        return false;
+    }
+    inner_ = std::move(action);
+    times_ = times;
+    return initWithDuration(inner_->getDuration() * float(times));
+}
+
+Ptr<Action> Repeat::clone() const { return Repeat::create(inner_->cloneFinite(), times_); }
+
+Ptr<Action> Repeat::reverse() const {
+    auto r = inner_->reverseFinite();
+    return r ? Ptr<Action>(Repeat::create(r, times_)) : nullptr;
+}
+
+bool Repeat::isDone() const { return done_ >= times_; }
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    done_ = 0;
+    reached_ = 0;
+    inner_->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (done_ < times_) inner_->stop();
+    ActionInterval::stop();
+}
+
+void Repeat::step(float dt) {
+    elapsed_ += dt;
+    advance(dt);
+}
+
+void Repeat::update(float t) {
+    float delta = t * duration_ - reached_;
+    if (delta > 0 || (t >= 1 && !isDone())) advance(std::max(delta, 0.0f));
+}
+
+void Repeat::advance(float dt) {
+    reached_ += dt;
+    float remaining = dt;
+    Node* target = target_;
+    while (done_ < times_) {
+        inner_->step(remaining);
+        if (target_ != target || !target) return;
+        if (!inner_->isDone()) return;
+        remaining = inner_->getLeftover();
+        inner_->stop();
+        ++done_;
+        if (done_ < times_) inner_->startWithTarget(target);
+    }
+}
+
+// ---- RepeatForever ----
+
+Ptr<RepeatForever> RepeatForever::create(Ptr<FiniteTimeAction> action) { return makeRef<RepeatForever>(std::move(action)); }
+
+bool RepeatForever::init(Ptr<FiniteTimeAction> action) {
+    if (!action) {
+        log("RepeatForever: a null action");
+        return false;
+    }
+    inner_ = std::move(action);
+    return true;
+}
+
+Ptr<Action> RepeatForever::clone() const { return RepeatForever::create(inner_->cloneFinite()); }
+
+Ptr<Action> RepeatForever::reverse() const {
+    auto r = inner_->reverseFinite();
+    return r ? Ptr<Action>(RepeatForever::create(r)) : nullptr;
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    loops_ = 0;
+    inner_->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
+void RepeatForever::step(float dt) {
+    float remaining = dt;
+    Node* target = target_;
+    // A very long frame may wrap several times; the bound only guards against pathological durations.
+    for (int wraps = 0; wraps < 10000; ++wraps) {
+        inner_->step(remaining);
+        if (target_ != target || !target) return;
+        if (!inner_->isDone()) return;
+        remaining = inner_->getLeftover();
+        inner_->stop();
+        ++loops_;
+        inner_->startWithTarget(target);
+        // An instant action runs once per step, not endlessly within one.
+        if (inner_->getDuration() <= kTimeEpsilon) return;
+    }
+}
+
+// ---- easing ----
+
+Ptr<EaseIn> EaseIn::create(Ptr<ActionInterval> action, float rate) { return makeRef<EaseIn>(std::move(action), rate); }
+
+bool EaseIn::init(Ptr<ActionInterval> action, float rate) {
+    if (!action) {
+        log("Ease: a null action");
+        return false;
+    }
+    inner_ = std::move(action);
+    rate_ = rate > 0 ? rate : 1;
+    return initWithDuration(inner_->getDuration());
+}
+
+Ptr<Action> EaseIn::clone() const { return EaseIn::create(ptr_cast<ActionInterval>(inner_->clone()), rate_); }
+
+Ptr<Action> EaseIn::reverse() const {
+    auto r = ptr_cast<ActionInterval>(inner_->reverse());
+    return r ? Ptr<Action>(EaseIn::create(r, 1 / rate_)) : nullptr;
+}
+
+void EaseIn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    inner_->startWithTarget(target);
+}
+
+void EaseIn::stop() {
+    inner_->stop();
+    ActionInterval::stop();
+}
+
+void EaseIn::update(float t) { inner_->update(std::pow(t, rate_)); }
+
+Ptr<EaseOut> EaseOut::create(Ptr<ActionInterval> action, float rate) { return makeRef<EaseOut>(std::move(action), rate); }
+
+Ptr<Action> EaseOut::clone() const { return EaseOut::create(ptr_cast<ActionInterval>(inner_->clone()), rate_); }
+
+Ptr<Action> EaseOut::reverse() const {
+    auto r = ptr_cast<ActionInterval>(inner_->reverse());
+    return r ? Ptr<Action>(EaseOut::create(r, 1 / rate_)) : nullptr;
+}
+
+void EaseOut::update(float t) { inner_->update(std::pow(t, 1 / rate_)); }
+
+}  // namespace engine
