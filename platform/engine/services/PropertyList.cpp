@@ -1,7 +1,7 @@
 #include "engine/services/PropertyList.h"
 
+#include <charconv>
 #include <cerrno>
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,22 +150,27 @@ bool readValue(const pugi::xml_node& element, int depth, Value& out, ParseError&
 // XML text for character data: markup characters as entities, and the control characters that an XML
 // reader would drop or normalise (CR among them) as character references, so text round-trips exactly.
 void appendEscaped(std::string& out, const std::string& text) {
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default:
-                if (u < 0x20 && c != '\t' && c != '\n') {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "&#%u;", u);
-                    out += buffer;
-                } else {
-                    out += c;
-                }
+    const char* run = text.data();
+    const char* end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        unsigned char u = static_cast<unsigned char>(*p);
+        bool plain = u >= 0x20 ? (u != '&' && u != '<' && u != '>') : (u == '\t' || u == '\n');
+        if (plain) continue;
+        out.append(run, p);
+        run = p + 1;
+        if (u == '&') {
+            out += "&amp;";
+        } else if (u == '<') {
+            out += "&lt;";
+        } else if (u == '>') {
+            out += "&gt;";
+        } else {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "&#%u;", u);
+            out += buffer;
         }
     }
+    out.append(run, end);
 }
 
 void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
@@ -173,13 +178,10 @@ void appendIndent(std::string& out, int depth) { out.append(static_cast<std::siz
 std::string realText(double number) {
     if (std::isnan(number)) return "nan";
     if (std::isinf(number)) return number > 0 ? "inf" : "-inf";
-    char buffer[40];
     // The shortest form that reads back to the same double.
-    for (int precision = 6; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, number);
-        if (std::strtod(buffer, nullptr) == number) break;
-    }
-    return buffer;
+    char buffer[40];
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return std::string(buffer, result.ptr);
 }
 
 void appendValue(std::string& out, const Value& value, int depth) {
@@ -221,9 +223,9 @@ void appendValue(std::string& out, const Value& value, int depth) {
             break;
         case Value::Type::Integer: {
             char buffer[32];
-            std::snprintf(buffer, sizeof buffer, "%" PRId64, value.asInt64());
+            std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value.asInt64());
             out += "<integer>";
-            out += buffer;
+            out.append(buffer, result.ptr);
             out += "</integer>\n";
             break;
         }
