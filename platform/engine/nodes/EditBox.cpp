@@ -1,0 +1,222 @@
+#include "engine/nodes/EditBox.h"
+
+#include "engine/nodes/Utf8.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Touch.h"
+
+namespace engine {
+
+namespace {
+EditBox*& focusedBox() {
+    static EditBox* box = nullptr;
+    return box;
+}
+const float kTextPadding = 5;
+}  // namespace
+
+EditBox::EditBox() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+
+EditBox::~EditBox() {
+    if (focusedBox() == this) focusedBox() = nullptr;
+}
+
+Ptr<EditBox> EditBox::create(const Size& size, Ptr<NineSliceSprite> background) {
+    return makeRef<EditBox>(size, std::move(background));
+}
+
+bool EditBox::init(const Size& size, Ptr<NineSliceSprite> background) {
+    background_ = std::move(background);
+    if (background_) {
+        if (background_->getParent()) return false;
+        background_->setAnchorPoint(Vec2(0, 0));
+        background_->setPosition(0, 0);
+        addChild(background_, 0);
+    }
+    label_ = Label::create("", fontName_, fontSize_);
+    label_->setAnchorPoint(Vec2(0, 0.5f));
+    addChild(label_, 1);
+    setCascadeOpacityEnabled(true);
+    setContentSize(size);
+    refreshLabel();
+    return true;
+}
+
+void EditBox::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (background_) background_->setPreferredSize(size);
+    if (label_) label_->setPosition(kTextPadding, size.height * 0.5f);
+}
+
+void EditBox::setText(const std::string& text) {
+    std::string accepted = acceptable(text);
+    if (maxLength_ > 0) accepted = utf8::truncate(accepted, std::size_t(maxLength_));
+    text_ = accepted;
+    refreshLabel();
+}
+
+void EditBox::setPlaceHolder(const std::string& text) {
+    placeholder_ = text;
+    refreshLabel();
+}
+
+void EditBox::setFont(const std::string& fontName, float fontSize) {
+    fontName_ = fontName;
+    fontSize_ = fontSize;
+    label_->setFontName(fontName);
+    label_->setFontSize(fontSize);
+}
+
+void EditBox::setFontColor(const Color3B& color) {
+    fontColor_ = color;
+    refreshLabel();
+}
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    placeholderColor_ = color;
+    refreshLabel();
+}
+
+void EditBox::setMaxLength(int length) {
+    maxLength_ = length;
+    if (maxLength_ > 0 && utf8::length(text_) > std::size_t(maxLength_)) {
+        text_ = utf8::truncate(text_, std::size_t(maxLength_));
+        refreshLabel();
+    }
+}
+
+void EditBox::setInputFlag(EditBoxInputFlag flag) {
+    inputFlag_ = flag;
+    refreshLabel();
+}
+
+void EditBox::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled) detachWithIME();
+}
+
+void EditBox::refreshLabel() {
+    if (!label_) return;
+    if (text_.empty()) {
+        label_->setString(placeholder_);
+        label_->setColor(placeholderColor_);
+        return;
+    }
+    // A password shows one star per code point.
+    label_->setString(inputFlag_ == EditBoxInputFlag::Password ? std::string(utf8::length(text_), '*') : text_);
+    label_->setColor(fontColor_);
+}
+
+std::string EditBox::acceptable(const std::string& utf8Text) const {
+    std::string out;
+    bool hasPoint = text_.find('.') != std::string::npos;
+    for (const std::string& cp : utf8::split(utf8Text)) {
+        unsigned char first = static_cast<unsigned char>(cp[0]);
+        if (cp.size() == 1 && first >= 0x80) continue;              // malformed byte
+        if (cp.size() == 1 && (first < 0x20 || first == 0x7F)) {    // control character
+            if (!(first == '\n' && inputMode_ == EditBoxInputMode::Any)) continue;
+        }
+        if (inputMode_ == EditBoxInputMode::Numeric || inputMode_ == EditBoxInputMode::PhoneNumber) {
+            bool digit = cp.size() == 1 && first >= '0' && first <= '9';
+            bool phone = inputMode_ == EditBoxInputMode::PhoneNumber && cp.size() == 1 &&
+                         (first == '+' || first == '*' || first == '#' || first == ' ' || first == '-');
+            if (!digit && !phone) continue;
+        } else if (inputMode_ == EditBoxInputMode::Decimal) {
+            bool digit = cp.size() == 1 && first >= '0' && first <= '9';
+            bool point = cp == "." && !hasPoint;
+            bool minus = cp == "-" && text_.empty() && out.empty();
+            if (!digit && !point && !minus) continue;
+            if (point) hasPoint = true;
+        }
+        out += cp;
+    }
+    return out;
+}
+
+EditBox* EditBox::focused() { return focusedBox(); }
+
+bool EditBox::attachWithIME() {
+    if (!enabled_ || !isRunning()) return false;
+    if (focusedBox() == this) return true;
+    if (EditBox* other = focusedBox()) other->detachWithIME();
+    focusedBox() = this;
+    Ptr<EditBox> keepAlive(this);
+    if (delegate_) delegate_->editBoxEditingDidBegin(this);
+    return true;
+}
+
+void EditBox::detachWithIME() {
+    if (focusedBox() == this) endEditing(false);
+}
+
+void EditBox::endEditing(bool returned) {
+    focusedBox() = nullptr;
+    Ptr<EditBox> keepAlive(this);
+    if (delegate_) delegate_->editBoxEditingDidEnd(this);
+    if (returned && delegate_) delegate_->editBoxReturn(this);
+}
+
+bool EditBox::insertText(const std::string& utf8Text) {
+    if (!isFocused()) return false;
+    std::string accepted = acceptable(utf8Text);
+    if (maxLength_ > 0) {
+        std::size_t have = utf8::length(text_);
+        std::size_t room = have >= std::size_t(maxLength_) ? 0 : std::size_t(maxLength_) - have;
+        accepted = utf8::truncate(accepted, room);
+    }
+    if (accepted.empty()) return false;
+    text_ += accepted;
+    refreshLabel();
+    Ptr<EditBox> keepAlive(this);
+    if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    return true;
+}
+
+bool EditBox::deleteBackward() {
+    if (!isFocused() || text_.empty()) return false;
+    text_ = utf8::dropLast(text_);
+    refreshLabel();
+    Ptr<EditBox> keepAlive(this);
+    if (delegate_) delegate_->editBoxTextChanged(this, text_);
+    return true;
+}
+
+void EditBox::returnPressed() {
+    if (isFocused()) endEditing(true);
+}
+
+bool EditBox::isShownOnScreen() const {
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+bool EditBox::containsWorldPoint(const Vec2& point) const {
+    return Rect(Vec2(), getContentSize()).containsPoint(convertToNodeSpace(point));
+}
+
+bool EditBox::touchBegan(Touch* touch) {
+    bool inside = enabled_ && isRunning() && isShownOnScreen() && containsWorldPoint(touch->getLocation());
+    if (!inside && isFocused()) detachWithIME();
+    return inside;
+}
+
+void EditBox::touchEnded(Touch* touch) {
+    if (enabled_ && isRunning() && containsWorldPoint(touch->getLocation())) attachWithIME();
+}
+
+void EditBox::onEnter() {
+    Node::onEnter();
+    // Not swallowing would let a tap meant for the box reach the game behind it.
+    Director::shared().getTouchDispatcher().addTargetedDelegate(this, kDefaultTouchPriority, true);
+    registered_ = true;
+}
+
+void EditBox::onExit() {
+    if (registered_) Director::shared().getTouchDispatcher().removeTargetedDelegate(this);
+    registered_ = false;
+    detachWithIME();
+    Node::onExit();
+}
+
+}  // namespace engine
