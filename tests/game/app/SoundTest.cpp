@@ -9,6 +9,7 @@
 
 #include "app/Sound.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "state/MXGameConfig.h"
 
@@ -105,6 +106,29 @@ TEST_F(SoundPlayer, MutingSilencesWithoutStoppingTheMusic) {
     EXPECT_EQ(audio->calls, (Calls{"setBackgroundMusicVolume 1", "setEffectsVolume 1"}))
         << "unmuting does not restart the track";
     EXPECT_TRUE(MXGameConfig::isSoundOn());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SoundFiles, EveryTrackAndEffectResolvesInBothResourceSets) {
+    const std::string resources = ZILVO_BINARY_DIR "/resources";
+    engine::FileUtils::shared().setResourceRoot(resources);
+    engine::FileUtils::shared().setSearchPaths({""});
+    if (!engine::FileUtils::shared().isFileExist("fonts/bradybun.ttf"))
+        GTEST_SKIP() << "no built resources in " << resources;
+    for (const char* set : {"512", "1024"}) {
+        engine::FileUtils::shared().setSearchPaths({set, ""});
+        for (int value = 0; value <= 16; ++value) {
+            for (const char* file : {Sound::musicFile(value), Sound::effectFile(value)}) {
+                if (file) {
+                    EXPECT_TRUE(engine::FileUtils::shared().isFileExist(file)) << set << ": " << file;
+                }
+            }
+        }
+    }
+    engine::FileUtils::shared().setSearchPaths({""});
 }
 
 }  // namespace

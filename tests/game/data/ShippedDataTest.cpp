@@ -20,6 +20,7 @@
 #include "data/MXStaticDataKeys.h"
 #include "data/StaticText.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/Animation.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
@@ -106,12 +107,12 @@ protected:
     static void SetUpTestSuite() {
         useShippedData();
         LogCapture quiet;
-        data = GameData::create().get();
-        data->retain();
+        holder = GameData::create();
+        data = holder.get();
     }
     static void TearDownTestSuite() {
-        data->release();
         data = nullptr;
+        holder.reset();
     }
     // Every key built from a record id, with no conversions.
     static std::vector<std::string> idKeys() {
@@ -124,8 +125,10 @@ protected:
         for (const auto& i : data->items()) keys.push_back("item_desc_" + i.first);
         return keys;
     }
+    static engine::Ptr<GameData> holder;
     static GameData* data;
 };
+engine::Ptr<GameData> ShippedData::holder;
 GameData* ShippedData::data = nullptr;
 
 TEST_F(ShippedData, HeroesSkillsAndItemsAreComplete) {
@@ -146,7 +149,9 @@ TEST_F(ShippedData, HeroesSkillsAndItemsAreComplete) {
             EXPECT_GE(skill->powers[level], 1) << id;
             EXPECT_GT(skill->areas[level].width, 0) << id;
             EXPECT_GT(skill->areas[level].height, 0) << id;
-            if (level > 0) EXPECT_GE(skill->powers[level], skill->powers[level - 1]) << id;
+            if (level > 0) {
+                EXPECT_GE(skill->powers[level], skill->powers[level - 1]) << id;
+            }
         }
     }
     EXPECT_EQ(data->getCharacterDataWithKey("02")->price, 0) << "the starter is free";
@@ -186,7 +191,9 @@ TEST_F(ShippedData, EveryEnemyAndBossNamesRecordsThatExist) {
         }
     }
     for (const auto& entry : data->paths()) {
-        if (entry.second->type == 2) EXPECT_GT(entry.second->peak, 0) << "hop path " << entry.first;
+        if (entry.second->type == 2) {
+            EXPECT_GT(entry.second->peak, 0) << "hop path " << entry.first;
+        }
         EXPECT_GT(entry.second->speed, 0) << entry.first;
         EXPECT_LE(entry.second->y1, entry.second->y2) << entry.first;
     }
@@ -211,7 +218,9 @@ TEST_F(ShippedData, StagesFormACycleWithABossEveryFifthWaveAndARisingCurve) {
         int weight = 0;
         for (const StageEnemySlot& slot : stage->enemies) {
             weight += slot.probability;
-            if (slot.probability > 0) EXPECT_NE(data->getEnemyDataWithKey(slot.id.c_str()), nullptr) << key;
+            if (slot.probability > 0) {
+                EXPECT_NE(data->getEnemyDataWithKey(slot.id.c_str()), nullptr) << key;
+            }
         }
         EXPECT_GT(weight, 0) << key;
         if (previous) {
@@ -328,6 +337,66 @@ TEST_F(ShippedData, EveryCharacterOfEveryTextHasAGlyphInItsLanguagesFont) {
     }
     MXStaticData::purge();
     TTF_Quit();
+}
+
+// The look-up order of one resource set over the built resources.
+void useResourceSet(const char* set) {
+    engine::FileUtils::shared().setResourceRoot(kBuiltResources);
+    engine::FileUtils::shared().setSearchPaths({set, ""});
+}
+
+TEST_F(ShippedData, EveryFileTheCodeOpensResolvesInBothResourceSets) {
+    if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
+    std::vector<std::string> files = {"XML/path.xml",      "XML/character.xml",    "XML/skills.xml",
+                                      "XML/enemy_normal.xml", "XML/enemy_boss.xml", "XML/stages.xml",
+                                      "XML/items.xml",     "XML/mx_static_data_en.plist", "animation.plist",
+                                      "ingame.plist",      "ingame.png"};
+    for (const char* atlas : {"skill", "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"}) {
+        files.push_back(std::string(atlas) + ".plist");
+        files.push_back(std::string(atlas) + ".png");
+    }
+    for (int language = 0; language < kLanguageCount; ++language) {
+        const LanguageFiles& l = languageFiles(language);
+        files.insert(files.end(), {l.textTable, l.atlasPlist, l.atlasTexture, l.font});
+        for (int page : {1, 2}) files.push_back(engine::format("tutorial_%d_%s.png", page, l.code));
+    }
+    for (const char* set : {"512", "1024"}) {
+        useResourceSet(set);
+        for (const std::string& file : files)
+            EXPECT_TRUE(engine::FileUtils::shared().isFileExist(file)) << set << ": " << file;
+    }
+}
+
+TEST_F(ShippedData, EveryAnimationAndFrameTheRecordsNameExistsInBothResourceSets) {
+    if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
+    for (const char* set : {"512", "1024"}) {
+        SCOPED_TRACE(set);
+        useResourceSet(set);
+        engine::SpriteFrameCache::shared().removeSpriteFrames();
+        engine::AnimationCache::shared().removeAll();
+        GameData::loadResourses();
+        engine::SpriteFrameCache::shared().addSpriteFramesWithFile("ingame.plist");
+        std::vector<std::string> animations;
+        for (const auto& e : data->enemies()) animations.push_back(engine::format("enemy_%02d", std::atoi(e.second->img.c_str())));
+        for (const auto& b : data->bosses()) animations.push_back(engine::format("enemy_%02d", std::atoi(b.second->img.c_str())));
+        for (const auto& s : data->skills()) animations.push_back("skill_hit_" + s.first);
+        for (const std::string& name : animations) {
+            engine::Ptr<engine::Animation> animation = engine::AnimationCache::shared().getAnimation(name);
+            ASSERT_TRUE(animation) << name;
+            EXPECT_GE(animation->frameCount(), 2u) << name << " moves";
+        }
+        std::vector<std::string> frames;
+        for (const auto& i : data->items()) frames.push_back("item_" + i.first + "_icon.png");
+        for (const auto& s : data->skills()) {
+            frames.push_back("atk_skill_" + s.first + ".png");
+            frames.push_back("atk_skill_" + s.first + "_small.png");
+        }
+        for (const auto& c : data->characters()) frames.push_back(engine::format("super_button%02i.png", c.second->superType));
+        for (const std::string& name : frames)
+            EXPECT_TRUE(engine::SpriteFrameCache::shared().findSpriteFrame(name)) << name;
+    }
+    engine::SpriteFrameCache::shared().removeSpriteFrames();
+    engine::AnimationCache::shared().removeAll();
 }
 
 }  // namespace
