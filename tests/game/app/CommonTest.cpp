@@ -77,9 +77,9 @@ TEST_F(CommonHelpers, FontFollowsTheSavedLanguage) {
 TEST_F(CommonHelpers, LoadInGameAddsBothAtlasesToTheNode) {
     const std::string resources = ZILVO_BINARY_DIR "/resources";
     engine::FileUtils::shared().setResourceRoot(resources);
+    Common::chooseResourceSet(engine::Size(1024, 800), 4096);
     if (!engine::FileUtils::shared().isFileExist("ingame.plist"))
         GTEST_SKIP() << "no built resources in " << resources;
-    Common::chooseResourceSet(engine::Size(1024, 800), 4096);
     MXGameConfig::setLanguage(7);  // an unknown language still gets the English atlas
     engine::Ptr<engine::Node> node = engine::Node::create();
     Common::loadInGame(node.get());
