@@ -104,9 +104,11 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
             if (h->removed) continue;
             bool claimed = false;
             if (phase == Phase::Began) {
-                if (h->targeted->touchBegan(touch) && !h->removed) {
-                    h->claimed.push_back(touch);
+                // A delegate that claims and unregisters in the same call (a popup closing on a tap)
+                // still swallows the touch; it just gets no more of it.
+                if (h->targeted->touchBegan(touch)) {
                     claimed = true;
+                    if (!h->removed) h->claimed.push_back(touch);
                 }
             } else if (contains(h->claimed, touch)) {
                 claimed = true;
