@@ -2,9 +2,23 @@
 // MainQueue and its callback runs on the main thread (the director drains it every frame). Nothing here
 // blocks the frame loop.
 //
-// Certificates are always verified. Timeouts and the trusted CA bundle are process-wide settings.
+// Certificates are always verified. Timeouts, the trusted CA bundle and the response size cap are
+// process-wide settings; a request takes the values in force when it is sent.
+//
+// Contracts:
+// - send() never calls the callback itself, not even for a request it rejects at once (a malformed URL,
+//   a scheme other than http or https, a header with a line break): every outcome arrives through
+//   MainQueue::drain(), in completion order. Several requests may be in flight at once.
+// - Callbacks are created, run and destroyed on the main thread only; the worker never touches them, so
+//   they may hold engine objects.
+// - Redirects are not followed: a 3xx comes back as it is.
+// - Only the host and the outcome of a failed exchange are logged, never the URL's path or query, the
+//   headers or the body (they may carry tokens).
+// - At process exit the worker is stopped and joined; transfers still running are abandoned and their
+//   callbacks never run.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,15 +54,22 @@ public:
 
     void setConnectTimeout(int seconds);  // default 30
     void setReadTimeout(int seconds);     // default 60: a transfer that stalls this long fails
+    // The limit on a whole exchange, however steadily the bytes arrive. Default 300.
+    void setTotalTimeout(int seconds);
     // A PEM file of trusted CAs, "" for the system bundle.
     void setCaBundle(const std::string& path);
+    // A larger response fails (negative status, the body dropped). Default 16 MiB.
+    void setMaxResponseBytes(std::size_t bytes);
 
     // Queues the request; the callback runs on the main thread when the response arrives.
     void send(const HttpRequest& request, Callback callback);
-    // Requests still in flight.
+    // Requests sent whose responses have not yet been handed to the MainQueue.
     int pending() const;
     // Blocks until every in-flight request has been handed to the MainQueue (tests and shutdown only).
     void waitIdle();
+
+private:
+    HttpClient() = default;
 };
 
 }  // namespace engine
