@@ -1,0 +1,349 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/ColorLayer.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/TtfText.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+
+SDL_Color vertexColor(const Color3B& c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
+
+bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect* out) {
+    return SDL_IntersectRect(&a, &b, out) == SDL_TRUE;
+}
+
+}  // namespace
+
+int Renderer::reportedMaxTextureSize(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return 0;
+    return std::min(info.max_texture_width, info.max_texture_height);
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, int maxTextureSize)
+    : renderer_(renderer),
+      store_(renderer, maxTextureSize > 0 ? maxTextureSize
+                                          : (reportedMaxTextureSize(renderer) > 0 ? reportedMaxTextureSize(renderer)
+                                                                                  : 4096)) {
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setDesignScale(float scaleX, float scaleY) {
+    designScaleX_ = scaleX;
+    designScaleY_ = scaleY;
+}
+
+float Renderer::scaleX() const {
+    if (designScaleX_ > 0) return designScaleX_;
+    float s = Director::shared().getScaleX();
+    return s > 0 ? s : 1;
+}
+
+float Renderer::scaleY() const {
+    if (designScaleY_ > 0) return designScaleY_;
+    float s = Director::shared().getScaleY();
+    return s > 0 ? s : 1;
+}
+
+SDL_FPoint Renderer::toPixels(const Vec2& world) const {
+    return SDL_FPoint{world.x * scaleX(), float(outputH_) - world.y * scaleY()};
+}
+
+SDL_Rect Renderer::worldRectToPixels(const Rect& world) const {
+    // Edges round to the nearest pixel so abutting clips neither overlap nor leave a seam.
+    int x0 = int(std::lround(world.minX() * scaleX()));
+    int x1 = int(std::lround(world.maxX() * scaleX()));
+    int y0 = int(std::lround(float(outputH_) - world.maxY() * scaleY()));
+    int y1 = int(std::lround(float(outputH_) - world.minY() * scaleY()));
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void Renderer::draw(Node* root) {
+    stats_ = Stats();
+    SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = false;
+    clipStack_.clear();
+    SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    SDL_RenderClear(renderer_);
+    if (root) visit(root, AffineTransform::identity());
+    flush();
+    setClip(nullptr);
+    store_.endFrame();
+}
+
+void Renderer::visit(Node* node, const AffineTransform& parentToWorld) {
+    if (!node->isVisible()) return;
+    AffineTransform toWorld = node->nodeToParentTransform().concat(parentToWorld);
+    if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
+        visitClipping(clip, toWorld);
+        return;
+    }
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visit(children[i].get(), toWorld);
+    drawNode(node, toWorld);
+    for (; i < children.size(); ++i) visit(children[i].get(), toWorld);
+}
+
+void Renderer::visitClipping(ClippingNode* clip, const AffineTransform& toWorld) {
+    // The region this node may draw into: the enclosing clip, or the whole frame.
+    SDL_Rect outer = clipStack_.empty() ? SDL_Rect{0, 0, outputW_, outputH_} : clipStack_.back();
+    Node* stencil = clip->getStencil();
+    bool stencilEmpty = !stencil;
+    if (stencil) {
+        float alpha = 1;
+        if (dynamic_cast<Sprite*>(stencil) || dynamic_cast<ColorLayer*>(stencil))
+            alpha = float(stencil->getDisplayedOpacity()) / 255.0f;
+        float threshold = clip->getAlphaThreshold();
+        if (threshold < 1 && alpha <= threshold) stencilEmpty = true;
+    }
+    std::vector<SDL_Rect> regions;
+    SDL_Rect s = stencilEmpty ? SDL_Rect{0, 0, 0, 0} : worldRectToPixels(clip->stencilWorldRect());
+    if (!clip->isInverted()) {
+        SDL_Rect r;
+        if (!stencilEmpty && intersect(outer, s, &r)) regions.push_back(r);
+    } else if (stencilEmpty || s.w == 0 || s.h == 0) {
+        regions.push_back(outer);
+    } else {
+        // Above, below, then left and right of the stencil, all within the outer region.
+        const int ox0 = outer.x, oy0 = outer.y, ox1 = outer.x + outer.w, oy1 = outer.y + outer.h;
+        const int sx0 = std::max(ox0, s.x), sy0 = std::max(oy0, s.y);
+        const int sx1 = std::min(ox1, s.x + s.w), sy1 = std::min(oy1, s.y + s.h);
+        if (sx0 >= sx1 || sy0 >= sy1) {
+            regions.push_back(outer);
+        } else {
+            SDL_Rect around[4] = {{ox0, oy0, ox1 - ox0, sy0 - oy0},
+                                  {ox0, sy1, ox1 - ox0, oy1 - sy1},
+                                  {ox0, sy0, sx0 - ox0, sy1 - sy0},
+                                  {sx1, sy0, ox1 - sx1, sy1 - sy0}};
+            for (const SDL_Rect& r : around)
+                if (r.w > 0 && r.h > 0) regions.push_back(r);
+        }
+    }
+    const auto& children = clip->getChildren();
+    for (const SDL_Rect& region : regions) {
+        clipStack_.push_back(region);
+        setClip(&region);
+        std::size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visit(children[i].get(), toWorld);
+        drawNode(clip, toWorld);
+        for (; i < children.size(); ++i) visit(children[i].get(), toWorld);
+        clipStack_.pop_back();
+        setClip(clipStack_.empty() ? nullptr : &clipStack_.back());
+    }
+}
+
+void Renderer::setClip(const SDL_Rect* rect) {
+    bool same = rect ? (clipOn_ && SDL_RectEquals(rect, &clip_)) : !clipOn_;
+    if (same) return;
+    flush();
+    if (rect) {
+        clip_ = *rect;
+        clipOn_ = true;
+        SDL_RenderSetClipRect(renderer_, &clip_);
+    } else {
+        clipOn_ = false;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+}
+
+void Renderer::drawNode(Node* node, const AffineTransform& toWorld) {
+    // Most specific kinds first: a gradient layer is a colour layer, a colour layer is a layer.
+    if (auto* label = dynamic_cast<Label*>(node)) return drawLabel(label, toWorld);
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) return drawSprite(sprite, toWorld);
+    if (auto* gradient = dynamic_cast<GradientLayer*>(node)) return drawGradientLayer(gradient, toWorld);
+    if (auto* layer = dynamic_cast<ColorLayer*>(node)) return drawColorLayer(layer, toWorld);
+    if (auto* atlas = dynamic_cast<LabelAtlas*>(node)) return drawLabelAtlas(atlas, toWorld);
+}
+
+void Renderer::pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, const Corner corners[4]) {
+    if (texture != batchTexture_) {
+        flush();
+        batchTexture_ = texture;
+    }
+    int base = int(vertices_.size());
+    for (int k = 0; k < 4; ++k) {
+        SDL_Vertex v;
+        v.position = toPixels(toWorld.apply(corners[k].point));
+        v.color = corners[k].color;
+        v.tex_coord = corners[k].uv;
+        vertices_.push_back(v);
+    }
+    // Two triangles: bottom-left, bottom-right, top-left and bottom-right, top-right, top-left.
+    const int quad[6] = {0, 1, 2, 1, 3, 2};
+    for (int q : quad) indices_.push_back(base + q);
+    ++stats_.quads;
+    if (vertices_.size() >= 4000) flush();
+}
+
+void Renderer::flush() {
+    if (vertices_.empty()) return;
+    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+    ++stats_.batches;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::drawSprite(Sprite* sprite, const AffineTransform& toWorld) {
+    const uint8_t opacity = sprite->getDisplayedOpacity();
+    if (opacity == 0) return;
+    const SDL_Color color = vertexColor(sprite->getDisplayedColor(), opacity);
+    Texture* texture = sprite->getTexture();
+    if (!texture) {
+        const Size size = sprite->getContentSize();
+        if (size.width <= 0 || size.height <= 0) return;
+        Corner c[4] = {{Vec2(0, 0), {0, 0}, color},
+                       {Vec2(size.width, 0), {0, 0}, color},
+                       {Vec2(0, size.height), {0, 0}, color},
+                       {Vec2(size.width, size.height), {0, 0}, color}};
+        pushQuad(nullptr, toWorld, c);
+        return;
+    }
+    SDL_Texture* sdl = sprite->getProgramKey().empty() ? store_.texture(texture)
+                                                       : store_.converted(texture, sprite->getProgramKey());
+    if (!sdl) return;
+    const Rect rect = sprite->getTextureRect();
+    if (rect.size.width <= 0 || rect.size.height <= 0) return;
+    const Rect px = sprite->getTextureRectInPixels();
+    const float tw = float(texture->pixelsWide()), th = float(texture->pixelsHigh());
+    // Texture coordinates of the picture's corners (top-left, top-right, bottom-left, bottom-right).
+    SDL_FPoint tl, tr, bl, br;
+    const float x0 = px.minX() / tw, y0 = px.minY() / th;
+    if (!sprite->isTextureRectRotated()) {
+        const float x1 = (px.minX() + px.size.width) / tw, y1 = (px.minY() + px.size.height) / th;
+        tl = {x0, y0};
+        tr = {x1, y0};
+        bl = {x0, y1};
+        br = {x1, y1};
+    } else {
+        // Stored a quarter turn clockwise in the region (x, y, h, w): the picture's top edge runs down the
+        // region's right side.
+        const float x1 = (px.minX() + px.size.height) / tw, y1 = (px.minY() + px.size.width) / th;
+        tl = {x1, y0};
+        tr = {x1, y1};
+        bl = {x0, y0};
+        br = {x0, y1};
+    }
+    if (sprite->isFlipX()) {
+        std::swap(tl, tr);
+        std::swap(bl, br);
+    }
+    if (sprite->isFlipY()) {
+        std::swap(tl, bl);
+        std::swap(tr, br);
+    }
+    const Vec2 o = sprite->getOffsetPosition();
+    const float w = rect.size.width, h = rect.size.height;
+    Corner c[4] = {{Vec2(o.x, o.y), bl, color},
+                   {Vec2(o.x + w, o.y), br, color},
+                   {Vec2(o.x, o.y + h), tl, color},
+                   {Vec2(o.x + w, o.y + h), tr, color}};
+    pushQuad(sdl, toWorld, c);
+}
+
+void Renderer::drawColorLayer(ColorLayer* layer, const AffineTransform& toWorld) {
+    const uint8_t opacity = layer->getDisplayedOpacity();
+    const Size size = layer->getContentSize();
+    if (opacity == 0 || size.width <= 0 || size.height <= 0) return;
+    const SDL_Color color = vertexColor(layer->getDisplayedColor(), opacity);
+    Corner c[4] = {{Vec2(0, 0), {0, 0}, color},
+                   {Vec2(size.width, 0), {0, 0}, color},
+                   {Vec2(0, size.height), {0, 0}, color},
+                   {Vec2(size.width, size.height), {0, 0}, color}};
+    pushQuad(nullptr, toWorld, c);
+}
+
+void Renderer::drawGradientLayer(GradientLayer* layer, const AffineTransform& toWorld) {
+    const Size size = layer->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    Color4B colors[4];
+    layer->cornerColors(colors);
+    auto sdl = [](const Color4B& k) { return SDL_Color{k.r, k.g, k.b, k.a}; };
+    Corner c[4] = {{Vec2(0, 0), {0, 0}, sdl(colors[0])},
+                   {Vec2(size.width, 0), {0, 0}, sdl(colors[1])},
+                   {Vec2(0, size.height), {0, 0}, sdl(colors[2])},
+                   {Vec2(size.width, size.height), {0, 0}, sdl(colors[3])}};
+    pushQuad(nullptr, toWorld, c);
+}
+
+void Renderer::drawLabel(Label* label, const AffineTransform& toWorld) {
+    const uint8_t opacity = label->getDisplayedOpacity();
+    const Size box = label->getContentSize();
+    const TextLayout& layout = label->getLayout();
+    if (opacity == 0 || layout.lines.empty() || box.width <= 0 || box.height <= 0) return;
+    // Pictures are made at the frame's pixel density so text stays sharp at any design scale.
+    const float scale = std::max(scaleX(), scaleY());
+    std::vector<Vec2> origins;
+    origins.reserve(layout.lines.size());
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) origins.push_back(label->lineOrigin(i));
+    std::string key = format("%s|%.3f|%.4f|%.2fx%.2f|%.3f|", label->getFontName().c_str(), label->getFontSize(), scale,
+                             box.width, box.height, layout.lineHeight);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i)
+        key += format("%.2f,%.2f:", origins[i].x, origins[i].y) + layout.lines[i] + "\n";
+
+    auto drawPicture = [&](const TextureStore::Picture& picture, const Vec2& offset, SDL_Color color) {
+        if (!picture.texture) return;
+        const float pad = float(picture.padding) / scale;
+        const float w = float(picture.width) / scale, h = float(picture.height) / scale;
+        // The picture's top-left sits at the box's top-left (less the padding); it may be a pixel taller
+        // than the box, which hangs below.
+        const float left = offset.x - pad, top = box.height + offset.y + pad;
+        Corner c[4] = {{Vec2(left, top - h), {0, 1}, color},
+                       {Vec2(left + w, top - h), {1, 1}, color},
+                       {Vec2(left, top), {0, 0}, color},
+                       {Vec2(left + w, top), {1, 0}, color}};
+        pushQuad(picture.texture, toWorld, c);
+    };
+    const std::string font = label->getFontName();
+    const float size = label->getFontSize();
+    if (label->hasShadow()) {
+        const float blur = std::max(0.0f, label->getShadowBlur());
+        const TextureStore::Picture& shadow = store_.picture(key + format("blur %.2f", blur), [&](int* padding) {
+            return renderTextLines(font, size, scale, box, layout.lines, origins, layout.lineHeight, blur, padding);
+        });
+        const float shadowOpacity = std::min(1.0f, std::max(0.0f, label->getShadowOpacity()));
+        const uint8_t a = uint8_t(std::lround(shadowOpacity * float(opacity)));
+        if (a > 0) drawPicture(shadow, label->getShadowOffset(), SDL_Color{0, 0, 0, a});
+    }
+    const TextureStore::Picture& text = store_.picture(key, [&](int* padding) {
+        return renderTextLines(font, size, scale, box, layout.lines, origins, layout.lineHeight, 0, padding);
+    });
+    drawPicture(text, Vec2(0, 0), vertexColor(label->getDisplayedColor(), opacity));
+}
+
+void Renderer::drawLabelAtlas(LabelAtlas* atlas, const AffineTransform& toWorld) {
+    const uint8_t opacity = atlas->getDisplayedOpacity();
+    Texture* texture = atlas->getTexture();
+    if (opacity == 0 || !texture) return;
+    SDL_Texture* sdl = store_.texture(texture);
+    if (!sdl) return;
+    const SDL_Color color = vertexColor(atlas->getDisplayedColor(), opacity);
+    const float tw = float(texture->pixelsWide()), th = float(texture->pixelsHigh());
+    const float w = atlas->getItemWidth(), h = atlas->getItemHeight();
+    for (const LabelAtlas::Glyph& g : atlas->glyphs()) {
+        const Rect& r = g.textureRectInPixels;
+        const float x0 = r.minX() / tw, y0 = r.minY() / th, x1 = r.maxX() / tw, y1 = r.maxY() / th;
+        Corner c[4] = {{g.position, {x0, y1}, color},
+                       {Vec2(g.position.x + w, g.position.y), {x1, y1}, color},
+                       {Vec2(g.position.x, g.position.y + h), {x0, y0}, color},
+                       {Vec2(g.position.x + w, g.position.y + h), {x1, y0}, color}};
+        pushQuad(sdl, toWorld, c);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+// Draws a node tree with SDL_Renderer: every picture is two triangles sent through SDL_RenderGeometry,
+// batched while the texture and the clip stay the same.
+//
+// Order: a node's children with z < 0, then the node, then its other children, each list by z then arrival
+// (Node keeps them so). Invisible nodes are skipped with their subtree. Every node's full affine transform
+// (its own and its parents') maps its content box to the frame; design points map to frame pixels by the
+// director's fixed-width scale, y flipped (design origin bottom left, frame origin top left). Tint and
+// opacity are vertex colour: the node's displayed colour and opacity, which carry the parents' looks where
+// the nodes cascade.
+//
+// What each node kind draws: Sprite (its frame, rotated frames turned back, flips, or an untextured
+// rectangle of its content size; "grayscale"/"outline" programs from a converted texture), ColorLayer and
+// GradientLayer (their box in one colour or four corner colours), Label (a cached SDL2_ttf picture of its
+// laid-out lines, tinted; a shadow from a blurred copy of it, drawn first at the offset), LabelAtlas (one
+// quad per glyph), ClippingNode (see below). Other nodes draw nothing themselves but their children.
+//
+// Clipping: a clipping node shows its children only inside its stencil's world rectangle (a clip rect), or,
+// inverted, only in the up-to-four rectangles around it, each drawn in turn. Nested clipping intersects.
+// The alpha threshold on a rectangular stencil: the stencil counts only where its alpha is above the
+// threshold; a rectangle has one alpha (its displayed opacity, 255 for a node that is not a sprite or
+// layer), so a threshold at or above that alpha makes the stencil empty (nothing shown, or everything when
+// inverted). The default threshold 1 keeps every stencil (nothing is above 100 %, and 1 means no test).
+//
+// Does not own the SDL_Renderer and does not present: the caller does.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+#include "engine/render/TextureStore.h"
+
+namespace engine {
+
+class Node;
+class Sprite;
+class ColorLayer;
+class GradientLayer;
+class Label;
+class LabelAtlas;
+class ClippingNode;
+
+class Renderer {
+public:
+    // maxTextureSize 0: what the SDL renderer reports (4096 when it reports no limit).
+    Renderer(SDL_Renderer* renderer, int maxTextureSize = 0);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears to the clear colour and draws the tree; the picture is ready to present or read.
+    void draw(Node* root);
+    void setClearColor(const Color4B& color) { clearColor_ = color; }
+
+    // Design points per frame pixel come from the director unless set here (tests, benchmarks).
+    void setDesignScale(float scaleX, float scaleY);
+    int maxTextureSize() const { return store_.maxTextureSize(); }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+    TextureStore& textureStore() { return store_; }
+
+    struct Stats {
+        unsigned quads = 0;
+        unsigned batches = 0;
+    };
+    const Stats& lastFrameStats() const { return stats_; }
+
+    // The SDL renderer's own limit (0 when it states none).
+    static int reportedMaxTextureSize(SDL_Renderer* renderer);
+
+private:
+    struct Corner {
+        Vec2 point;  // node space
+        SDL_FPoint uv;
+        SDL_Color color;
+    };
+    void visit(Node* node, const AffineTransform& parentToWorld);
+    void drawNode(Node* node, const AffineTransform& toWorld);
+    void visitClipping(ClippingNode* clip, const AffineTransform& toWorld);
+    void drawSprite(Sprite* sprite, const AffineTransform& toWorld);
+    void drawColorLayer(ColorLayer* layer, const AffineTransform& toWorld);
+    void drawGradientLayer(GradientLayer* layer, const AffineTransform& toWorld);
+    void drawLabel(Label* label, const AffineTransform& toWorld);
+    void drawLabelAtlas(LabelAtlas* atlas, const AffineTransform& toWorld);
+    // Corners in order bottom-left, bottom-right, top-left, top-right.
+    void pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, const Corner corners[4]);
+    void flush();
+    void setClip(const SDL_Rect* rect);
+    SDL_FPoint toPixels(const Vec2& world) const;
+    SDL_Rect worldRectToPixels(const Rect& world) const;
+    float scaleX() const;
+    float scaleY() const;
+
+    SDL_Renderer* renderer_;
+    TextureStore store_;
+    Color4B clearColor_{0, 0, 0, 255};
+    float designScaleX_ = 0, designScaleY_ = 0;
+    int outputW_ = 0, outputH_ = 0;
+
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    bool clipOn_ = false;
+    SDL_Rect clip_{0, 0, 0, 0};
+    std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
+    Stats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,162 @@
+#include "engine/render/TextureStore.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+#if __has_include("engine/shaders/PixelConversion.h")
+#include "engine/shaders/PixelConversion.h"
+#define ZILVO_HAVE_PIXEL_CONVERSION 1
+#endif
+
+namespace engine {
+
+namespace {
+std::vector<TextureStore*>& liveStores() {
+    static std::vector<TextureStore*> stores;
+    return stores;
+}
+}  // namespace
+
+void TextureStore::forgetEverywhere(Texture* texture) {
+    for (TextureStore* store : liveStores()) store->forget(texture);
+}
+
+TextureStore::TextureStore(SDL_Renderer* renderer, int maxTextureSize)
+    : renderer_(renderer), maxTextureSize_(maxTextureSize) {
+    static bool releaserInstalled = false;
+    if (!releaserInstalled) {
+        // The handle is the texture itself: a token that says some store holds a copy of it.
+        Texture::setHandleReleaser([](void* handle) { forgetEverywhere(static_cast<Texture*>(handle)); });
+        releaserInstalled = true;
+    }
+    liveStores().push_back(this);
+}
+
+TextureStore::~TextureStore() {
+    auto& stores = liveStores();
+    stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
+    for (auto& e : textures_) SDL_DestroyTexture(e.second.texture);
+    for (auto& e : converted_) SDL_DestroyTexture(e.second.texture);
+    for (auto& e : pictures_)
+        if (e.second.picture.texture) SDL_DestroyTexture(e.second.picture.texture);
+}
+
+void TextureStore::forget(Texture* texture) {
+    auto found = textures_.find(texture);
+    if (found != textures_.end()) {
+        SDL_DestroyTexture(found->second.texture);
+        textures_.erase(found);
+    }
+    for (auto it = converted_.begin(); it != converted_.end();) {
+        if (it->first.first == texture) {
+            SDL_DestroyTexture(it->second.texture);
+            it = converted_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, const std::string& what) {
+    if (width > maxTextureSize_ || height > maxTextureSize_) {
+        log("render: texture %s is %dx%d, over the maximum texture size %d; not drawn", what.c_str(), width, height,
+            maxTextureSize_);
+        return nullptr;
+    }
+    // RGBA bytes in memory are ABGR8888 as a little-endian word.
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) {
+        log("render: cannot create a texture for %s: %s", what.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* TextureStore::texture(Texture* texture) {
+    if (!texture) return nullptr;
+    auto found = textures_.find(texture);
+    if (found != textures_.end() && found->second.generation == texture->generation()) return found->second.texture;
+    if (found != textures_.end()) {
+        if (found->second.texture) {
+            SDL_UpdateTexture(found->second.texture, nullptr, texture->pixels().data(), texture->pixelsWide() * 4);
+        }
+        found->second.generation = texture->generation();
+        return found->second.texture;
+    }
+    Entry entry;
+    entry.texture = upload(texture->pixels().data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key());
+    entry.generation = texture->generation();
+    textures_[texture] = entry;  // a failed upload is remembered, so it logs once
+    texture->rendererHandle = texture;
+    return entry.texture;
+}
+
+SDL_Texture* TextureStore::converted(Texture* texture, const std::string& program) {
+#ifdef ZILVO_HAVE_PIXEL_CONVERSION
+    if (!texture) return nullptr;
+    auto key = std::make_pair(texture, program);
+    auto found = converted_.find(key);
+    if (found != converted_.end() && found->second.generation == texture->generation()) return found->second.texture;
+    std::vector<uint8_t> pixels;
+    if (!convertPixels(program, texture->pixels(), texture->pixelsWide(), texture->pixelsHigh(), &pixels))
+        return this->texture(texture);
+    if (found != converted_.end()) {
+        SDL_DestroyTexture(found->second.texture);
+        converted_.erase(found);
+    }
+    Entry entry;
+    entry.texture = upload(pixels.data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key() + " " + program);
+    entry.generation = texture->generation();
+    converted_[key] = entry;
+    texture->rendererHandle = texture;
+    return entry.texture;
+#else
+    (void)program;
+    return this->texture(texture);
+#endif
+}
+
+const TextureStore::Picture& TextureStore::picture(const std::string& key,
+                                                   const std::function<SDL_Surface*(int* padding)>& make) {
+    auto found = pictures_.find(key);
+    if (found != pictures_.end()) {
+        found->second.lastUsed = frame_;
+        return found->second.picture;
+    }
+    CachedPicture cached;
+    cached.lastUsed = frame_;
+    int padding = 0;
+    SDL_Surface* surface = make(&padding);
+    if (surface) {
+        if (surface->w <= maxTextureSize_ && surface->h <= maxTextureSize_) {
+            cached.picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            if (cached.picture.texture) SDL_SetTextureBlendMode(cached.picture.texture, SDL_BLENDMODE_BLEND);
+            cached.picture.width = surface->w;
+            cached.picture.height = surface->h;
+            cached.picture.padding = padding;
+        } else {
+            log("render: a label picture of %dx%d is over the maximum texture size; not drawn", surface->w, surface->h);
+        }
+        SDL_FreeSurface(surface);
+    }
+    return pictures_.emplace(key, cached).first->second.picture;
+}
+
+void TextureStore::endFrame(unsigned maxIdleFrames) {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (frame_ - it->second.lastUsed > maxIdleFrames) {
+            if (it->second.picture.texture) SDL_DestroyTexture(it->second.picture.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine
