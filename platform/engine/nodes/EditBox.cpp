@@ -18,6 +18,7 @@ EditBox::EditBox() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 EditBox::~EditBox() {
     if (focusedBox() == this) focusedBox() = nullptr;
+    if (registered_) Director::shared().getTouchDispatcher().removeTargetedDelegate(this);
 }
 
 Ptr<EditBox> EditBox::create(const Size& size, Ptr<NineSliceSprite> background) {

@@ -71,3 +71,17 @@ int LogRecorder::count(const std::string& fragment) const {
 }
 
 }  // namespace nodestest
+
+namespace nodestest {
+
+engine::Scene* runEmptyScene() {
+    engine::Director& director = engine::Director::shared();
+    director.resetForTests();
+    director.setFrameSize(1024, 800);
+    director.setDesignResolutionSize(1024, 800, engine::ResolutionPolicy::FixedWidth);
+    director.runWithScene(engine::Scene::create());
+    director.step(0);
+    return director.getRunningScene();
+}
+
+}  // namespace nodestest

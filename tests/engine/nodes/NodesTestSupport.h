@@ -29,3 +29,13 @@ private:
 };
 
 }  // namespace nodestest
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace nodestest {
+
+// Resets the director, runs an empty scene and steps once so it is running. Visible size 1024 x 800.
+engine::Scene* runEmptyScene();
+
+}  // namespace nodestest

@@ -2,6 +2,7 @@
 
 #include "NodesTestSupport.h"
 #include "engine/nodes/AnimationCache.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 
@@ -74,6 +75,7 @@ const char* kFormat3Plist = R"(<?xml version="1.0" encoding="UTF-8"?>
 class FrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        nodestest::runEmptyScene();
         dir_ = nodestest::makeResourceDir("frames");
         SpriteFrameCache::shared().removeSpriteFrames();
         TextureCache::shared().removeAll();
@@ -147,6 +149,70 @@ TEST_F(FrameCacheTest, Format2AtlasReadsRectRotationOffsetAndSourceSize) {
     // Loading the same atlas again adds nothing and reads nothing.
     EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("sets/atlas.plist"), 0);
     EXPECT_TRUE(SpriteFrameCache::shared().isPlistLoaded("sets/atlas.plist"));
+}
+
+TEST_F(FrameCacheTest, PointSizesFollowTheContentScaleAtLoadTime) {
+    nodestest::writeFile(dir_ + "sets/atlas.plist", kAtlasPlist);
+    nodestest::writeFile(dir_ + "sets/atlas.png", nodestest::makePng(64, 64, Color4B(), Color4B()));
+    Director::shared().setContentScaleFactor(0.5f);
+    ASSERT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("sets/atlas.plist"), 2);
+    Director::shared().setContentScaleFactor(1.0f);  // later changes do not touch loaded frames
+
+    Ptr<SpriteFrame> hero = SpriteFrameCache::shared().getSpriteFrameByName("hero.png");
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->texture()->contentSize(), Size(128, 128));
+    EXPECT_EQ(hero->rect(), Rect(4, 8, 80, 40));
+    EXPECT_EQ(hero->offset(), Vec2(6, -4));
+    EXPECT_EQ(hero->originalSize(), Size(96, 64));
+
+    // A sprite of the trimmed frame is as big as the untrimmed picture, the picture placed by the offset.
+    Ptr<Sprite> sprite = Sprite::createWithSpriteFrameName("hero.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(96, 64));
+    EXPECT_EQ(sprite->getTextureRect().size, Size(80, 40));
+    EXPECT_TRUE(sprite->isTextureRectRotated());
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2((96 - 80) / 2.0f + 6, (64 - 40) / 2.0f - 4));
+    EXPECT_EQ(sprite->getTextureRectInPixels(), Rect(2, 4, 40, 20));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "hero.png");
+    EXPECT_TRUE(sprite->isFrameDisplayed(hero.get()));
+    EXPECT_FALSE(sprite->isFrameDisplayed(SpriteFrameCache::shared().findSpriteFrame("coin.png").get()));
+}
+
+TEST_F(FrameCacheTest, SpriteKindsAndFrameNames) {
+    nodestest::writeFile(dir_ + "sets/atlas.plist", kAtlasPlist);
+    nodestest::writeFile(dir_ + "sets/atlas.png", nodestest::makePng(64, 64, Color4B(), Color4B()));
+    nodestest::writeFile(dir_ + "bg.png", nodestest::makePng(30, 20, Color4B(), Color4B()));
+    LogRecorder log;
+    ASSERT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("sets/atlas.plist"), 2);
+    log.clear();
+
+    Ptr<Sprite> file = Sprite::create("bg.png");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->getContentSize(), Size(30, 20));
+    EXPECT_EQ(file->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(file->getDisplayFrameName(), "");
+    EXPECT_FALSE(Sprite::create("missing.png"));
+
+    // The untextured band of the menu screens: a 1 x 1 rectangle, stretched by scale.
+    Ptr<Sprite> band = Sprite::create();
+    band->setTextureRect(Rect(0, 0, 1, 1));
+    band->setScaleX(1024);
+    EXPECT_EQ(band->getTexture(), nullptr);
+    EXPECT_EQ(band->getContentSize(), Size(1, 1));
+    EXPECT_EQ(Sprite::createColorRect(Size(5, 6), Color3B(3, 3, 3))->getColor(), Color3B(3, 3, 3));
+
+    Ptr<Sprite> coin = Sprite::createWithName("coin.png");  // a frame name wins over files
+    EXPECT_EQ(coin->getDisplayFrameName(), "coin.png");
+    coin->setSpriteFrame("hero.png");
+    EXPECT_EQ(coin->getDisplayFrameName(), "hero.png");
+    coin->setSpriteFrame("ghost.png");  // unknown: one line, the picture stays
+    EXPECT_EQ(coin->getDisplayFrameName(), "hero.png");
+    EXPECT_EQ(log.count("ghost.png"), 1);
+
+    Ptr<Sprite> missing = Sprite::createWithSpriteFrameName("nothing.png");
+    ASSERT_TRUE(missing);  // an empty sprite, so a missing picture does not bring the screen down
+    EXPECT_EQ(missing->getContentSize(), Size(0, 0));
+    EXPECT_EQ(missing->getDisplayFrameName(), "");
+    EXPECT_EQ(log.count("nothing.png"), 1);
 }
 
 TEST_F(FrameCacheTest, Format3AtlasWithAliasesAndRealTextureName) {

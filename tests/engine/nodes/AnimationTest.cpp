@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "NodesTestSupport.h"
+#include "engine/nodes/Animate.h"
+#include "engine/nodes/AnimationCache.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+
+using namespace engine;
+using nodestest::LogRecorder;
+
+namespace {
+
+const char* kAnimations = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>animations</key>
+  <dict>
+    <key>walk</key>
+    <dict>
+      <key>frames</key>
+      <array>
+        <dict><key>spriteframe</key><string>f1.png</string><key>delayUnits</key><integer>1</integer></dict>
+        <dict><key>spriteframe</key><string>f2.png</string><key>delayUnits</key><integer>2</integer></dict>
+        <dict><key>spriteframe</key><string>nope.png</string><key>delayUnits</key><integer>1</integer></dict>
+        <dict><key>spriteframe</key><string>f3.png</string><key>delayUnits</key><real>1</real></dict>
+      </array>
+      <key>delayPerUnit</key><real>0.1</real>
+      <key>loops</key><integer>2</integer>
+    </dict>
+    <key>blink</key>
+    <dict>
+      <key>frames</key>
+      <array>
+        <dict><key>spriteframe</key><string>f1.png</string><key>delayUnits</key><integer>1</integer></dict>
+        <dict><key>spriteframe</key><string>f3.png</string><key>delayUnits</key><integer>1</integer></dict>
+      </array>
+      <key>delayPerUnit</key><real>0.25</real>
+      <key>restoreOriginalFrame</key><true/>
+    </dict>
+    <key>empty</key>
+    <dict><key>frames</key><array/><key>delayPerUnit</key><real>0.1</real></dict>
+  </dict>
+  <key>properties</key>
+  <dict><key>format</key><integer>2</integer></dict>
+</dict>
+</plist>
+)";
+
+const char* kFormat1 = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>animations</key>
+  <dict>
+    <key>spin</key>
+    <dict>
+      <key>frames</key><array><string>f3.png</string><string>f2.png</string></array>
+      <key>delay</key><real>0.5</real>
+    </dict>
+  </dict>
+</dict>
+</plist>
+)";
+
+class AnimationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene_ = nodestest::runEmptyScene();
+        dir_ = nodestest::makeResourceDir("animations");
+        SpriteFrameCache::shared().removeSpriteFrames();
+        AnimationCache::shared().removeAll();
+        Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(40 * 10 * 4, 255), 40, 10, 1);
+        int x = 0;
+        for (const char* name : {"base.png", "f1.png", "f2.png", "f3.png"}) {
+            SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(float(x), 0, 10, 10)), name);
+            x += 10;
+        }
+        nodestest::writeFile(dir_ + "animation.plist", kAnimations);
+        nodestest::writeFile(dir_ + "old.plist", kFormat1);
+    }
+    void TearDown() override {
+        Director::shared().resetForTests();
+        SpriteFrameCache::shared().removeSpriteFrames();
+        AnimationCache::shared().removeAll();
+    }
+    Ptr<Sprite> runningSprite() {
+        Ptr<Sprite> sprite = Sprite::createWithSpriteFrameName("base.png");
+        scene_->addChild(sprite);
+        return sprite;
+    }
+    Scene* scene_ = nullptr;
+    std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(AnimationTest, CacheReadsBothFormatsAndSkipsWhatIsMissing) {
+    LogRecorder log;
+    EXPECT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);  // "empty" has no frames
+    EXPECT_EQ(log.count("nope.png"), 1);
+    EXPECT_EQ(log.count("empty"), 1);
+    Ptr<Animation> walk = AnimationCache::shared().getAnimation("walk");
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->frameCount(), 3u);
+    EXPECT_FLOAT_EQ(walk->totalDelayUnits(), 4);
+    EXPECT_FLOAT_EQ(walk->delayPerUnit(), 0.1f);
+    EXPECT_EQ(walk->loops(), 2);
+    EXPECT_FALSE(walk->restoreOriginalFrame());
+    EXPECT_TRUE(AnimationCache::shared().getAnimation("blink")->restoreOriginalFrame());
+
+    EXPECT_EQ(AnimationCache::shared().addAnimationsWithFile("old.plist"), 1);
+    Ptr<Animation> spin = AnimationCache::shared().getAnimation("spin");
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->frames()[0]->spriteFrame()->name(), "f3.png");
+    EXPECT_FLOAT_EQ(spin->duration(), 1.0f);
+
+    log.clear();
+    EXPECT_FALSE(AnimationCache::shared().getAnimation("fly"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"animation fly not found"});
+    log.clear();
+    EXPECT_EQ(AnimationCache::shared().addAnimationsWithFile("absent.plist"), 0);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(AnimationTest, AnimateShowsEachFrameForItsDelayUnitsAndLoops) {
+    LogRecorder quiet;
+    ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
+    Ptr<Sprite> sprite = runningSprite();
+    Ptr<Animate> animate = Animate::create(AnimationCache::shared().getAnimation("walk"));
+    EXPECT_FLOAT_EQ(animate->getDuration(), 0.8f);  // 4 units x 0.1 s x 2 loops
+    sprite->runAction(animate);
+
+    // One loop: f1 for 0.1 s, f2 for 0.2 s, f3 for 0.1 s; sampled between the frame changes.
+    const char* expected[] = {"f1.png", "f2.png", "f2.png", "f3.png", "f1.png", "f2.png", "f2.png", "f3.png"};
+    Director::shared().step(0.05f);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(sprite->getDisplayFrameName(), expected[i]) << "at " << 0.05 + 0.1 * i << " s";
+        Director::shared().step(0.1f);
+    }
+    EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f3.png");  // ends on the last frame
+}
+
+TEST_F(AnimationTest, RestoreReverseAndClone) {
+    LogRecorder quiet;
+    ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
+    Ptr<Sprite> sprite = runningSprite();
+    Ptr<Animate> blink = Animate::create(AnimationCache::shared().getAnimation("blink"));
+    sprite->runAction(blink);
+    Director::shared().step(0.3f);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f3.png");
+    Director::shared().step(0.3f);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "base.png");  // the original frame is back
+
+    Ptr<Action> reversed = Animate::create(AnimationCache::shared().getAnimation("walk"))->reverse();
+    ASSERT_TRUE(reversed);
+    sprite->runAction(reversed);
+    Director::shared().step(0.05f);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f3.png");
+    Director::shared().step(0.1f);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png");  // still two units long
+
+    // A clone runs on its own: two sprites, two timelines.
+    Ptr<Sprite> other = runningSprite();
+    Ptr<Action> copy = reversed->clone();
+    other->runAction(copy);
+    Director::shared().step(0.05f);
+    EXPECT_EQ(other->getDisplayFrameName(), "f3.png");
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png");
+}
