@@ -81,6 +81,19 @@ void BM_FirstGameDataLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstGameDataLoad)->Unit(benchmark::kMicrosecond);
 
+// The resource part of the first load alone, to show where the time of the whole goes.
+void BM_AtlasesAndAnimationsOnly(benchmark::State& state) {
+    state.SetLabel(useResources());
+    quietLog();
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgetLoadedResources();
+        state.ResumeTiming();
+        GameData::loadResourses();
+    }
+}
+BENCHMARK(BM_AtlasesAndAnimationsOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
