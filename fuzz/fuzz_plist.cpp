@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     engine::Value again = engine::plist::parse(first.data(), first.size(), "written copy");
     std::string second = engine::plist::serialize(again);
     if (again.isNull() || first != second) {
-        std::fprintf(stderr, "plist did not survive a round trip:\n%s\n---\n%s\n", first.c_str(), second.c_str());
+        std::fprintf(stderr, "plist did not survive a round trip:\n%s\n---\n%s\n", first.c_str(),
+                     second.c_str());
         std::abort();
     }
     return 0;

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     engine::ValueDict again;
     if (!engine::SettingsStore::decode(first.data(), first.size(), again, error) ||
         engine::SettingsStore::encode(again) != first) {
-        std::fprintf(stderr, "settings file did not survive a round trip (%s):\n%s\n", error.c_str(), first.c_str());
+        std::fprintf(stderr, "settings file did not survive a round trip (%s):\n%s\n", error.c_str(),
+                     first.c_str());
         std::abort();
     }
     return 0;

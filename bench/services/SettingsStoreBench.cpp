@@ -28,10 +28,18 @@ struct Fixture {
         for (int i = 0; i < 200; ++i) {
             std::string id = std::to_string(i);
             switch (i % 4) {
-                case 0: store.setInt("MXGameCharacterExpKey_" + id, i * 137); break;
-                case 1: store.setBool("MXGameCharacterUnlockedKey_" + id, i % 3 == 0); break;
-                case 2: store.setString("MXUserNameKey_" + id, "player name " + id); break;
-                default: store.setFloat("MXVolumeKey_" + id, static_cast<float>(i) / 7.0f); break;
+                case 0:
+                    store.setInt("MXGameCharacterExpKey_" + id, i * 137);
+                    break;
+                case 1:
+                    store.setBool("MXGameCharacterUnlockedKey_" + id, i % 3 == 0);
+                    break;
+                case 2:
+                    store.setString("MXUserNameKey_" + id, "player name " + id);
+                    break;
+                default:
+                    store.setFloat("MXVolumeKey_" + id, static_cast<float>(i) / 7.0f);
+                    break;
             }
         }
         store.flush();
@@ -64,7 +72,9 @@ bool plainWrite(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && ok;
 }
 
-std::string currentBytes() { return SettingsStore::encode(SettingsStore::shared().snapshot()); }
+std::string currentBytes() {
+    return SettingsStore::encode(SettingsStore::shared().snapshot());
+}
 
 void BM_SettingsFlush200Keys(benchmark::State& state) {
     fixture();

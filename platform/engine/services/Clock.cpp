@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 class SystemClock : public Clock {
-public:
+  public:
     int64_t now() const override { return static_cast<int64_t>(std::time(nullptr)); }
 };
 
@@ -29,7 +29,9 @@ CalendarDate Clock::today() const {
     return date;
 }
 
-Clock& Clock::current() { return *installed(); }
+Clock& Clock::current() {
+    return *installed();
+}
 
 void Clock::install(std::shared_ptr<Clock> clock) {
     installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();

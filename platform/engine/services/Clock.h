@@ -13,7 +13,7 @@ struct CalendarDate {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since 1970-01-01 UTC.
     virtual int64_t now() const = 0;
@@ -29,13 +29,13 @@ public:
 
 // A clock that stands still until moved: tests, scripts and `--clock`.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(int64_t start) : seconds_(start) {}
     int64_t now() const override { return static_cast<int64_t>(seconds_); }
     void advance(double seconds) { seconds_ += seconds; }
     void set(int64_t seconds) { seconds_ = static_cast<double>(seconds); }
 
-private:
+  private:
     double seconds_;
 };
 

@@ -72,7 +72,9 @@ FileUtils& FileUtils::shared() {
     return instance;
 }
 
-void FileUtils::setResourceRoot(const std::string& directory) { state().root = withTrailingSlash(directory); }
+void FileUtils::setResourceRoot(const std::string& directory) {
+    state().root = withTrailingSlash(directory);
+}
 
 const std::string& FileUtils::resourceRoot() const {
     if (state().root.empty()) state().root = workingDirectory();
@@ -83,7 +85,9 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     state().searchPaths = paths.empty() ? std::vector<std::string>{""} : paths;
 }
 
-const std::vector<std::string>& FileUtils::searchPaths() const { return state().searchPaths; }
+const std::vector<std::string>& FileUtils::searchPaths() const {
+    return state().searchPaths;
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return std::string();
@@ -93,15 +97,18 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return std::string();
     }
     for (const std::string& searchPath : state().searchPaths) {
-        std::string base = (!searchPath.empty() && searchPath[0] == '/') ? withTrailingSlash(searchPath)
-                                                                          : resourceRoot() + withTrailingSlash(searchPath);
+        std::string base = (!searchPath.empty() && searchPath[0] == '/')
+                               ? withTrailingSlash(searchPath)
+                               : resourceRoot() + withTrailingSlash(searchPath);
         std::string candidate = base + name;
         if (isRegularFile(candidate)) return candidate;
     }
     return std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const {
     std::vector<unsigned char> bytes;
@@ -114,7 +121,8 @@ std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const
     }
     unsigned char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     if (std::ferror(file)) {
         log("FileUtils: cannot read %s: %s", path.c_str(), std::strerror(errno));
         bytes.clear();
@@ -131,7 +139,8 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 void FileUtils::setWritablePath(const std::string& directory) {
     state().writable = withTrailingSlash(directory);
     if (!state().writable.empty() && !makeFolders(bareFolder(state().writable)))
-        log("FileUtils: cannot create the writable folder %s: %s", state().writable.c_str(), std::strerror(errno));
+        log("FileUtils: cannot create the writable folder %s: %s", state().writable.c_str(),
+            std::strerror(errno));
 }
 
 std::string FileUtils::getWritablePath() const {

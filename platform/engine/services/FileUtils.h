@@ -12,7 +12,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& shared();
 
     // The resource root that relative search paths are resolved against. Default: the working directory.

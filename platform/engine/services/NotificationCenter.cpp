@@ -46,7 +46,8 @@ NotificationCenter& NotificationCenter::shared() {
     return instance;
 }
 
-void NotificationCenter::addObserver(const void* target, const std::string& name, Handler handler, Ref* filter) {
+void NotificationCenter::addObserver(const void* target, const std::string& name, Handler handler,
+                                     Ref* filter) {
     if (!handler) return;
     for (auto& observer : observers()) {
         if (observer->target == target && observer->name == name) {

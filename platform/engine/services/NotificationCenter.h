@@ -16,7 +16,7 @@
 namespace engine {
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(Ref* object)>;
 
     static NotificationCenter& shared();

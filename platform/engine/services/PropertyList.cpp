@@ -1,7 +1,7 @@
 #include "engine/services/PropertyList.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +40,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool isValueElement(const pugi::xml_node& node) { return node.type() == pugi::node_element; }
+bool isValueElement(const pugi::xml_node& node) {
+    return node.type() == pugi::node_element;
+}
 
 bool readValue(const pugi::xml_node& element, int depth, Value& out, ParseError& error);
 
@@ -173,7 +175,9 @@ void appendEscaped(std::string& out, const std::string& text) {
     out.append(run, end);
 }
 
-void appendIndent(std::string& out, int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+void appendIndent(std::string& out, int depth) {
+    out.append(static_cast<std::size_t>(depth), '\t');
+}
 
 std::string realText(double number) {
     if (std::isnan(number)) return "nan";

@@ -192,7 +192,9 @@ SettingsStore& SettingsStore::shared() {
     return instance;
 }
 
-std::string SettingsStore::encode(const ValueDict& values) { return plist::serialize(Value(values)); }
+std::string SettingsStore::encode(const ValueDict& values) {
+    return plist::serialize(Value(values));
+}
 
 bool SettingsStore::decode(const char* data, std::size_t size, ValueDict& values, std::string& error) {
     Value root = plist::parseQuietly(data, size, error);
@@ -255,7 +257,9 @@ void SettingsStore::open(const std::string& path) {
     s.dirty = true;
 }
 
-const std::string& SettingsStore::path() const { return state().path; }
+const std::string& SettingsStore::path() const {
+    return state().path;
+}
 
 bool SettingsStore::getBool(const std::string& key, bool fallback) const {
     const Value* v = lookup(key);
@@ -324,13 +328,25 @@ std::string SettingsStore::getString(const std::string& key, const std::string& 
     return v->asString(fallback);
 }
 
-bool SettingsStore::contains(const std::string& key) const { return lookup(key) != nullptr; }
+bool SettingsStore::contains(const std::string& key) const {
+    return lookup(key) != nullptr;
+}
 
-void SettingsStore::setBool(const std::string& key, bool value) { store(key, Value(value)); }
-void SettingsStore::setInt(const std::string& key, int value) { store(key, Value(value)); }
-void SettingsStore::setFloat(const std::string& key, float value) { store(key, Value(value)); }
-void SettingsStore::setDouble(const std::string& key, double value) { store(key, Value(value)); }
-void SettingsStore::setString(const std::string& key, const std::string& value) { store(key, Value(value)); }
+void SettingsStore::setBool(const std::string& key, bool value) {
+    store(key, Value(value));
+}
+void SettingsStore::setInt(const std::string& key, int value) {
+    store(key, Value(value));
+}
+void SettingsStore::setFloat(const std::string& key, float value) {
+    store(key, Value(value));
+}
+void SettingsStore::setDouble(const std::string& key, double value) {
+    store(key, Value(value));
+}
+void SettingsStore::setString(const std::string& key, const std::string& value) {
+    store(key, Value(value));
+}
 
 bool SettingsStore::flush() {
     StoreState& s = state();
@@ -353,9 +369,13 @@ bool SettingsStore::flush() {
     return true;
 }
 
-bool SettingsStore::flushIfDirty() { return state().dirty ? flush() : true; }
+bool SettingsStore::flushIfDirty() {
+    return state().dirty ? flush() : true;
+}
 
-bool SettingsStore::isDirty() const { return state().dirty; }
+bool SettingsStore::isDirty() const {
+    return state().dirty;
+}
 
 ValueDict SettingsStore::snapshot() const {
     ValueDict out;

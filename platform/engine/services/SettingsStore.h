@@ -32,7 +32,7 @@
 namespace engine {
 
 class SettingsStore {
-public:
+  public:
     static SettingsStore& shared();
 
     // Opens (or reopens) the store at a file path; loads what is there. Done by the desktop game at start-up.

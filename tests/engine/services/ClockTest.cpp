@@ -12,7 +12,7 @@ namespace {
 
 // Runs a test body with TZ set, restoring the previous zone afterwards.
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const char* zone) {
         const char* old = std::getenv("TZ");
         had_ = old != nullptr;
@@ -28,7 +28,7 @@ public:
         ::tzset();
     }
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };

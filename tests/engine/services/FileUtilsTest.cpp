@@ -10,7 +10,7 @@ using servicestest::TempFolder;
 namespace {
 
 class FileUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(::mkdir(root.file("512").c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(root.file("sub").c_str(), 0755), 0);

@@ -12,7 +12,7 @@ using engine::Ref;
 namespace {
 
 class NotificationCenterTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (const int* t : {&a, &b, &c}) center.removeAllObservers(t);
     }
@@ -27,9 +27,13 @@ TEST_F(NotificationCenterTest, CallsMatchingObserversInRegistrationOrder) {
     auto first = engine::ValueObject::create(engine::Value(1));
     auto second = engine::ValueObject::create(engine::Value(2));
     Ref* seen = nullptr;
-    center.addObserver(&b, "score", [&](Ref* o) { calls.push_back("b"); seen = o; });
+    center.addObserver(&b, "score", [&](Ref* o) {
+        calls.push_back("b");
+        seen = o;
+    });
     center.addObserver(&a, "score", [&](Ref*) { calls.push_back("a"); });
-    center.addObserver(&c, "score", [&](Ref*) { calls.push_back("c-filtered"); }, first.get());
+    center.addObserver(
+        &c, "score", [&](Ref*) { calls.push_back("c-filtered"); }, first.get());
     center.addObserver(&c, "other", [&](Ref*) { calls.push_back("other"); });
 
     center.postNotification("score", second.get());

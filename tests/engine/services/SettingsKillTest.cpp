@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kBatch = 40;
 
-std::string batchKey(int i) { return "MXGameCharacterExpKey_" + std::to_string(i); }
+std::string batchKey(int i) {
+    return "MXGameCharacterExpKey_" + std::to_string(i);
+}
 
 // The child: continues the counter found in the store, writes it and a batch derived from it, flushes, and
 // reports each counter whose flush returned through the pipe. Runs until killed (or ten seconds pass).
@@ -68,7 +70,8 @@ std::chrono::microseconds calibrate(const std::string& path) {
     int counter = 0;
     for (int i = 0; i < 3 && child > 0; ++i)
         if (::read(fds[0], &counter, sizeof counter) != static_cast<ssize_t>(sizeof counter)) break;
-    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     if (child > 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

@@ -17,7 +17,7 @@ using servicestest::TempFolder;
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { store.open(path); }
     void TearDown() override { store.flush(); }
     // Opens the same file again, as the next run of the game would.
@@ -146,7 +146,8 @@ TEST_F(SettingsStoreTest, UnreadableBackupToo_StartsEmptyAndKeepsBoth) {
     }
     EXPECT_TRUE(store.snapshot().empty());
     EXPECT_EQ(folder.read("settings.plist.corrupt-1"), "<plist><array/></plist>");
-    EXPECT_EQ(folder.read("settings.plist.bak.corrupt-1"), "<plist><dict><key>a</key><array/></dict></plist>");
+    EXPECT_EQ(folder.read("settings.plist.bak.corrupt-1"),
+              "<plist><dict><key>a</key><array/></dict></plist>");
 }
 
 TEST_F(SettingsStoreTest, FailedFlushKeepsValuesAndRetries) {

@@ -8,7 +8,7 @@ namespace servicestest {
 
 // A new empty folder under the system temp folder, removed with everything in it on destruction.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -20,19 +20,19 @@ public:
     std::string read(const std::string& name) const;
     std::vector<std::string> list() const;
 
-private:
+  private:
     std::string path_;
 };
 
 // Collects every engine log line while it lives (and keeps them off stderr).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     const std::vector<std::string>& lines() const { return lines_; }
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 
