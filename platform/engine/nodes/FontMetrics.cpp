@@ -84,11 +84,12 @@ std::vector<std::string> layoutLines(const std::string& text, float wrapWidth,
 }
 
 TextLayout FixedAdvanceMetrics::measure(const std::string& text, const TextStyle& style) const {
-    float advance = 0.6f * style.fontSize;
+    // Divided after multiplying so that whole sizes give exact widths (10 x 0.6 is not 6 in float).
+    float advance = style.fontSize * 6.0f / 10.0f;
     auto widthOf = [advance](const std::string& s) { return advance * float(utf8::length(s)); };
     TextLayout layout;
     layout.lines = layoutLines(text, style.wrapWidth, widthOf);
-    layout.lineHeight = 1.2f * style.fontSize;
+    layout.lineHeight = style.fontSize * 12.0f / 10.0f;
     float widest = 0;
     for (const std::string& line : layout.lines) {
         layout.lineWidths.push_back(widthOf(line));
