@@ -16,6 +16,9 @@ It does not draw anything: the SVG sources are written by tools/art (python3 too
 Every step is incremental: an output newer than all of its inputs (and than the tools) is left alone.
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+
 import argparse
 import concurrent.futures as futures
 import os

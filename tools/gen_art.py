@@ -10,6 +10,9 @@ the same frame names drawn with each language's words. Sources that the generato
 so the folders always match this manifest. The outputs are committed; the resource build only rasterises.
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+
 import argparse
 import json
 import os
@@ -56,10 +59,12 @@ class Out:
         self.files[key] = svg
 
 
-def enemy_svg(kind, frame, size):
+def enemy_svg(kind, frame, size, fit=1.0):
+    """One creature frame on a canvas of size + padding; fit < 1 leaves room for parts outside the unit box."""
     pad = 8
+    drawn = size * fit
     return doc(size + 2 * pad, size + 2 * pad,
-               creatures.place(creatures.draw(kind, frame, size), size / 2 + pad, size / 2 + pad, size))
+               creatures.place(creatures.draw(kind, frame, drawn), size / 2 + pad, size / 2 + pad, drawn))
 
 
 def gen_battle_atlases(out):
@@ -68,7 +73,7 @@ def gen_battle_atlases(out):
             out.add("enemy", "enemy_%s_%d" % (e, k), enemy_svg(e, k, 100))
     for b in creatures.BOSS_IDS:
         for k in range(ENEMY_FRAMES):
-            out.add("enemy2", "enemy_%s_%d" % (b, k), enemy_svg(b, k, 240))
+            out.add("enemy2", "enemy_%s_%d" % (b, k), enemy_svg(b, k, 250, 0.72))
     for sid, fn in SKILLS.items():
         for k in range(SKILL_FRAMES):
             out.add("skill", "skill_hit_%s_%d" % (sid, k), fn(k, SKILL_FRAMES))

@@ -144,9 +144,11 @@ def text(x, y, s, size, fill_=WHITE, font=FONT_LATIN, anchor="middle", outline=N
          extra=""):
     """Text with a dark outline drawn under the fill (paint-order keeps the outline outside the glyph)."""
     ow = outline if outline is not None else max(3, size * 0.16)
+    # librsvg ignores dominant-baseline, so centre by hand: the baseline sits about 0.36 em below the middle.
+    y = y + size * 0.36
     esc = s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
     return ('<text x="%s" y="%s" font-family="%s" font-size="%s" font-weight="%s" text-anchor="%s" '
-            'dominant-baseline="central" fill="%s" stroke="%s" stroke-width="%s" stroke-linejoin="round" '
+            'fill="%s" stroke="%s" stroke-width="%s" stroke-linejoin="round" '
             'paint-order="stroke" %s>%s</text>' % (f(x), f(y), font, f(size), weight, anchor, fill_, INK,
                                                     f(ow), extra, esc))
 

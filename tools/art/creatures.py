@@ -246,7 +246,7 @@ def dragon(fr):  # 27
     horns = poly([(-22, -34), (-14, -50), (-10, -30)], fill("cream"), 0.7) + \
         poly([(-36, -34), (-36, -52), (-26, -34)], fill("cream"), 0.7)
     tail = path("M40,26 q18,10 12,-12 l10,-4 l-6,12", fill("red"), 0.9)
-    flame = base.path("M-56,-4 q-14,-6 -26,4 q12,2 14,10 q10,-10 12,-14 z", fill("orange"), INK, sw(0.7)) \
+    flame = base.path("M-56,-4 q-8,-6 -14,2 q8,2 8,8 q6,-6 6,-10 z", fill("orange"), INK, sw(0.7)) \
         if fr in (1, 2) else ""
     legs = feet(42, fr, 16, shade("red"), 6)
     return (wings + tail + legs + body + belly + head + snout + horns + flame +
@@ -279,15 +279,23 @@ def hero(hid, fr):
                                                           circle(18, 32 + bob, 6, "#ffd9b0", 0.8))
     head_y = -22 + bob
     face = circle(0, head_y, 26, "#ffd9b0")
+    hy = head_y
+    cap = "M-28,%s C-34,%s -14,%s 2,%s C22,%s 34,%s 28,%s " % (hy + 2, hy - 24, hy - 36, hy - 35, hy - 36,
+                                                              hy - 22, hy)
+    fringe = "L20,%s L12,%s L4,%s L-6,%s L-16,%s Z" % (hy - 9, hy - 5, hy - 12, hy - 7, hy - 11)
     hair_d = {
-        "01": "M-28,%s C-30,-24 -10,-40 6,-38 C22,-40 32,-24 28,%s L20,%s L14,%s L6,%s L-4,%s L-14,%s Z",
-        "02": "M-28,%s L-30,-40 L-14,-30 L-8,-52 L4,-34 L18,-50 L20,-30 L34,-36 28,%s L20,%s L14,%s L6,%s L-4,%s "
-              "L-14,%s Z",
-        "03": "M-28,%s C-34,-30 -8,-54 14,-44 C30,-40 36,-24 28,%s L22,%s L12,%s L6,%s L-4,%s L-16,%s Z",
-        "04": "M-28,%s C-28,-36 -4,-46 10,-42 C26,-40 30,-28 28,%s L22,%s L14,%s L8,%s L-4,%s L-14,%s Z",
+        # storm: a cloud-puff crown
+        "01": cap.replace("C-34", "C-40") + fringe,
+        # lightning: tall spikes
+        "02": "M-28,%s L-36,%s L-18,%s L-14,%s L-2,%s L6,%s L16,%s L22,%s L36,%s L28,%s " % (
+            hy + 2, hy - 30, hy - 30, hy - 46, hy - 33, hy - 50, hy - 34, hy - 44, hy - 26, hy) + fringe,
+        # wind: a swept quiff
+        "03": "M-28,%s C-36,%s -10,%s 14,%s C30,%s 40,%s 28,%s " % (hy + 2, hy - 30, hy - 48, hy - 38, hy - 34,
+                                                                   hy - 18, hy) + fringe,
+        # earth: short and round
+        "04": cap + fringe,
     }[hid]
-    ys = (head_y - 2, head_y - 4, head_y - 10, head_y - 8, head_y - 14, head_y - 10, head_y - 14)
-    hair_path = path(hair_d % ys, hair)
+    hair_path = path(hair_d, hair)
     eyes_ = ""
     for x in (-2, 12):
         eyes_ += base.ellipse(x, head_y + 2, 4.2, 5.6, INK, None, 0) + base.circle(x + 1.2, head_y, 1.6, WHITE, None, 0)
@@ -305,8 +313,14 @@ def hero(hid, fr):
     elif emblem == "rock":
         extra = poly([(-6, 12 + bob), (4, 8 + bob), (10, 16 + bob), (2, 24 + bob), (-6, 20 + bob)], fill("orange"),
                      0.6)
-    return (cape + legs + arm_back + body + belt + extra + face + hair_path + eyes_ + cheeks + smile +
-            gloss(-12, head_y - 12, 7, 4) + arm_front)
+    if hid == "04":
+        hair_path += base.rect(-27, hy - 14, 54, 7, 3, fill("orange"), INK, sw(0.7))
+    if hid == "01":
+        hair_path += circle(-20, hy - 26, 9, hair, 0.8) + circle(18, hy - 28, 8, hair, 0.8)
+    # The hair rises above the unit box: lower the whole figure so that it stays centred.
+    return '<g transform="translate(0 10) scale(0.86)">%s</g>' % (
+        cape + legs + arm_back + body + belt + extra + face + hair_path + eyes_ + cheeks + smile +
+        gloss(-12, head_y - 12, 7, 4) + arm_front)
 
 
 DRAWERS = {

@@ -42,31 +42,31 @@ def thunder(i, n, s=200):
 
 
 def slash(i, n, s=200):
-    """Skill 02: two crossing white-cyan crescents sweep and vanish."""
+    """Skill 02: two crossing crescent blades sweep through and vanish in glints."""
     t = (i + 1) / n
     c = s / 2
     op = 1.0 if t < 0.7 else 1.0 - (t - 0.7) / 0.3 * 0.9
     out = ""
-    sweep = min(1.0, t * 1.6)
-    for k, rot in enumerate((-35, 35)):
+    sweep = min(1.0, 0.35 + t * 1.3)
+    for k, rot in enumerate((-30, 60)):
         if k == 1 and t < 0.3:
             continue
-        a0 = math.radians(200)
-        a1 = math.radians(200 + 140 * sweep)
         r = s * 0.42
+        a0 = math.radians(180)
+        a1 = math.radians(180 + 150 * sweep)
         x0, y0 = c + r * math.cos(a0), c + r * math.sin(a0)
         x1, y1 = c + r * math.cos(a1), c + r * math.sin(a1)
-        ri = r * 0.8
-        xi, yi = c + ri * math.cos(a1), c + ri * math.sin(a1)
-        d = "M%.1f,%.1f A%.1f,%.1f 0 0 1 %.1f,%.1f L%.1f,%.1f A%.1f,%.1f 0 0 0 %.1f,%.1f Z" % (
-            x0, y0, r, r, x1, y1, xi, yi, ri * 1.05, ri * 0.9, x0, y0)
-        out += base.path(d, fill("sky"), INK, 4, opacity=op, transform="rotate(%d %d %d)" % (rot, c, c))
-        out += base.path(d, WHITE, None, 0, opacity=0.7 * op,
-                         transform="rotate(%d %d %d) scale(0.97)" % (rot, c, c))
+        large = 1 if 150 * sweep > 180 else 0
+        d = "M%.1f,%.1f A%.1f,%.1f 0 %d 1 %.1f,%.1f A%.1f,%.1f 0 %d 0 %.1f,%.1f Z" % (
+            x0, y0, r, r, large, x1, y1, r * 1.35, r * 1.35, large, x0, y0)
+        tr = "rotate(%d %d %d)" % (rot, c, c)
+        out += base.path(d, fill("sky"), INK, 5, opacity=op, transform=tr)
+        core = "M%.1f,%.1f A%.1f,%.1f 0 %d 1 %.1f,%.1f" % (x0, y0, r * 0.97, r * 0.97, large, x1, y1)
+        out += base.path(core, "none", WHITE, 7, opacity=op, transform=tr)
     for k in range(5):
         a = math.radians(k * 72 + 20)
         rr = s * 0.3 * ease(t)
-        out += base.star(c + rr * math.cos(a), c + rr * math.sin(a), 9 * (1.1 - t), 3, 4, WHITE, INK, 2.5)
+        out += base.star(c + rr * math.cos(a), c + rr * math.sin(a), 12 * (1.1 - t), 4, 4, WHITE, INK, 3)
     return doc(s, s, out)
 
 

@@ -184,12 +184,13 @@ def tutorial_page(n, lang, w=900, h=620):
         out += base.path("M380,120 q-60,-40 -150,10", "none", fill("red"), 10, stroke_dasharray="18 12")
         out += base.poly([(230, 130), (250, 104), (262, 136)], fill("red"), None, 0)
         title, lines = texts.word("tut2_title", lang), texts.WORDS["tut2_lines"][lang]
-    out += texts.label(w / 2, 370, title, lang, w - 120, 58, fill("yellow"))
+    out += texts.label(w / 2, 368, title, lang, w - 120, 56, fill("yellow"))
     longest = max(texts.width(s, font, 38) for s in lines)
     size = 38 * min(1.0, (w - 120) / longest)
     for k, s in enumerate(lines):
-        out += base.text(w / 2, 440 + k * 54, s, size, WHITE, font, outline=size * 0.2)
-    out += base.text(w / 2 - 40, h - 50, "%d/2" % n, 30, fill("sky"), base.FONT_LATIN, outline=5)
+        out += base.text(w / 2, 432 + k * 50, s, size, fill("dark"), font, outline=0)
+    out += base.circle(w - 60, h - 58, 26, fill("sky"), INK, 4)
+    out += base.text(w - 60, h - 58, "%d" % n, 30, WHITE, base.FONT_LATIN, outline=5)
     defs = ('<filter id="sil"><feColorMatrix type="matrix" values="0 0 0 0 0.17 0 0 0 0 0.1 0 0 0 0 0.24 '
             '0 0 0 1 0"/></filter>')
     return doc(w, h, out, defs=defs)
