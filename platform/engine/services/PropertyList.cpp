@@ -254,7 +254,7 @@ Value parseQuietly(const char* data, std::size_t size, std::string& error) {
     }
     pugi::xml_document document;
     unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    pugi::xml_parse_result result = document.load_buffer(data, size, options, pugi::encoding_utf8);
+    pugi::xml_parse_result result = document.load_buffer(data, size, options, pugi::encoding_auto);
     if (!result) {
         error = format("%s at byte %lld", result.description(), static_cast<long long>(result.offset));
         return Value();

@@ -79,6 +79,25 @@ TEST(PropertyList, ReadsDatesDataAndCommonLayout) {
     EXPECT_EQ(v.asDict().entries()[3].first, "n");
 }
 
+TEST(PropertyList, ReadsUtf8WithBomAndUtf16) {
+    const std::string body = wrap("<string>\xc3\xa9t\xc3\xa9</string>");
+    EXPECT_EQ(parseText("\xef\xbb\xbf" + body), Value("\xc3\xa9t\xc3\xa9"));
+    // The same text in UTF-16 little-endian with its byte-order mark.
+    std::string utf16 = "\xff\xfe";
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(body[i]);
+        if (c == 0xc3) {  // both accented letters are U+00E9
+            utf16 += '\xe9';
+            utf16 += '\0';
+            ++i;
+        } else {
+            utf16 += static_cast<char>(c);
+            utf16 += '\0';
+        }
+    }
+    EXPECT_EQ(parseText(utf16), Value("\xc3\xa9t\xc3\xa9"));
+}
+
 TEST(PropertyList, NullSerializesAsEmptyDict) {
     EXPECT_EQ(parseText(plist::serialize(Value())), Value(ValueDict{}));
 }
@@ -154,6 +173,13 @@ TEST(PropertyList, MissingFileOrUnwritableFolderFailsWithOneLogLine) {
         EXPECT_TRUE(plist::readFile("nothing-here.plist").isNull());
         ASSERT_EQ(logs.lines().size(), 1u);
         EXPECT_NE(logs.lines()[0].find("nothing-here.plist"), std::string::npos);
+    }
+    {
+        folder.write("broken.plist", wrap("<dict><key>a</key>"));
+        LogCapture logs;
+        EXPECT_TRUE(plist::readFile("broken.plist").isNull());
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find("broken.plist"), std::string::npos);
     }
     {
         LogCapture logs;
