@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "NodesTestSupport.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/nodes/Utf8.h"
+
+using namespace engine;
+
+namespace {
+
+class Recorder : public EditBoxDelegate {
+public:
+    void editBoxEditingDidBegin(EditBox*) override { events.push_back("began"); }
+    void editBoxEditingDidEnd(EditBox* box) override { events.push_back("ended:" + box->getText()); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override { events.push_back("changed:" + text); }
+    void editBoxReturn(EditBox*) override { events.push_back("return"); }
+    std::vector<std::string> events;
+};
+
+// "สวัสดีครับ": 10 code points of 3 bytes each (vowel and tone marks are code points of their own).
+const std::string kThaiGreeting = "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
+                                  "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A";
+
+class EditBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene_ = nodestest::runEmptyScene();
+        Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(52 * 8 * 4, 255), 52, 8, 1);
+        box_ = EditBox::create(Size(400, 70), NineSliceSprite::createWithSpriteFrame(
+                                                  SpriteFrame::create(texture, Rect(0, 0, 52, 8)), Rect(0, 0, 52, 8)));
+        box_->setPosition(512, 400);  // anchored at its centre: x 312..712, y 365..435
+        box_->setFont("fonts/bradybun.ttf", 50);
+        box_->setFontColor(Color3B(242, 192, 15));
+        box_->setReturnType(KeyboardReturnType::Done);
+        box_->setInputMode(EditBoxInputMode::Any);
+        box_->setDelegate(&recorder_);
+        scene_->addChild(box_);
+    }
+    void TearDown() override { Director::shared().resetForTests(); }
+    void tap(const Vec2& p) {
+        Director::shared().dispatchTouchBegan(1, p);
+        Director::shared().dispatchTouchEnded(1, p);
+    }
+
+    Scene* scene_ = nullptr;
+    Ptr<EditBox> box_;
+    Recorder recorder_;
+};
+
+}  // namespace
+
+TEST_F(EditBoxTest, MaximumLengthCountsCodePointsNotBytes) {
+    box_->setMaxLength(8);
+    tap(Vec2(512, 400));
+    ASSERT_EQ(EditBox::focused(), box_.get());
+    EXPECT_TRUE(box_->insertText(kThaiGreeting));
+    EXPECT_EQ(box_->getText(), kThaiGreeting.substr(0, 24));  // 8 code points, never half of one
+    EXPECT_EQ(utf8::length(box_->getText()), 8u);
+    EXPECT_FALSE(box_->insertText("a"));  // full: nothing changes, nobody is told
+    EXPECT_TRUE(box_->deleteBackward());
+    EXPECT_EQ(box_->getText(), kThaiGreeting.substr(0, 21));  // one whole code point removed
+    EXPECT_TRUE(box_->insertText("ab"));
+    EXPECT_EQ(box_->getText(), kThaiGreeting.substr(0, 21) + "a");
+    EXPECT_EQ(recorder_.events.size(), 4u);  // began, changed x3
+
+    // A name of nine characters cannot be typed.
+    box_->setText("");
+    EXPECT_TRUE(box_->insertText("ninechars"));
+    EXPECT_EQ(box_->getText(), "ninechar");
+}
+
+TEST_F(EditBoxTest, DelegateHearsBeganChangedEndedReturnInThatOrder) {
+    EXPECT_FALSE(box_->insertText("early"));  // not focused yet
+    tap(Vec2(400, 380));
+    EXPECT_TRUE(box_->insertText("AB"));
+    EXPECT_TRUE(box_->insertText("C"));
+    box_->returnPressed();
+    EXPECT_EQ(recorder_.events,
+              (std::vector<std::string>{"began", "changed:AB", "changed:ABC", "ended:ABC", "return"}));
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    EXPECT_EQ(box_->getLabel()->getString(), "ABC");
+    EXPECT_EQ(box_->getLabel()->getColor(), Color3B(242, 192, 15));
+}
+
+TEST_F(EditBoxTest, FocusComesFromATapInsideAndGoesWithATapOutsideOrLeaving) {
+    tap(Vec2(100, 100));
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    tap(Vec2(700, 430));
+    EXPECT_EQ(EditBox::focused(), box_.get());
+    tap(Vec2(100, 100));
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    EXPECT_EQ(recorder_.events, (std::vector<std::string>{"began", "ended:"}));
+
+    tap(Vec2(512, 400));
+    box_->removeFromParent();
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    EXPECT_EQ(recorder_.events.back(), "ended:");
+
+    // Hidden or disabled boxes take no taps.
+    scene_->addChild(box_);
+    box_->setVisible(false);
+    tap(Vec2(512, 400));
+    EXPECT_EQ(EditBox::focused(), nullptr);
+    box_->setVisible(true);
+    box_->setEnabled(false);
+    tap(Vec2(512, 400));
+    EXPECT_EQ(EditBox::focused(), nullptr);
+}
+
+TEST_F(EditBoxTest, InputIsCleanedAndThePlaceholderShowsWhenEmpty) {
+    box_->setPlaceHolder("name");
+    EXPECT_EQ(box_->getLabel()->getString(), "name");
+    tap(Vec2(512, 400));
+    box_->setInputMode(EditBoxInputMode::SingleLine);
+    EXPECT_TRUE(box_->insertText("a\x01\xFF" "b\n"));  // control and malformed bytes are dropped
+    EXPECT_EQ(box_->getText(), "ab");
+    box_->setInputFlag(EditBoxInputFlag::Password);
+    EXPECT_EQ(box_->getLabel()->getString(), "**");
+    box_->setInputMode(EditBoxInputMode::Numeric);
+    EXPECT_TRUE(box_->insertText("1x2"));
+    EXPECT_EQ(box_->getText(), "ab12");
+    while (box_->deleteBackward()) {
+    }
+    EXPECT_EQ(box_->getLabel()->getString(), "name");
+}
