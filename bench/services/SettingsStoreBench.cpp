@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/services/PropertyList.h"
 #include "engine/services/SettingsStore.h"
 
 namespace {
@@ -112,10 +113,15 @@ void BM_FlushAgainstPlainWrite(benchmark::State& state) {
     state.counters["ratio"] = plainSeconds > 0 ? flushSeconds / plainSeconds : 0;
 }
 
-// The in-memory part alone: serializing the 200 keys.
+// The in-memory part alone: serializing the 200 keys (the flush writes its map the same way).
 void BM_EncodeStore200Keys(benchmark::State& state) {
     fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(currentBytes());
+    engine::ValueDict values = SettingsStore::shared().snapshot();
+    for (auto _ : state) {
+        engine::plist::DictWriter writer;
+        for (const auto& entry : values) writer.add(entry.first, entry.second);
+        benchmark::DoNotOptimize(writer.finish());
+    }
 }
 
 }  // namespace

@@ -303,13 +303,38 @@ Value readFile(const std::string& name) {
     return parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
 }
 
+namespace {
+const char kHeader[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<plist version=\"1.0\">\n";
+const char kFooter[] = "</plist>\n";
+}  // namespace
+
 std::string serialize(const Value& value) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\">\n";
+    std::string out = kHeader;
     appendValue(out, value, 0);
-    out += "</plist>\n";
+    out += kFooter;
     return out;
+}
+
+DictWriter::DictWriter() : out_(kHeader) {}
+
+void DictWriter::add(const std::string& key, const Value& value) {
+    if (empty_) out_ += "<dict>\n";
+    empty_ = false;
+    out_ += "\t<key>";
+    appendEscaped(out_, key);
+    out_ += "</key>\n";
+    appendValue(out_, value, 1);
+}
+
+std::string DictWriter::finish() {
+    out_ += empty_ ? "<dict/>\n" : "</dict>\n";
+    out_ += kFooter;
+    std::string text = std::move(out_);
+    out_ = kHeader;
+    empty_ = true;
+    return text;
 }
 
 bool writeFile(const Value& value, const std::string& path) {

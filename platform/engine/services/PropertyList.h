@@ -19,6 +19,20 @@ Value parseQuietly(const char* data, std::size_t size, std::string& error);
 Value readFile(const std::string& name);
 // The XML text of a value (a Null becomes an empty dict).
 std::string serialize(const Value& value);
+// Builds the same text as serialize() of a dict, entry by entry, for callers whose data is not held in a
+// Value (the settings store writes its map without copying it into one).
+class DictWriter {
+  public:
+    DictWriter();
+    void add(const std::string& key, const Value& value);
+    // The finished text; the writer is empty afterwards.
+    std::string finish();
+
+  private:
+    std::string out_;
+    bool empty_ = true;
+};
+
 // Writes atomically to a path (new file "<path>.tmp", sync, rename, sync the folder). False, with a log
 // line, on failure; the old file is then untouched.
 bool writeFile(const Value& value, const std::string& path);

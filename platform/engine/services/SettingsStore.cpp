@@ -357,7 +357,9 @@ bool SettingsStore::flush() {
     }
     if (!s.dirty && s.durable) return true;
     std::string error;
-    if (!writeStore(s.path, encode(snapshot()), error)) {
+    plist::DictWriter writer;
+    for (const auto& entry : s.values) writer.add(entry.first, entry.second);
+    if (!writeStore(s.path, writer.finish(), error)) {
         if (!s.failing) log("settings: flush failed, the values stay in memory: %s", error.c_str());
         s.failing = true;
         return false;

@@ -102,6 +102,15 @@ TEST(PropertyList, NullSerializesAsEmptyDict) {
     EXPECT_EQ(parseText(plist::serialize(Value())), Value(ValueDict{}));
 }
 
+TEST(PropertyList, DictWriterWritesWhatSerializeWrites) {
+    Value original = everyType();
+    plist::DictWriter writer;
+    for (const auto& entry : original.asDict()) writer.add(entry.first, entry.second);
+    EXPECT_EQ(writer.finish(), plist::serialize(original));
+    // Reusable after finish, and empty when given nothing.
+    EXPECT_EQ(writer.finish(), plist::serialize(Value(ValueDict{})));
+}
+
 TEST(PropertyList, MalformedInputGivesNullAndOneLogLineNamingIt) {
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<array>";
