@@ -51,7 +51,6 @@ void ActionManager::removeAction(Action* action) {
             break;
         }
     }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -78,7 +77,6 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     entry->target = nullptr;  // marks the entry for removal, pause state included
     index_.erase(target);
     needsCompact_ = true;
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActions() {
@@ -110,8 +108,7 @@ void ActionManager::resumeTarget(Node* target) {
         entry->paused = false;
         if (entry->actions.empty()) {
             needsCompact_ = true;
-            if (!updating_) compact();
-        }
+                }
     }
 }
 

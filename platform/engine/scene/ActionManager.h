@@ -5,6 +5,9 @@
 // update is not stepped any more. A finished action is stopped and removed in the step that finished it.
 // A target is kept alive while its actions step (so RemoveSelf or a callback that removes the node is safe).
 //
+// Removed actions and entries are swept at the end of the next update (never one by one: destroying a
+// thousand nodes must not cost a thousand sweeps).
+//
 // Pausing is per target and lasts until resumeTarget or removeAllActionsFromTarget, whether or not the
 // target has actions. It does not own targets: a node removes its actions in cleanup and in its destructor.
 #pragma once

@@ -68,7 +68,6 @@ void Scheduler::unschedule(const std::string& key, Ref* target) {
         t->dead = true;
         needsCompact_ = true;
     }
-    if (!updating_) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, Ref* target) const { return findTimer(target, key) != nullptr; }
@@ -100,7 +99,6 @@ void Scheduler::unscheduleUpdate(Ref* target) {
         u->dead = true;
         needsCompact_ = true;
     }
-    if (!updating_) compact();
 }
 
 bool Scheduler::isUpdateScheduled(Ref* target) const { return findUpdate(target) != nullptr; }
@@ -119,7 +117,6 @@ void Scheduler::unscheduleAllForTarget(Ref* target) {
                 needsCompact_ = true;
             }
     paused_.erase(target);
-    if (!updating_) compact();
 }
 
 void Scheduler::unscheduleAll() {
@@ -129,7 +126,6 @@ void Scheduler::unscheduleAll() {
         for (auto& u : *list) u->dead = true;
     paused_.clear();
     needsCompact_ = true;
-    if (!updating_) compact();
 }
 
 void Scheduler::pauseTarget(Ref* target) {

@@ -14,6 +14,8 @@
 // Scheduling a (target, key) that is already scheduled updates that one timer (callback, interval, repeat,
 // delay) and keeps the time already counted: there is never a duplicate.
 //
+// Unscheduled entries are swept at the end of the next update.
+//
 // Pausing is per target and independent of what is scheduled: a paused target's updates and timers do not
 // run and their time does not count. The pause stays until resumeTarget or unscheduleAllForTarget.
 //
