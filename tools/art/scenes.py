@@ -53,12 +53,14 @@ def battlefield():
     bg, defs = sky("#6fd3ff", "#c9f1ff")
     out = bg + base.circle(820, 140, 70, "#fff6b0", INK, 4) + base.circle(820, 140, 52, "#ffe066", None, 0)
     out += cloud_shape(120, 150, 1.0) + cloud_shape(460, 90, 0.8) + cloud_shape(640, 210, 0.6, 0.9)
+    out += mountains(400)
     out += hills(430, "#9fe07a", 90, 3) + trees(430, 7, 4, "lime")
     out += hills(520, "#74c95a", 70, 8)
     # The meadow the monsters cross, with a sandy trail from the right edge to the home.
     out += rect(-10, 560, W + 20, 260, 0, "#5dbb4c")
     out += path("M1034,640 C800,600 620,700 420,660 C260,630 140,680 -10,650 L-10,720 C160,750 300,700 440,730 "
                 "C640,770 820,680 1034,720 Z", "#f3d58a")
+    out += fence(566)
     rnd = random.Random(9)
     for _ in range(40):
         x, y = rnd.uniform(0, W), rnd.uniform(575, 790)
@@ -70,35 +72,69 @@ def battlefield():
     return doc(W, H, out, defs=defs)
 
 
+def mountains(y):
+    out = ""
+    for x, hgt, col in ((80, 170, "#9bb7f0"), (330, 230, "#8aa6e8"), (600, 190, "#9bb7f0"), (860, 250, "#8aa6e8")):
+        out += base.poly([(x - 200, y + 30), (x, y - hgt), (x + 200, y + 30)], col, INK, 4)
+        out += base.poly([(x - 46, y - hgt + 52), (x, y - hgt), (x + 46, y - hgt + 52), (x + 18, y - hgt + 40),
+                          (x, y - hgt + 56), (x - 20, y - hgt + 40)], WHITE, None, 0)
+    return out
+
+
+def fence(y):
+    out = ""
+    out += base.rect(-10, y - 38, W + 20, 12, 5, "#e0a86a", INK, 3)
+    out += base.rect(-10, y - 16, W + 20, 12, 5, "#e0a86a", INK, 3)
+    for x in range(30, W, 96):
+        out += base.path("M%d,%d v-56 l12,-12 l12,12 v56 z" % (x, y + 6), "#f2c080", INK, 3)
+    for x in (150, 520, 900):
+        out += circle(x, y + 8, 30, fill("green")) + circle(x + 34, y + 14, 24, fill("green"))
+        out += base.circle(x - 8, y - 4, 6, WHITE, None, 0, opacity=0.35)
+    return out
+
+
 def menu_bg(kind):
-    """Backdrops of the menu screens: a soft pattern of their own colour, quiet enough for boards on top."""
+    """Backdrops of the menu screens: their own colour, soft stripes, a light from above and a scatter of
+    stars and dots, quiet enough for the boards and buttons on top."""
     colors = {
         "01a": ("#ffcf6b", "#ff8f5a"), "01b": ("#fff0a0", "#ffb36b"), "02": ("#7fd8ff", "#4a86ff"),
-        "03": ("#4b3a8f", "#261a4f"), "04": ("#7ee0b0", "#2fa88a"), "c1": ("#ffd0ec", "#ff8fc6"),
+        "03": ("#5b4aa8", "#261a4f"), "04": ("#7ee0b0", "#2fa88a"), "c1": ("#ffd0ec", "#ff8fc6"),
         "c2": ("#c8f08a", "#6fc24a"),
     }[kind]
     bg, defs = sky(colors[0], colors[1])
+    light = base.uid("light")
+    defs += base.radial(light, [("0", WHITE, "0.55"), ("1", WHITE, "0")])
     out = bg
-    if kind == "01b":
-        out += base.rays(W / 2, H * 0.45, 900, 18, WHITE, 0.22)
-    elif kind == "01a":
-        out += base.rays(W / 2, H * 0.45, 900, 18, WHITE, 0.10)
-        out += hills(650, "#ffb347", 60, 2) + hills(720, "#f0913a", 40, 6)
-    else:
-        rnd = random.Random(hash(kind) & 0xffff)
-        for y in range(0, H + 80, 80):
-            for x in range(0, W + 80, 80):
-                ox = 40 if (y // 80) % 2 else 0
-                shape = rnd.random()
-                cx, cy = x + ox, y
-                if shape < 0.5:
-                    out += base.star(cx, cy, 14, 6, 5, WHITE, None, 0)
-                else:
-                    out += base.circle(cx, cy, 7, WHITE, None, 0)
-        out = bg + "<g opacity='0.16'>" + out[len(bg):] + "</g>"
-        if kind == "03":
-            out += "".join(base.circle(random.Random(i).uniform(0, W), random.Random(i + 99).uniform(0, H), 2.5,
-                                       "#fff8c0", None, 0) for i in range(60))
+    if kind in ("01a", "01b"):
+        out += base.rays(W / 2, H * 0.45, 900, 18, WHITE, 0.22 if kind == "01b" else 0.10)
+        out += base.ellipse(W / 2, H * 0.42, 520, 380, "url(#%s)" % light, None, 0,
+                            opacity=0.9 if kind == "01b" else 0.5)
+        if kind == "01a":
+            out += hills(650, "#ffb347", 60, 2) + hills(720, "#f0913a", 40, 6)
+        return doc(W, H, out, defs=defs)
+    stripes = "".join(base.poly([(x, 0), (x + 90, 0), (x + 90 - 500, H), (x - 500, H)], WHITE, None, 0)
+                      for x in range(0, W + 600, 220))
+    out += "<g opacity='0.08'>%s</g>" % stripes
+    out += base.ellipse(W / 2, -60, 700, 420, "url(#%s)" % light, None, 0)
+    rnd = random.Random(sum(ord(c) for c in kind))
+    deco = ""
+    for y in range(30, H + 60, 110):
+        for x in range(30, W + 60, 120):
+            ox = 60 if (y // 110) % 2 else 0
+            cx, cy = x + ox + rnd.uniform(-18, 18), y + rnd.uniform(-18, 18)
+            r = rnd.choice((0, 1, 1, 2))
+            if r == 0:
+                deco += base.star(cx, cy, 20, 9, 5, WHITE, None, 0, rot=rnd.uniform(-90, -60))
+            elif r == 1:
+                deco += base.circle(cx, cy, 8, WHITE, None, 0)
+            else:
+                deco += base.circle(cx, cy, 14, "none", WHITE, 5)
+    out += "<g opacity='0.2'>%s</g>" % deco
+    if kind == "03":
+        out += "".join(base.circle(random.Random(i).uniform(0, W), random.Random(i + 99).uniform(0, H), 2.5,
+                                   "#fff8c0", None, 0) for i in range(70))
+    out += path("M0,%d Q%d,%d %d,%d T%d,%d L%d,%d L0,%d Z" % (H - 70, W / 4, H - 110, W / 2, H - 70, W, H - 70,
+                                                              W, H, H), colors[1], None, 0, opacity=0.6)
     return doc(W, H, out, defs=defs)
 
 
