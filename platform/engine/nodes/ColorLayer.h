@@ -28,6 +28,7 @@ class GradientLayer : public ColorLayer {
 public:
     static Ptr<GradientLayer> create(const Color4B& start, const Color4B& end);
     static Ptr<GradientLayer> create(const Color4B& start, const Color4B& end, const Vec2& vector);
+    using ColorLayer::init;
     bool init(const Color4B& start, const Color4B& end, const Vec2& vector);
 
     void setStartColor(const Color3B& color) { setColor(color); }

@@ -49,6 +49,7 @@ public:
     static Ptr<EditBox> create(const Size& size, Ptr<NineSliceSprite> background);
     EditBox();
     ~EditBox() override;
+    using Node::init;
     bool init(const Size& size, Ptr<NineSliceSprite> background);
 
     void setText(const std::string& text);

@@ -29,6 +29,7 @@ public:
     static Ptr<LabelAtlas> create(const std::string& text, Ptr<Texture> charMap, float itemWidth,
                                   float itemHeight, char startChar);
     LabelAtlas();
+    using Node::init;
     bool init(const std::string& text, Ptr<Texture> charMap, const Rect& mapRectInPixels, float itemWidth,
               float itemHeight, char startChar);
 

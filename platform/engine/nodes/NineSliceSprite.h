@@ -25,6 +25,7 @@ public:
     static Ptr<NineSliceSprite> create(const std::string& name, const Rect& capInsets = Rect());
     static Ptr<NineSliceSprite> createWithSpriteFrame(Ptr<SpriteFrame> frame, const Rect& capInsets = Rect());
     NineSliceSprite();
+    using Node::init;
     bool init(Ptr<SpriteFrame> frame, const Rect& capInsets);
 
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }

@@ -16,6 +16,7 @@ public:
     // Null (the texture cache logs the file) when the image cannot be loaded.
     static Ptr<SpriteBatchNode> create(const std::string& imageFile, std::size_t capacity = 29);
     static Ptr<SpriteBatchNode> createWithTexture(Ptr<Texture> texture, std::size_t capacity = 29);
+    using Node::init;
     bool init(Ptr<Texture> texture);
 
     Texture* getTexture() const { return texture_.get(); }

@@ -211,6 +211,13 @@ int SpriteFrameCache::addSpriteFramesWithDictionary(const Value& atlas, Ptr<Text
             log("sprite atlas %s: frame %s is malformed, skipped", what.c_str(), name.c_str());
             continue;
         }
+        // The renderer and pixel conversions read the region straight from the texture's pixels.
+        Rect region = frame->textureRegionInPixels();
+        if (region.minX() < 0 || region.minY() < 0 || region.maxX() > float(texture->pixelsWide()) ||
+            region.maxY() > float(texture->pixelsHigh())) {
+            log("sprite atlas %s: frame %s lies outside its texture, skipped", what.c_str(), name.c_str());
+            continue;
+        }
         frame->setName(name);
         frames_[name] = frame;
         names.insert(name);

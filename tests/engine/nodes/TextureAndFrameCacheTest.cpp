@@ -36,6 +36,11 @@ const char* kAtlasPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
     <dict>
       <key>frame</key><string>{{1,2},{3}}</string>
     </dict>
+    <key>outside.png</key>
+    <dict>
+      <key>frame</key><string>{{60,50},{10,10}}</string>
+      <key>rotated</key><false/>
+    </dict>
   </dict>
   <key>metadata</key>
   <dict>
@@ -129,7 +134,9 @@ TEST_F(FrameCacheTest, Format2AtlasReadsRectRotationOffsetAndSourceSize) {
     LogRecorder log;
     // The texture is found beside the plist although only "sets/atlas.plist" names the folder.
     EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("sets/atlas.plist"), 2);
-    EXPECT_EQ(log.count("broken.png"), 1);  // the malformed entry is skipped with one line
+    EXPECT_EQ(log.count("broken.png"), 1);  // malformed entries are skipped with one line each
+    EXPECT_EQ(log.count("outside.png"), 1);
+    EXPECT_FALSE(SpriteFrameCache::shared().findSpriteFrame("outside.png"));
 
     Ptr<SpriteFrame> hero = SpriteFrameCache::shared().getSpriteFrameByName("hero.png");
     ASSERT_TRUE(hero);
