@@ -73,7 +73,7 @@ def gen_battle_atlases(out):
             out.add("enemy", "enemy_%s_%d" % (e, k), enemy_svg(e, k, 100))
     for b in creatures.BOSS_IDS:
         for k in range(ENEMY_FRAMES):
-            out.add("enemy2", "enemy_%s_%d" % (b, k), enemy_svg(b, k, 250, 0.72))
+            out.add("enemy2", "enemy_%s_%d" % (b, k), enemy_svg(b, k, 300, 0.72))
     for sid, fn in SKILLS.items():
         for k in range(SKILL_FRAMES):
             out.add("skill", "skill_hit_%s_%d" % (sid, k), fn(k, SKILL_FRAMES))
