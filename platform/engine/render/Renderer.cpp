@@ -8,6 +8,7 @@
 #include "engine/nodes/ColorLayer.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
@@ -168,6 +169,7 @@ void Renderer::drawNode(Node* node, const AffineTransform& toWorld) {
     if (auto* gradient = dynamic_cast<GradientLayer*>(node)) return drawGradientLayer(gradient, toWorld);
     if (auto* layer = dynamic_cast<ColorLayer*>(node)) return drawColorLayer(layer, toWorld);
     if (auto* atlas = dynamic_cast<LabelAtlas*>(node)) return drawLabelAtlas(atlas, toWorld);
+    if (auto* nine = dynamic_cast<NineSliceSprite*>(node)) return drawNineSlice(nine, toWorld);
 }
 
 void Renderer::pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, const Corner corners[4]) {
@@ -183,9 +185,13 @@ void Renderer::pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, co
         v.tex_coord = corners[k].uv;
         vertices_.push_back(v);
     }
-    // Two triangles: bottom-left, bottom-right, top-left and bottom-right, top-right, top-left.
-    const int quad[6] = {0, 1, 2, 1, 3, 2};
-    for (int q : quad) indices_.push_back(base + q);
+    // Two triangles. SDL's software renderer draws a quad split along the bottom-right/top-left diagonal as
+    // one upright copy, which cannot show a picture whose texture axes are swapped (a rotated atlas frame):
+    // those are split along the other diagonal, which it draws as true triangles.
+    static const int alongBrTl[6] = {0, 1, 2, 1, 3, 2};
+    static const int alongBlTr[6] = {0, 1, 3, 0, 3, 2};
+    const bool swappedAxes = std::fabs(corners[0].uv.x - corners[1].uv.x) < std::fabs(corners[0].uv.y - corners[1].uv.y);
+    for (int q : swappedAxes ? alongBlTr : alongBrTl) indices_.push_back(base + q);
     ++stats_.quads;
     if (vertices_.size() >= 4000) flush();
 }
@@ -342,6 +348,34 @@ void Renderer::drawLabelAtlas(LabelAtlas* atlas, const AffineTransform& toWorld)
                        {Vec2(g.position.x + w, g.position.y), {x1, y1}, color},
                        {Vec2(g.position.x, g.position.y + h), {x0, y0}, color},
                        {Vec2(g.position.x + w, g.position.y + h), {x1, y0}, color}};
+        pushQuad(sdl, toWorld, c);
+    }
+}
+
+void Renderer::drawNineSlice(NineSliceSprite* nine, const AffineTransform& toWorld) {
+    const uint8_t opacity = nine->getDisplayedOpacity();
+    SpriteFrame* frame = nine->getSpriteFrame();
+    if (opacity == 0 || !frame || !frame->texture()) return;
+    SDL_Texture* sdl = store_.texture(frame->texture());
+    if (!sdl) return;
+    const SDL_Color color = vertexColor(nine->getDisplayedColor(), opacity);
+    const Rect region = frame->rectInPixels();
+    const float tw = float(frame->texture()->pixelsWide()), th = float(frame->texture()->pixelsHigh());
+    const bool rotated = frame->isRotated();
+    // A point of the upright picture (pixels, top-left origin) in texture coordinates, undoing the
+    // quarter turn of rotated frames.
+    auto uv = [&](float u, float v) {
+        if (!rotated) return SDL_FPoint{(region.minX() + u) / tw, (region.minY() + v) / th};
+        return SDL_FPoint{(region.minX() + region.size.height - v) / tw, (region.minY() + u) / th};
+    };
+    for (const NineSliceSprite::Piece& piece : nine->pieces()) {
+        const Rect& s = piece.sourceInPixels;
+        const Rect& d = piece.destination;
+        if (s.size.width <= 0 || s.size.height <= 0 || d.size.width <= 0 || d.size.height <= 0) continue;
+        Corner c[4] = {{Vec2(d.minX(), d.minY()), uv(s.minX(), s.maxY()), color},
+                       {Vec2(d.maxX(), d.minY()), uv(s.maxX(), s.maxY()), color},
+                       {Vec2(d.minX(), d.maxY()), uv(s.minX(), s.minY()), color},
+                       {Vec2(d.maxX(), d.maxY()), uv(s.maxX(), s.minY()), color}};
         pushQuad(sdl, toWorld, c);
     }
 }

@@ -12,7 +12,7 @@
 // rectangle of its content size; "grayscale"/"outline" programs from a converted texture), ColorLayer and
 // GradientLayer (their box in one colour or four corner colours), Label (a cached SDL2_ttf picture of its
 // laid-out lines, tinted; a shadow from a blurred copy of it, drawn first at the offset), LabelAtlas (one
-// quad per glyph), ClippingNode (see below). Other nodes draw nothing themselves but their children.
+// quad per glyph), NineSliceSprite (its pieces), ClippingNode (see below). Other nodes draw nothing themselves but their children.
 //
 // Clipping: a clipping node shows its children only inside its stencil's world rectangle (a clip rect), or,
 // inverted, only in the up-to-four rectangles around it, each drawn in turn. Nested clipping intersects.
@@ -42,6 +42,7 @@ class GradientLayer;
 class Label;
 class LabelAtlas;
 class ClippingNode;
+class NineSliceSprite;
 
 class Renderer {
 public:
@@ -84,6 +85,7 @@ private:
     void drawGradientLayer(GradientLayer* layer, const AffineTransform& toWorld);
     void drawLabel(Label* label, const AffineTransform& toWorld);
     void drawLabelAtlas(LabelAtlas* atlas, const AffineTransform& toWorld);
+    void drawNineSlice(NineSliceSprite* sprite, const AffineTransform& toWorld);
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     void pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, const Corner corners[4]);
     void flush();
