@@ -29,7 +29,9 @@ void ActionInterval::startWithTarget(Node* target) {
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    update(progress());
+    // progress() without the virtual isDone: this is the hot path of every running action.
+    float t = elapsed_ + kTimeEpsilon >= duration_ ? 1.0f : elapsed_ / duration_;
+    update(t < 0 ? 0 : t);
 }
 
 float ActionInterval::progress() const {

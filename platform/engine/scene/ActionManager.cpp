@@ -44,10 +44,11 @@ void ActionManager::removeAction(Action* action) {
     if (!entry) return;
     for (auto& slot : entry->actions) {
         if (slot.get() == action) {
-            Ptr<Action> hold = slot;
+            Ptr<Action> hold = std::move(slot);
             slot = nullptr;
             needsCompact_ = true;
             hold->stop();
+            retire(std::move(hold));
             break;
         }
     }
@@ -69,9 +70,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!entry) return;
     for (auto& slot : entry->actions) {
         if (!slot) continue;
-        Ptr<Action> hold = slot;
+        Ptr<Action> hold = std::move(slot);
         slot = nullptr;
         hold->stop();
+        retire(std::move(hold));
     }
     entry->paused = false;
     entry->target = nullptr;  // marks the entry for removal, pause state included
@@ -119,31 +121,41 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 void ActionManager::update(float dt) {
     updating_ = true;
-    std::size_t count = entries_.size();
+    const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry* entry = entries_[i].get();
-        if (!entry->target || entry->paused || entry->actions.empty()) continue;
         Node* target = entry->target;
+        if (!target || entry->paused) continue;
+        const std::size_t actionCount = entry->actions.size();
+        if (actionCount == 0) continue;
         // Keep the node alive while its actions step; a node that nobody owns is left alone.
-        Ptr<Node> hold;
-        if (target->referenceCount() > 0) hold = Ptr<Node>(target);
-        std::size_t actionCount = entry->actions.size();
+        const bool owned = target->referenceCount() > 0;
+        if (owned) target->retain();
         for (std::size_t j = 0; j < actionCount; ++j) {
-            // The entry may lose its target during a step (the node was cleaned up).
-            if (entry->target != target || entry->paused) break;
+            // No reference is taken on the action: one removed while it steps waits in retired_.
             Action* action = entry->actions[j].get();
             if (!action) continue;
-            Ptr<Action> holdAction(action);
             action->step(dt);
-            if (entry->target == target && entry->actions[j].get() == action && action->isDone()) {
+            // The node may have been cleaned up or paused by the step.
+            if (entry->target != target) break;
+            if (action->isDone() && entry->actions[j].get() == action) {
+                action->stop();
+                retire(std::move(entry->actions[j]));
                 entry->actions[j] = nullptr;
                 needsCompact_ = true;
-                action->stop();
             }
+            if (entry->paused) break;
         }
+        if (owned) target->release();
     }
     updating_ = false;
+    retired_.clear();
     compact();
+}
+
+void ActionManager::retire(Ptr<Action> action) {
+    // Outside an update the action may go at once; inside one, it may be the one stepping right now.
+    if (updating_) retired_.push_back(std::move(action));
 }
 
 void ActionManager::compact() {

@@ -54,9 +54,11 @@ private:
     Entry* find(Node* target) const;
     Entry& findOrCreate(Node* target, bool paused);
     void compact();
+    void retire(Ptr<Action> action);
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<Node*, Entry*> index_;
+    std::vector<Ptr<Action>> retired_;  // removed during the current update; released after it
     bool updating_ = false;
     bool needsCompact_ = false;
 };
