@@ -26,14 +26,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string parentFolder(const std::string& path) {
@@ -58,24 +50,34 @@ bool makeFolders(const std::string& folder) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& tempPath, const std::string& bytes) {
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool writeSynced(const std::string& path, const std::string& bytes, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("file: cannot create %s: %s", tempPath.c_str(), std::strerror(errno));
+        error = format("cannot create %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
     }
-    if (!ok) {
-        log("file: cannot write %s: %s", tempPath.c_str(), std::strerror(savedErrno));
+    if (!ok) error = format("cannot write %s: %s", path.c_str(), std::strerror(savedErrno));
+    return ok;
+}
+
+bool replaceFileAtomically(const std::string& path, const std::string& tempPath, const std::string& bytes) {
+    std::string error;
+    if (!writeSynced(tempPath, bytes, error)) {
+        log("file: %s", error.c_str());
         ::unlink(tempPath.c_str());
         return false;
     }

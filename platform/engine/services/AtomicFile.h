@@ -12,6 +12,12 @@ namespace engine {
 // same folder as path (a rename does not cross file systems).
 bool replaceFileAtomically(const std::string& path, const std::string& tempPath, const std::string& bytes);
 
+// The two halves of the above, for callers that rotate files between them or report failures their own way:
+// writes bytes to path (created or truncated) and fsyncs it (false, with the reason in error, on failure);
+// and fsyncs a folder so that renames and links in it are durable.
+bool writeSynced(const std::string& path, const std::string& bytes, std::string& error);
+bool syncFolder(const std::string& folder);
+
 // The folder part of a path ("a/b/c.txt" -> "a/b", "c.txt" -> ".").
 std::string parentFolder(const std::string& path);
 

@@ -75,14 +75,6 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& error) 
     return true;
 }
 
-bool syncFolderOf(const std::string& path) {
-    int fd = ::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Moves an unreadable file to "<file>.corrupt-N" with the lowest free N, never replacing anything there.
 std::string moveAside(const std::string& file) {
     for (int n = 1; n < 100000; ++n) {
@@ -90,14 +82,14 @@ std::string moveAside(const std::string& file) {
         // link() refuses an existing target, which makes "lowest free N" safe against races.
         if (::link(file.c_str(), target.c_str()) == 0) {
             ::unlink(file.c_str());
-            syncFolderOf(file);
+            syncFolder(parentFolder(file));
             return target;
         }
         if (errno == EEXIST) continue;
         // A file system without hard links: rename, having checked the name is free.
         if (fileExists(target)) continue;
         if (::rename(file.c_str(), target.c_str()) == 0) {
-            syncFolderOf(file);
+            syncFolder(parentFolder(file));
             return target;
         }
         break;
@@ -118,35 +110,10 @@ LoadResult loadFile(const std::string& file, std::map<std::string, Value>& out, 
     return LoadResult::Loaded;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes path.tmp durably, keeps the current file as path.bak and renames path.tmp over path.
 bool writeStore(const std::string& path, const std::string& bytes, std::string& error) {
     std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = format("cannot create %s: %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        error = format("cannot write %s: %s", temp.c_str(), std::strerror(savedErrno));
+    if (!writeSynced(temp, bytes, error)) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -164,7 +131,7 @@ bool writeStore(const std::string& path, const std::string& bytes, std::string& 
         ::unlink(temp.c_str());
         return false;
     }
-    if (!syncFolderOf(path)) {
+    if (!syncFolder(parentFolder(path))) {
         error = format("cannot sync the folder of %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
