@@ -25,6 +25,10 @@ Ptr<EditBox> EditBox::create(const Size& size, Ptr<NineSliceSprite> background) 
     return makeRef<EditBox>(size, std::move(background));
 }
 
+Ptr<EditBox> EditBox::create(const Size& size, const std::string& backgroundName, const Rect& capInsets) {
+    return create(size, NineSliceSprite::create(backgroundName, capInsets));
+}
+
 bool EditBox::init(const Size& size, Ptr<NineSliceSprite> background) {
     background_ = std::move(background);
     if (background_) {

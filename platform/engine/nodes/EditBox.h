@@ -47,6 +47,9 @@ public:
 
     // background: a nine-slice sprite (made with NineSliceSprite::create) or null for none.
     static Ptr<EditBox> create(const Size& size, Ptr<NineSliceSprite> background);
+    // The background by name (a sprite frame, else an image file) with its cap insets; a background that
+    // cannot be found leaves the box without one (the caches log the name).
+    static Ptr<EditBox> create(const Size& size, const std::string& backgroundName, const Rect& capInsets = Rect());
     EditBox();
     ~EditBox() override;
     using Node::init;

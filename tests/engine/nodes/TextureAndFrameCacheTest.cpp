@@ -234,6 +234,39 @@ TEST_F(FrameCacheTest, Format3AtlasWithAliasesAndRealTextureName) {
     EXPECT_EQ(SpriteFrameCache::shared().getSpriteFrameByName("jewel.png").get(), gem.get());
 }
 
+TEST_F(FrameCacheTest, OlderFormatsZeroAndOne) {
+    nodestest::writeFile(dir_ + "old.png", nodestest::makePng(32, 32, Color4B(), Color4B()));
+    struct Case {
+        const char* file;
+        const char* frame;
+    } cases[] = {
+        {"zero.plist",
+         "<key>x</key><integer>4</integer><key>y</key><integer>6</integer>"
+         "<key>width</key><integer>10</integer><key>height</key><integer>12</integer>"
+         "<key>offsetX</key><real>1</real><key>offsetY</key><real>-1</real>"
+         "<key>originalWidth</key><integer>14</integer><key>originalHeight</key><integer>-16</integer>"},
+        {"one.plist",
+         "<key>frame</key><string>{{4,6},{10,12}}</string><key>offset</key><string>{1,-1}</string>"
+         "<key>sourceSize</key><string>{14,16}</string>"},
+    };
+    int format = 0;
+    for (const Case& c : cases) {
+        SpriteFrameCache::shared().removeSpriteFrames();
+        std::string plist = std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+                                        "<key>old.png</key><dict>") + c.frame +
+                            "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
+                            std::to_string(format++) + "</integer><key>textureFileName</key><string>old.png</string>"
+                            "</dict></dict></plist>";
+        nodestest::writeFile(dir_ + c.file, plist);
+        ASSERT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile(c.file), 1) << c.file;
+        Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame("old.png");
+        EXPECT_EQ(frame->rectInPixels(), Rect(4, 6, 10, 12)) << c.file;
+        EXPECT_EQ(frame->offsetInPixels(), Vec2(1, -1)) << c.file;
+        EXPECT_EQ(frame->originalSizeInPixels(), Size(14, 16)) << c.file;
+        EXPECT_FALSE(frame->isRotated()) << c.file;
+    }
+}
+
 TEST_F(FrameCacheTest, MissingNameAndBadAtlasesLogOnceAndAddNothing) {
     LogRecorder log;
     EXPECT_FALSE(SpriteFrameCache::shared().getSpriteFrameByName("ghost.png"));
