@@ -11,6 +11,9 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "host/JniHost.h"
+#include "engine/scene/Node.h"
+#include "host/Host.h"
+#include "nubrix/AdView.h"
 #include "nubrix/FacebookHelper.h"
 #include "nubrix/NativeBridge.h"
 #include "store/OpenSdk.h"
@@ -129,7 +132,18 @@ JNIEXPORT jstring JNICALL Java_com_nubrix_test_Probe_call(JNIEnv* env, jclass, j
     else if (f == "TapjoyX::showOffer") Nubrix::TapjoyX::showOffer();
     else if (f == "startPayment") OpenSdk::sharedSdk()->enterPaymentProcess("p1", "p2", "p3");
     else if (f == "testPayment") OpenSdk::sharedSdk()->testPaymentProcess("t1", "t2", "t3", "t4");
-    else if (f == "drain") result = std::to_string(engine::MainQueue::drain());
+    else if (f == "showAds") {
+        engine::Ptr<engine::Node> parent = engine::Node::create();
+        Nubrix::showAds(parent.get(), 3, true);
+        auto* view = dynamic_cast<Nubrix::AdView*>(parent->getChildren().empty() ? nullptr
+                                                                                  : parent->getChildren()[0].get());
+        result = view ? std::to_string(view->getVerticalAlignment()) : "no view";
+        if (view) view->setVisible(false);
+    } else if (f == "missingClass") {
+        result = host::call("com/nubrix/NoSuchClass", "poll", "()V").found ? "found" : "missing";
+    } else if (f == "missingMethod") {
+        result = host::call("com/nubrix/base/Activity", "noSuchMethod", "()V").found ? "found" : "missing";
+    } else if (f == "drain") result = std::to_string(engine::MainQueue::drain());
     else result = "unknown function " + f;
     return out(env, result);
 }

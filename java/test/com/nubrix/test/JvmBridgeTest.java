@@ -1,6 +1,7 @@
 package com.nubrix.test;
 
 import com.brightmoor.vadiziravudedez.TapjoyXBridge;
+import com.nubrix.ads.BannerView;
 import com.nubrix.base.Activity;
 import com.nubrix.facebook.FacebookHelper;
 import com.nubrix.host.CallLog;
@@ -141,5 +142,19 @@ public final class JvmBridgeTest {
     }
 
     /** Checks that need the scene graph (the banner view) join here. */
-    private static void extraChecks() {}
+    private static void extraChecks() {
+        // Missing classes and methods are no-ops, and the JVM is left without a pending exception.
+        check("missing class", "missing", Probe.call("missingClass"));
+        check("missing method", "missing", Probe.call("missingMethod"));
+        calls("logEvent1", "Activity.logEvent(open_game)");
+
+        // The banner class registers itself; then every banner operation is a static call on it.
+        Activity.bundleStrings.put("AdMobId", "banner-unit-3");
+        BannerView.initJNI(new BannerView());
+        CallLog.take();
+        check("showAds top", "1", Probe.call("showAds"));
+        check("banner calls", Arrays.asList("Activity.getBundleString(AdMobId)", "BannerView.nativeInit(0, banner-unit-3)",
+                "BannerView.nativeSetAlignment(0, 1)", "BannerView.nativeLoadAd()", "BannerView.nativeSetVisible(false)",
+                "BannerView.nativeDelete()"), CallLog.take());
+    }
 }
