@@ -7,7 +7,7 @@
 // sprite-frame cache first.
 // Frames are looked up in the SpriteFrameCache when the file is read; a frame it lacks is skipped with one log
 // line, and an animation left without frames is not added. A missing or malformed file adds nothing and
-// logs one line.
+// logs one line. Main thread only.
 #pragma once
 
 #include <map>

@@ -53,6 +53,7 @@ void EditBox::setContentSize(const Size& size) {
 }
 
 void EditBox::setText(const std::string& text) {
+    text_.clear();  // the filters judge the new text on its own
     std::string accepted = acceptable(text);
     if (maxLength_ > 0) accepted = utf8::truncate(accepted, std::size_t(maxLength_));
     text_ = accepted;

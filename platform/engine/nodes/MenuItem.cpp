@@ -1,5 +1,6 @@
 #include "engine/nodes/MenuItem.h"
 
+#include "engine/core/Log.h"
 #include "engine/nodes/LabelAtlas.h"
 
 namespace engine {
@@ -44,7 +45,10 @@ bool MenuItemSprite::init(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabl
 
 void MenuItemSprite::replaceImage(Ptr<Node>& slot, Ptr<Node> image) {
     if (slot == image) return;
-    if (image && image->getParent()) return;  // an image already shown elsewhere cannot be taken over
+    if (image && image->getParent()) {
+        log("menu item: an image that already has a parent cannot be used");
+        return;
+    }
     if (slot) removeChild(slot.get(), true);
     slot = std::move(image);
     if (slot) {

@@ -8,7 +8,8 @@
 //
 // A name already in the cache keeps its first frame; a file already loaded is not read again until removed.
 // Bad input never adds half an atlas: a missing or malformed plist or a missing texture adds nothing and
-// logs one line. A single malformed frame entry is skipped with one log line.
+// logs one line. A single malformed frame entry, or one outside its texture, is skipped with one log line.
+// Main thread only.
 #pragma once
 
 #include <map>

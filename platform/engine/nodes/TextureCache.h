@@ -2,7 +2,7 @@
 // (memory images). A texture stays cached until removed, so atlases load once.
 //
 // Looks files up through FileUtils; decodes with SDL2_image. The content scale recorded in each new texture
-// is the director's content scale factor at load time.
+// is the director's content scale factor at load time. Main thread only, like every cache here.
 #pragma once
 
 #include <map>
