@@ -6,6 +6,8 @@
 // setLocalZOrder / reorderChild, which moves the child behind the others of its new z). getChildren() is
 // that order: back to front, the order the renderer draws and the order enter / exit reach the children.
 // Do not add or remove children while iterating getChildren(); copy the vector first.
+// A removed child that nobody else holds is released at the end of the frame (AutoreleasePool), not at
+// once, so a raw pointer to it stays valid until then (handlers often remove their own node).
 //
 // Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild on a running parent calls the
 // child's onEnter and onEnterTransitionDidFinish; removeChild on a running parent calls the child's
@@ -177,6 +179,7 @@ public:
     virtual void update(float dt) {}
     // Removes every timer and the per-frame update.
     void unscheduleAllCallbacks();
+    // This node's own timers, update and actions; its children are not touched.
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
