@@ -1,6 +1,6 @@
 """Packs pictures into one atlas page and writes its sprite-atlas plist (format 2).
 
-Does: MaxRects packing (best short side fit) on power-of-two pages, no rotation, a 2 px border around each
+Does: MaxRects packing (best short side fit) on pages of power-of-two width and a height in steps of 64, no rotation, a 2 px border around each
 frame filled by extruding the frame's edge pixels (so that filtering at the frame's edge never samples a
 neighbour). Does not: trim transparent margins (offsets are always {0,0}), rotate, or split into pages: an
 atlas that does not fit one page of the given limit is an error, because the game loads exactly one page per
@@ -70,14 +70,16 @@ class MaxRects:
 
 
 def page_sizes(max_page):
+    """Candidate pages, smallest first: power-of-two widths, heights in steps of 64 (the renderer takes any
+    size; a free height keeps a nearly full atlas from doubling its page)."""
     sizes = []
-    s = 64
-    while s <= max_page:
-        sizes.append((s, s))
-        if s * 2 <= max_page:
-            sizes.append((s * 2, s))
-        s *= 2
-    sizes.sort(key=lambda wh: (wh[0] * wh[1], wh[0]))
+    w = 64
+    while w <= max_page:
+        for h in range(64, max_page + 1, 64):
+            if h <= w * 2:
+                sizes.append((w, h))
+        w *= 2
+    sizes.sort(key=lambda wh: (wh[0] * wh[1], abs(wh[0] - wh[1])))
     return sizes
 
 

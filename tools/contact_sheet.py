@@ -5,6 +5,9 @@ rectangle outlined) and one of the stand-alone pictures, for looking at the art.
     contact_sheet.py --resources BUILD/resources --out BUILD/contact [--set 1024]
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree clean of __pycache__
+
 import argparse
 import os
 import re

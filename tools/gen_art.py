@@ -321,17 +321,17 @@ def gen_lang(out):
 
 
 def shop_card(color, state, title, sub, lang, draw):
-    w, h = 280, 340
+    w, h = 260, 320
     top = 8 if state == "pressed" else 0
     face = fill(color) if state == "normal" else shade(color)
     body = ""
     if state == "normal":
         body += base.rect(4, 12, w - 8, h - 16, 32, shade(color))
     body += base.rect(4, 4 + top, w - 8, h - 16, 32, face)
-    body += base.rect(20, 20 + top, w - 40, 170, 24, WHITE, None, 0, opacity=0.6)
-    body += draw(w / 2, 104 + top)
-    body += texts.label(w / 2, 236 + top, title, lang, w - 40, 38)
-    body += texts.label(w / 2, 286 + top, sub, lang, w - 50, 26, fill("cream"))
+    body += base.rect(20, 20 + top, w - 40, 160, 24, WHITE, None, 0, opacity=0.6)
+    body += draw(w / 2, 100 + top)
+    body += texts.label(w / 2, 222 + top, title, lang, w - 40, 36)
+    body += texts.label(w / 2, 268 + top, sub, lang, w - 50, 25, fill("cream"))
     return doc(w, h, body)
 
 

@@ -174,7 +174,7 @@ def portrait(hid, w=280, h=330):
     return doc(w, h, out, defs=base.radial(g, [("0", fill(outfit), "0.55"), ("1", fill(outfit), "0")]))
 
 
-def sticker(kind, locked, s=150):
+def sticker(kind, locked, s=140):
     """A die-cut sticker of one of the cast; the locked look is a dark silhouette with a question mark."""
     bgc = {"hero": "sky", "boss": "purple", "misc": "orange"}.get(kind[0], "yellow")
     out = rect(6, 6, s - 12, s - 12, 28, WHITE, INK, 4)
