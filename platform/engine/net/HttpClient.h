@@ -52,6 +52,7 @@ public:
 
     static HttpClient& shared();
 
+    // Timeouts in seconds; values below 1 are taken as 1 (there is no "wait forever").
     void setConnectTimeout(int seconds);  // default 30
     void setReadTimeout(int seconds);     // default 60: a transfer that stalls this long fails
     // The limit on a whole exchange, however steadily the bytes arrive. Default 300.
