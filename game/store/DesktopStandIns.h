@@ -10,6 +10,8 @@ namespace host {
 class DesktopHost;
 }
 
-// dataDir: the --data-dir folder; hostConfigPath: the --host-config file, or empty for dataDir/host.conf.
+// dataDir: the --data-dir folder; hostConfigPath: the --host-config file, or empty for dataDir/host.conf;
+// window: true in a window (videos show an overlay), false headless (videos are a timer of game time).
 std::shared_ptr<host::DesktopHost> installDesktopPlatform(const std::string& dataDir,
-                                                          const std::string& hostConfigPath = "");
+                                                          const std::string& hostConfigPath = "",
+                                                          bool window = false);
