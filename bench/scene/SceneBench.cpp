@@ -85,8 +85,8 @@ std::vector<Mover> buildBaseline() {
 void BM_EngineFrame(benchmark::State& state) {
     buildScene();
     for (auto _ : state) Director::shared().step(kFrame);
-    state.counters["ms_per_frame"] = benchmark::Counter(double(state.iterations()) / 1000.0,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = benchmark::Counter(
+        double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     Director::shared().resetForTests();
 }
 BENCHMARK(BM_EngineFrame);

@@ -9,13 +9,21 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
-Ptr<FiniteTimeAction> FiniteTimeAction::cloneFinite() const { return ptr_cast<FiniteTimeAction>(clone()); }
+Ptr<FiniteTimeAction> FiniteTimeAction::cloneFinite() const {
+    return ptr_cast<FiniteTimeAction>(clone());
+}
 
-Ptr<FiniteTimeAction> FiniteTimeAction::reverseFinite() const { return ptr_cast<FiniteTimeAction>(reverse()); }
+Ptr<FiniteTimeAction> FiniteTimeAction::reverseFinite() const {
+    return ptr_cast<FiniteTimeAction>(reverse());
+}
 
-Ptr<Speed> Speed::create(Ptr<ActionInterval> action, float speed) { return makeRef<Speed>(std::move(action), speed); }
+Ptr<Speed> Speed::create(Ptr<ActionInterval> action, float speed) {
+    return makeRef<Speed>(std::move(action), speed);
+}
 
 bool Speed::init(Ptr<ActionInterval> action, float speed) {
     if (!action) return false;
@@ -35,7 +43,9 @@ Ptr<Action> Speed::reverse() const {
     return Speed::create(inner, speed_);
 }
 
-bool Speed::isDone() const { return inner_->isDone(); }
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -47,6 +57,8 @@ void Speed::stop() {
     Action::stop();
 }
 
-void Speed::step(float dt) { inner_->step(dt * speed_); }
+void Speed::step(float dt) {
+    inner_->step(dt * speed_);
+}
 
 }  // namespace engine

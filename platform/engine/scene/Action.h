@@ -25,7 +25,7 @@ class Node;
 constexpr float kTimeEpsilon = 1e-5f;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     virtual Ptr<Action> clone() const = 0;
@@ -46,7 +46,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Action() = default;
 
     Node* target_ = nullptr;
@@ -56,7 +56,7 @@ protected:
 
 // An action with a duration (0 for instant actions).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration < 0 ? 0 : duration; }
     // Seconds stepped since start.
@@ -68,7 +68,7 @@ public:
     Ptr<FiniteTimeAction> cloneFinite() const;
     Ptr<FiniteTimeAction> reverseFinite() const;
 
-protected:
+  protected:
     float duration_ = 0;
     float elapsed_ = 0;
 };
@@ -77,7 +77,7 @@ class ActionInterval;
 
 // Runs an interval action faster or slower (speed 2 = twice as fast). Never done while the inner one runs.
 class Speed : public Action {
-public:
+  public:
     static Ptr<Speed> create(Ptr<ActionInterval> action, float speed);
     bool init(Ptr<ActionInterval> action, float speed);
 
@@ -92,7 +92,7 @@ public:
     void stop() override;
     void step(float dt) override;
 
-private:
+  private:
     Ptr<ActionInterval> inner_;
     float speed_ = 1;
 };

@@ -11,18 +11,18 @@
 namespace engine {
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     bool isDone() const override { return done_; }
     void startWithTarget(Node* target) override;
     // The first step calls update(1) once; later steps only count time.
     void step(float dt) override;
 
-private:
+  private:
     bool done_ = false;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Ptr<Show> create();
     bool init() { return true; }
     Ptr<Action> clone() const override;
@@ -31,7 +31,7 @@ public:
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Ptr<Hide> create();
     bool init() { return true; }
     Ptr<Action> clone() const override;
@@ -40,7 +40,7 @@ public:
 };
 
 class ToggleVisibility : public ActionInstant {
-public:
+  public:
     static Ptr<ToggleVisibility> create();
     bool init() { return true; }
     Ptr<Action> clone() const override;
@@ -49,7 +49,7 @@ public:
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Ptr<Place> create(const Vec2& position);
     bool init(const Vec2& position) {
         position_ = position;
@@ -58,13 +58,13 @@ public:
     Ptr<Action> clone() const override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 position_;
 };
 
 // Removes the target from its parent (with cleanup by default, which also stops the target's actions).
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static Ptr<RemoveSelf> create(bool cleanup = true);
     bool init(bool cleanup) {
         cleanup_ = cleanup;
@@ -73,33 +73,33 @@ public:
     Ptr<Action> clone() const override;
     void update(float t) override;
 
-private:
+  private:
     bool cleanup_ = true;
 };
 
 // Calls a function. Null when the function is empty.
 class CallFunc : public ActionInstant {
-public:
+  public:
     static Ptr<CallFunc> create(std::function<void()> function);
     bool init(std::function<void()> function);
     Ptr<Action> clone() const override;
     Ptr<Action> reverse() const override;  // the same call
     void update(float t) override;
 
-private:
+  private:
     std::function<void()> function_;
 };
 
 // Calls a function with the target node. Null when the function is empty.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static Ptr<CallFuncN> create(std::function<void(Node*)> function);
     bool init(std::function<void(Node*)> function);
     Ptr<Action> clone() const override;
     Ptr<Action> reverse() const override;
     void update(float t) override;
 
-private:
+  private:
     std::function<void(Node*)> function_;
 };
 

@@ -9,8 +9,12 @@
 namespace engine {
 
 namespace {
-uint8_t clampByte(float v) { return uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v)))); }
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+uint8_t clampByte(float v) {
+    return uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v))));
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 }  // namespace
 
 // ---- ActionInterval ----
@@ -20,7 +24,9 @@ bool ActionInterval::initWithDuration(float duration) {
     return true;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + kTimeEpsilon >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + kTimeEpsilon >= duration_;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -41,12 +47,16 @@ float ActionInterval::progress() const {
 
 // ---- moves ----
 
-Ptr<MoveTo> MoveTo::create(float duration, const Vec2& position) { return makeRef<MoveTo>(duration, position); }
+Ptr<MoveTo> MoveTo::create(float duration, const Vec2& position) {
+    return makeRef<MoveTo>(duration, position);
+}
 bool MoveTo::init(float duration, const Vec2& position) {
     end_ = position;
     return initWithDuration(duration);
 }
-Ptr<Action> MoveTo::clone() const { return MoveTo::create(duration_, end_); }
+Ptr<Action> MoveTo::clone() const {
+    return MoveTo::create(duration_, end_);
+}
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
@@ -56,13 +66,19 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(start_ + delta_ * t);
 }
 
-Ptr<MoveBy> MoveBy::create(float duration, const Vec2& delta) { return makeRef<MoveBy>(duration, delta); }
+Ptr<MoveBy> MoveBy::create(float duration, const Vec2& delta) {
+    return makeRef<MoveBy>(duration, delta);
+}
 bool MoveBy::init(float duration, const Vec2& delta) {
     delta_ = delta;
     return initWithDuration(duration);
 }
-Ptr<Action> MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
-Ptr<Action> MoveBy::reverse() const { return MoveBy::create(duration_, Vec2(-delta_.x, -delta_.y)); }
+Ptr<Action> MoveBy::clone() const {
+    return MoveBy::create(duration_, delta_);
+}
+Ptr<Action> MoveBy::reverse() const {
+    return MoveBy::create(duration_, Vec2(-delta_.x, -delta_.y));
+}
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
@@ -82,8 +98,12 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
     jumps_ = std::max(1, jumps);
     return initWithDuration(duration);
 }
-Ptr<Action> JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
-Ptr<Action> JumpBy::reverse() const { return JumpBy::create(duration_, Vec2(-delta_.x, -delta_.y), height_, jumps_); }
+Ptr<Action> JumpBy::clone() const {
+    return JumpBy::create(duration_, delta_, height_, jumps_);
+}
+Ptr<Action> JumpBy::reverse() const {
+    return JumpBy::create(duration_, Vec2(-delta_.x, -delta_.y), height_, jumps_);
+}
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
@@ -102,7 +122,9 @@ bool JumpTo::init(float duration, const Vec2& position, float height, int jumps)
     end_ = position;
     return JumpBy::init(duration, Vec2(), height, jumps);
 }
-Ptr<Action> JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, jumps_); }
+Ptr<Action> JumpTo::clone() const {
+    return JumpTo::create(duration_, end_, height_, jumps_);
+}
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
     delta_ = end_ - start_;
@@ -110,7 +132,9 @@ void JumpTo::startWithTarget(Node* target) {
 
 // ---- scales ----
 
-Ptr<ScaleTo> ScaleTo::create(float duration, float scale) { return makeRef<ScaleTo>(duration, scale, scale); }
+Ptr<ScaleTo> ScaleTo::create(float duration, float scale) {
+    return makeRef<ScaleTo>(duration, scale, scale);
+}
 Ptr<ScaleTo> ScaleTo::create(float duration, float scaleX, float scaleY) {
     return makeRef<ScaleTo>(duration, scaleX, scaleY);
 }
@@ -119,7 +143,9 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
     endY_ = scaleY;
     return initWithDuration(duration);
 }
-Ptr<Action> ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
+Ptr<Action> ScaleTo::clone() const {
+    return ScaleTo::create(duration_, endX_, endY_);
+}
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     startX_ = target->getScaleX();
@@ -133,11 +159,15 @@ void ScaleTo::update(float t) {
     target_->setScaleY(startY_ + deltaY_ * t);
 }
 
-Ptr<ScaleBy> ScaleBy::create(float duration, float scale) { return makeRef<ScaleBy>(duration, scale, scale); }
+Ptr<ScaleBy> ScaleBy::create(float duration, float scale) {
+    return makeRef<ScaleBy>(duration, scale, scale);
+}
 Ptr<ScaleBy> ScaleBy::create(float duration, float scaleX, float scaleY) {
     return makeRef<ScaleBy>(duration, scaleX, scaleY);
 }
-Ptr<Action> ScaleBy::clone() const { return ScaleBy::create(duration_, endX_, endY_); }
+Ptr<Action> ScaleBy::clone() const {
+    return ScaleBy::create(duration_, endX_, endY_);
+}
 Ptr<Action> ScaleBy::reverse() const {
     if (endX_ == 0 || endY_ == 0) return nullptr;
     return ScaleBy::create(duration_, 1 / endX_, 1 / endY_);
@@ -151,12 +181,16 @@ void ScaleBy::startWithTarget(Node* target) {
 
 // ---- rotations ----
 
-Ptr<RotateTo> RotateTo::create(float duration, float degrees) { return makeRef<RotateTo>(duration, degrees); }
+Ptr<RotateTo> RotateTo::create(float duration, float degrees) {
+    return makeRef<RotateTo>(duration, degrees);
+}
 bool RotateTo::init(float duration, float degrees) {
     end_ = degrees;
     return initWithDuration(duration);
 }
-Ptr<Action> RotateTo::clone() const { return RotateTo::create(duration_, end_); }
+Ptr<Action> RotateTo::clone() const {
+    return RotateTo::create(duration_, end_);
+}
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = std::fmod(target->getRotation(), 360.0f);
@@ -169,13 +203,19 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(start_ + delta_ * t);
 }
 
-Ptr<RotateBy> RotateBy::create(float duration, float degrees) { return makeRef<RotateBy>(duration, degrees); }
+Ptr<RotateBy> RotateBy::create(float duration, float degrees) {
+    return makeRef<RotateBy>(duration, degrees);
+}
 bool RotateBy::init(float duration, float degrees) {
     delta_ = degrees;
     return initWithDuration(duration);
 }
-Ptr<Action> RotateBy::clone() const { return RotateBy::create(duration_, delta_); }
-Ptr<Action> RotateBy::reverse() const { return RotateBy::create(duration_, -delta_); }
+Ptr<Action> RotateBy::clone() const {
+    return RotateBy::create(duration_, delta_);
+}
+Ptr<Action> RotateBy::reverse() const {
+    return RotateBy::create(duration_, -delta_);
+}
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getRotation();
@@ -186,26 +226,42 @@ void RotateBy::update(float t) {
 
 // ---- fades and tints ----
 
-Ptr<FadeIn> FadeIn::create(float duration) { return makeRef<FadeIn>(duration); }
-Ptr<Action> FadeIn::clone() const { return FadeIn::create(duration_); }
-Ptr<Action> FadeIn::reverse() const { return FadeOut::create(duration_); }
+Ptr<FadeIn> FadeIn::create(float duration) {
+    return makeRef<FadeIn>(duration);
+}
+Ptr<Action> FadeIn::clone() const {
+    return FadeIn::create(duration_);
+}
+Ptr<Action> FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 void FadeIn::update(float t) {
     if (target_) target_->setOpacity(clampByte(255 * t));
 }
 
-Ptr<FadeOut> FadeOut::create(float duration) { return makeRef<FadeOut>(duration); }
-Ptr<Action> FadeOut::clone() const { return FadeOut::create(duration_); }
-Ptr<Action> FadeOut::reverse() const { return FadeIn::create(duration_); }
+Ptr<FadeOut> FadeOut::create(float duration) {
+    return makeRef<FadeOut>(duration);
+}
+Ptr<Action> FadeOut::clone() const {
+    return FadeOut::create(duration_);
+}
+Ptr<Action> FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 void FadeOut::update(float t) {
     if (target_) target_->setOpacity(clampByte(255 * (1 - t)));
 }
 
-Ptr<FadeTo> FadeTo::create(float duration, uint8_t opacity) { return makeRef<FadeTo>(duration, opacity); }
+Ptr<FadeTo> FadeTo::create(float duration, uint8_t opacity) {
+    return makeRef<FadeTo>(duration, opacity);
+}
 bool FadeTo::init(float duration, uint8_t opacity) {
     end_ = opacity;
     return initWithDuration(duration);
 }
-Ptr<Action> FadeTo::clone() const { return FadeTo::create(duration_, end_); }
+Ptr<Action> FadeTo::clone() const {
+    return FadeTo::create(duration_, end_);
+}
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getOpacity();
@@ -214,12 +270,16 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(clampByte(lerp(start_, end_, t)));
 }
 
-Ptr<TintTo> TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) { return makeRef<TintTo>(duration, r, g, b); }
+Ptr<TintTo> TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    return makeRef<TintTo>(duration, r, g, b);
+}
 bool TintTo::init(float duration, uint8_t r, uint8_t g, uint8_t b) {
     end_ = Color3B(r, g, b);
     return initWithDuration(duration);
 }
-Ptr<Action> TintTo::clone() const { return TintTo::create(duration_, end_.r, end_.g, end_.b); }
+Ptr<Action> TintTo::clone() const {
+    return TintTo::create(duration_, end_.r, end_.g, end_.b);
+}
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getColor();
@@ -239,8 +299,12 @@ bool TintBy::init(float duration, int16_t dr, int16_t dg, int16_t db) {
     db_ = db;
     return initWithDuration(duration);
 }
-Ptr<Action> TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_); }
-Ptr<Action> TintBy::reverse() const { return TintBy::create(duration_, int16_t(-dr_), int16_t(-dg_), int16_t(-db_)); }
+Ptr<Action> TintBy::clone() const {
+    return TintBy::create(duration_, dr_, dg_, db_);
+}
+Ptr<Action> TintBy::reverse() const {
+    return TintBy::create(duration_, int16_t(-dr_), int16_t(-dg_), int16_t(-db_));
+}
 void TintBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getColor();
@@ -251,16 +315,24 @@ void TintBy::update(float t) {
                                   clampByte(start_.b + db_ * t)));
 }
 
-Ptr<DelayTime> DelayTime::create(float duration) { return makeRef<DelayTime>(duration); }
-Ptr<Action> DelayTime::clone() const { return DelayTime::create(duration_); }
-Ptr<Action> DelayTime::reverse() const { return DelayTime::create(duration_); }
+Ptr<DelayTime> DelayTime::create(float duration) {
+    return makeRef<DelayTime>(duration);
+}
+Ptr<Action> DelayTime::clone() const {
+    return DelayTime::create(duration_);
+}
+Ptr<Action> DelayTime::reverse() const {
+    return DelayTime::create(duration_);
+}
 
 // ---- Sequence ----
 
 Ptr<Sequence> Sequence::create(std::initializer_list<Ptr<FiniteTimeAction>> actions) {
     return makeRef<Sequence>(std::vector<Ptr<FiniteTimeAction>>(actions));
 }
-Ptr<Sequence> Sequence::create(const std::vector<Ptr<FiniteTimeAction>>& actions) { return makeRef<Sequence>(actions); }
+Ptr<Sequence> Sequence::create(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    return makeRef<Sequence>(actions);
+}
 Ptr<Sequence> Sequence::create(Ptr<FiniteTimeAction> first, Ptr<FiniteTimeAction> second) {
     return makeRef<Sequence>(std::vector<Ptr<FiniteTimeAction>>{std::move(first), std::move(second)});
 }
@@ -298,7 +370,9 @@ Ptr<Action> Sequence::reverse() const {
     return Sequence::create(reversed);
 }
 
-bool Sequence::isDone() const { return current_ >= actions_.size(); }
+bool Sequence::isDone() const {
+    return current_ >= actions_.size();
+}
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -349,7 +423,9 @@ void Sequence::advance(float dt) {
 Ptr<Spawn> Spawn::create(std::initializer_list<Ptr<FiniteTimeAction>> actions) {
     return makeRef<Spawn>(std::vector<Ptr<FiniteTimeAction>>(actions));
 }
-Ptr<Spawn> Spawn::create(const std::vector<Ptr<FiniteTimeAction>>& actions) { return makeRef<Spawn>(actions); }
+Ptr<Spawn> Spawn::create(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    return makeRef<Spawn>(actions);
+}
 
 bool Spawn::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
     if (actions.empty()) {
@@ -442,14 +518,18 @@ bool Repeat::init(Ptr<FiniteTimeAction> action, unsigned times) {
     return initWithDuration(inner_->getDuration() * float(times));
 }
 
-Ptr<Action> Repeat::clone() const { return Repeat::create(inner_->cloneFinite(), times_); }
+Ptr<Action> Repeat::clone() const {
+    return Repeat::create(inner_->cloneFinite(), times_);
+}
 
 Ptr<Action> Repeat::reverse() const {
     auto r = inner_->reverseFinite();
     return r ? Ptr<Action>(Repeat::create(r, times_)) : nullptr;
 }
 
-bool Repeat::isDone() const { return done_ >= times_; }
+bool Repeat::isDone() const {
+    return done_ >= times_;
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -490,7 +570,9 @@ void Repeat::advance(float dt) {
 
 // ---- RepeatForever ----
 
-Ptr<RepeatForever> RepeatForever::create(Ptr<FiniteTimeAction> action) { return makeRef<RepeatForever>(std::move(action)); }
+Ptr<RepeatForever> RepeatForever::create(Ptr<FiniteTimeAction> action) {
+    return makeRef<RepeatForever>(std::move(action));
+}
 
 bool RepeatForever::init(Ptr<FiniteTimeAction> action) {
     if (!action) {
@@ -501,7 +583,9 @@ bool RepeatForever::init(Ptr<FiniteTimeAction> action) {
     return true;
 }
 
-Ptr<Action> RepeatForever::clone() const { return RepeatForever::create(inner_->cloneFinite()); }
+Ptr<Action> RepeatForever::clone() const {
+    return RepeatForever::create(inner_->cloneFinite());
+}
 
 Ptr<Action> RepeatForever::reverse() const {
     auto r = inner_->reverseFinite();
@@ -538,7 +622,9 @@ void RepeatForever::step(float dt) {
 
 // ---- easing ----
 
-Ptr<EaseIn> EaseIn::create(Ptr<ActionInterval> action, float rate) { return makeRef<EaseIn>(std::move(action), rate); }
+Ptr<EaseIn> EaseIn::create(Ptr<ActionInterval> action, float rate) {
+    return makeRef<EaseIn>(std::move(action), rate);
+}
 
 bool EaseIn::init(Ptr<ActionInterval> action, float rate) {
     if (!action) {
@@ -550,7 +636,9 @@ bool EaseIn::init(Ptr<ActionInterval> action, float rate) {
     return initWithDuration(inner_->getDuration());
 }
 
-Ptr<Action> EaseIn::clone() const { return EaseIn::create(ptr_cast<ActionInterval>(inner_->clone()), rate_); }
+Ptr<Action> EaseIn::clone() const {
+    return EaseIn::create(ptr_cast<ActionInterval>(inner_->clone()), rate_);
+}
 
 Ptr<Action> EaseIn::reverse() const {
     auto r = ptr_cast<ActionInterval>(inner_->reverse());
@@ -567,17 +655,25 @@ void EaseIn::stop() {
     ActionInterval::stop();
 }
 
-void EaseIn::update(float t) { inner_->update(std::pow(t, rate_)); }
+void EaseIn::update(float t) {
+    inner_->update(std::pow(t, rate_));
+}
 
-Ptr<EaseOut> EaseOut::create(Ptr<ActionInterval> action, float rate) { return makeRef<EaseOut>(std::move(action), rate); }
+Ptr<EaseOut> EaseOut::create(Ptr<ActionInterval> action, float rate) {
+    return makeRef<EaseOut>(std::move(action), rate);
+}
 
-Ptr<Action> EaseOut::clone() const { return EaseOut::create(ptr_cast<ActionInterval>(inner_->clone()), rate_); }
+Ptr<Action> EaseOut::clone() const {
+    return EaseOut::create(ptr_cast<ActionInterval>(inner_->clone()), rate_);
+}
 
 Ptr<Action> EaseOut::reverse() const {
     auto r = ptr_cast<ActionInterval>(inner_->reverse());
     return r ? Ptr<Action>(EaseOut::create(r, 1 / rate_)) : nullptr;
 }
 
-void EaseOut::update(float t) { inner_->update(std::pow(t, 1 / rate_)); }
+void EaseOut::update(float t) {
+    inner_->update(std::pow(t, 1 / rate_));
+}
 
 }  // namespace engine

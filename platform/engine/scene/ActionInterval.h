@@ -23,7 +23,7 @@
 namespace engine {
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
     // elapsed += dt, then update(progress).
@@ -31,24 +31,24 @@ public:
     // Progress of the elapsed time, in [0, 1] (1 once done).
     float progress() const;
 
-protected:
+  protected:
     bool initWithDuration(float duration);
 };
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static Ptr<MoveTo> create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
     Ptr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 end_, start_, delta_;
 };
 
 class MoveBy : public ActionInterval {
-public:
+  public:
     static Ptr<MoveBy> create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta);
     Ptr<Action> clone() const override;
@@ -56,12 +56,12 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 delta_, start_;
 };
 
 class JumpBy : public ActionInterval {
-public:
+  public:
     static Ptr<JumpBy> create(float duration, const Vec2& delta, float height, int jumps);
     bool init(float duration, const Vec2& delta, float height, int jumps);
     Ptr<Action> clone() const override;
@@ -69,26 +69,26 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 delta_, start_;
     float height_ = 0;
     int jumps_ = 1;
 };
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static Ptr<JumpTo> create(float duration, const Vec2& position, float height, int jumps);
     bool init(float duration, const Vec2& position, float height, int jumps);
     Ptr<Action> clone() const override;
     Ptr<Action> reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     Vec2 end_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static Ptr<ScaleTo> create(float duration, float scale);
     static Ptr<ScaleTo> create(float duration, float scaleX, float scaleY);
     bool init(float duration, float scaleX, float scaleY);
@@ -96,13 +96,13 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float endX_ = 1, endY_ = 1, startX_ = 1, startY_ = 1, deltaX_ = 0, deltaY_ = 0;
 };
 
 // Multiplies the scale at start by the factor.
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static Ptr<ScaleBy> create(float duration, float scale);
     static Ptr<ScaleBy> create(float duration, float scaleX, float scaleY);
     Ptr<Action> clone() const override;
@@ -112,19 +112,19 @@ public:
 
 // Turns the shorter way to the angle.
 class RotateTo : public ActionInterval {
-public:
+  public:
     static Ptr<RotateTo> create(float duration, float degrees);
     bool init(float duration, float degrees);
     Ptr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float end_ = 0, start_ = 0, delta_ = 0;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static Ptr<RotateBy> create(float duration, float degrees);
     bool init(float duration, float degrees);
     Ptr<Action> clone() const override;
@@ -132,12 +132,12 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     float delta_ = 0, start_ = 0;
 };
 
 class FadeIn : public ActionInterval {
-public:
+  public:
     static Ptr<FadeIn> create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
     Ptr<Action> clone() const override;
@@ -146,7 +146,7 @@ public:
 };
 
 class FadeOut : public ActionInterval {
-public:
+  public:
     static Ptr<FadeOut> create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
     Ptr<Action> clone() const override;
@@ -156,32 +156,32 @@ public:
 
 // From the opacity at start to the given one.
 class FadeTo : public ActionInterval {
-public:
+  public:
     static Ptr<FadeTo> create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);
     Ptr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     uint8_t end_ = 255, start_ = 255;
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static Ptr<TintTo> create(float duration, uint8_t r, uint8_t g, uint8_t b);
     bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
     Ptr<Action> clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     Color3B end_, start_;
 };
 
 // Adds the deltas to the colour at start (each channel clamped to 0..255).
 class TintBy : public ActionInterval {
-public:
+  public:
     static Ptr<TintBy> create(float duration, int16_t dr, int16_t dg, int16_t db);
     bool init(float duration, int16_t dr, int16_t dg, int16_t db);
     Ptr<Action> clone() const override;
@@ -189,13 +189,13 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     int16_t dr_ = 0, dg_ = 0, db_ = 0;
     Color3B start_;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static Ptr<DelayTime> create(float duration);
     bool init(float duration) { return initWithDuration(duration); }
     Ptr<Action> clone() const override;
@@ -203,7 +203,7 @@ public:
 };
 
 class Sequence : public ActionInterval {
-public:
+  public:
     // Null when the list is empty or holds a null action.
     static Ptr<Sequence> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
     static Ptr<Sequence> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
@@ -221,7 +221,7 @@ public:
 
     const std::vector<Ptr<FiniteTimeAction>>& getActions() const { return actions_; }
 
-private:
+  private:
     void advance(float dt);
 
     std::vector<Ptr<FiniteTimeAction>> actions_;
@@ -231,7 +231,7 @@ private:
 };
 
 class Spawn : public ActionInterval {
-public:
+  public:
     static Ptr<Spawn> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
     static Ptr<Spawn> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
     bool init(const std::vector<Ptr<FiniteTimeAction>>& actions);
@@ -244,7 +244,7 @@ public:
     void step(float dt) override;
     void update(float t) override;
 
-private:
+  private:
     void advance(float dt);
 
     std::vector<Ptr<FiniteTimeAction>> actions_;
@@ -253,7 +253,7 @@ private:
 };
 
 class Repeat : public ActionInterval {
-public:
+  public:
     // Null when the action is null or times is 0.
     static Ptr<Repeat> create(Ptr<FiniteTimeAction> action, unsigned times);
     bool init(Ptr<FiniteTimeAction> action, unsigned times);
@@ -270,7 +270,7 @@ public:
     unsigned getTimesDone() const { return done_; }
     FiniteTimeAction* getInnerAction() const { return inner_.get(); }
 
-private:
+  private:
     void advance(float dt);
 
     Ptr<FiniteTimeAction> inner_;
@@ -280,7 +280,7 @@ private:
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static Ptr<RepeatForever> create(Ptr<FiniteTimeAction> action);
     bool init(Ptr<FiniteTimeAction> action);
 
@@ -295,14 +295,14 @@ public:
     // Completed runs of the inner action.
     unsigned long getLoops() const { return loops_; }
 
-private:
+  private:
     Ptr<FiniteTimeAction> inner_;
     unsigned long loops_ = 0;
 };
 
 // Eases an interval action: progress t becomes t^rate (EaseIn) or t^(1/rate) (EaseOut).
 class EaseIn : public ActionInterval {
-public:
+  public:
     static Ptr<EaseIn> create(Ptr<ActionInterval> action, float rate);
     bool init(Ptr<ActionInterval> action, float rate);
     Ptr<Action> clone() const override;
@@ -311,13 +311,13 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     Ptr<ActionInterval> inner_;
     float rate_ = 2;
 };
 
 class EaseOut : public EaseIn {
-public:
+  public:
     static Ptr<EaseOut> create(Ptr<ActionInterval> action, float rate);
     Ptr<Action> clone() const override;
     Ptr<Action> reverse() const override;

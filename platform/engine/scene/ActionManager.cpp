@@ -98,7 +98,8 @@ Action* ActionManager::getActionByTag(int tag, Node* target) const {
 std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
     Entry* entry = find(target);
     if (!entry) return 0;
-    return std::size_t(std::count_if(entry->actions.begin(), entry->actions.end(), [](const Ptr<Action>& a) { return bool(a); }));
+    return std::size_t(std::count_if(entry->actions.begin(), entry->actions.end(),
+                                     [](const Ptr<Action>& a) { return bool(a); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -110,7 +111,7 @@ void ActionManager::resumeTarget(Node* target) {
         entry->paused = false;
         if (entry->actions.empty()) {
             needsCompact_ = true;
-                }
+        }
     }
 }
 

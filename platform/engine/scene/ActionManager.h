@@ -23,7 +23,7 @@ namespace engine {
 class Node;
 
 class ActionManager {
-public:
+  public:
     ActionManager() = default;
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
@@ -44,7 +44,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Entry {
         Node* target = nullptr;
         std::vector<Ptr<Action>> actions;  // null slots are removed actions awaiting compaction

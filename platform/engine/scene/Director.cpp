@@ -4,8 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
-#include "engine/services/SettingsStore.h"
 #include "engine/scene/Transition.h"
+#include "engine/services/SettingsStore.h"
 
 namespace engine {
 
@@ -26,7 +26,9 @@ Director::Director() {
 
 // ---- scenes ----
 
-void Director::runWithScene(Ptr<Scene> scene) { replaceScene(std::move(scene)); }
+void Director::runWithScene(Ptr<Scene> scene) {
+    replaceScene(std::move(scene));
+}
 
 void Director::replaceScene(Ptr<Scene> scene) {
     if (!scene) {
@@ -92,10 +94,18 @@ void Director::step(float dt) {
     SettingsStore::shared().flushIfDirty();
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
-void Director::stopAnimation() { animating_ = false; }
-void Director::startAnimation() { animating_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
+void Director::stopAnimation() {
+    animating_ = false;
+}
+void Director::startAnimation() {
+    animating_ = true;
+}
 
 void Director::setAnimationInterval(double seconds) {
     if (!(seconds > 0)) {
@@ -105,7 +115,9 @@ void Director::setAnimationInterval(double seconds) {
     animationInterval_ = seconds;
 }
 
-void Director::end() { endRequested_ = true; }
+void Director::end() {
+    endRequested_ = true;
+}
 
 // ---- sizes ----
 
@@ -155,21 +167,43 @@ void Director::setContentScaleFactor(float factor) {
 
 // ---- input ----
 
-void Director::queueTouchBegan(int id, const Vec2& point) { queuedInput_.push_back({InputKind::Began, id, point}); }
-void Director::queueTouchMoved(int id, const Vec2& point) { queuedInput_.push_back({InputKind::Moved, id, point}); }
-void Director::queueTouchEnded(int id, const Vec2& point) { queuedInput_.push_back({InputKind::Ended, id, point}); }
+void Director::queueTouchBegan(int id, const Vec2& point) {
+    queuedInput_.push_back({InputKind::Began, id, point});
+}
+void Director::queueTouchMoved(int id, const Vec2& point) {
+    queuedInput_.push_back({InputKind::Moved, id, point});
+}
+void Director::queueTouchEnded(int id, const Vec2& point) {
+    queuedInput_.push_back({InputKind::Ended, id, point});
+}
 void Director::queueTouchCancelled(int id, const Vec2& point) {
     queuedInput_.push_back({InputKind::Cancelled, id, point});
 }
-void Director::queueKeyBack() { queuedInput_.push_back({InputKind::Back, 0, Vec2()}); }
-void Director::queueKeyMenu() { queuedInput_.push_back({InputKind::Menu, 0, Vec2()}); }
+void Director::queueKeyBack() {
+    queuedInput_.push_back({InputKind::Back, 0, Vec2()});
+}
+void Director::queueKeyMenu() {
+    queuedInput_.push_back({InputKind::Menu, 0, Vec2()});
+}
 
-void Director::dispatchTouchBegan(int id, const Vec2& point) { touchDispatcher_.touchesBegan({{id, point}}); }
-void Director::dispatchTouchMoved(int id, const Vec2& point) { touchDispatcher_.touchesMoved({{id, point}}); }
-void Director::dispatchTouchEnded(int id, const Vec2& point) { touchDispatcher_.touchesEnded({{id, point}}); }
-void Director::dispatchTouchCancelled(int id, const Vec2& point) { touchDispatcher_.touchesCancelled({{id, point}}); }
-bool Director::dispatchKeyBack() { return keypadDispatcher_.dispatchBack(); }
-bool Director::dispatchKeyMenu() { return keypadDispatcher_.dispatchMenu(); }
+void Director::dispatchTouchBegan(int id, const Vec2& point) {
+    touchDispatcher_.touchesBegan({{id, point}});
+}
+void Director::dispatchTouchMoved(int id, const Vec2& point) {
+    touchDispatcher_.touchesMoved({{id, point}});
+}
+void Director::dispatchTouchEnded(int id, const Vec2& point) {
+    touchDispatcher_.touchesEnded({{id, point}});
+}
+void Director::dispatchTouchCancelled(int id, const Vec2& point) {
+    touchDispatcher_.touchesCancelled({{id, point}});
+}
+bool Director::dispatchKeyBack() {
+    return keypadDispatcher_.dispatchBack();
+}
+bool Director::dispatchKeyMenu() {
+    return keypadDispatcher_.dispatchMenu();
+}
 
 void Director::deliverQueuedInput() {
     // Handlers may queue more input: that waits for the next frame.
@@ -177,12 +211,24 @@ void Director::deliverQueuedInput() {
     events.swap(queuedInput_);
     for (const QueuedInput& e : events) {
         switch (e.kind) {
-            case InputKind::Began: dispatchTouchBegan(e.id, e.point); break;
-            case InputKind::Moved: dispatchTouchMoved(e.id, e.point); break;
-            case InputKind::Ended: dispatchTouchEnded(e.id, e.point); break;
-            case InputKind::Cancelled: dispatchTouchCancelled(e.id, e.point); break;
-            case InputKind::Back: dispatchKeyBack(); break;
-            case InputKind::Menu: dispatchKeyMenu(); break;
+            case InputKind::Began:
+                dispatchTouchBegan(e.id, e.point);
+                break;
+            case InputKind::Moved:
+                dispatchTouchMoved(e.id, e.point);
+                break;
+            case InputKind::Ended:
+                dispatchTouchEnded(e.id, e.point);
+                break;
+            case InputKind::Cancelled:
+                dispatchTouchCancelled(e.id, e.point);
+                break;
+            case InputKind::Back:
+                dispatchKeyBack();
+                break;
+            case InputKind::Menu:
+                dispatchKeyMenu();
+                break;
         }
     }
 }

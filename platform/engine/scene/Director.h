@@ -44,7 +44,7 @@ enum class ResolutionPolicy {
 };
 
 class Director {
-public:
+  public:
     static Director& shared();
 
     // ---- scenes ----
@@ -121,7 +121,7 @@ public:
     // event, and restores the default sizes and flags. For test isolation.
     void resetForTests();
 
-private:
+  private:
     Director();
     void applyNextScene();
     void deliverQueuedInput();

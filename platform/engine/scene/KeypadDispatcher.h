@@ -10,14 +10,14 @@
 namespace engine {
 
 class KeypadDelegate {
-public:
+  public:
     virtual ~KeypadDelegate() = default;
     virtual void keyBackClicked() {}
     virtual void keyMenuClicked() {}
 };
 
 class KeypadDispatcher {
-public:
+  public:
     // Registering again moves the delegate to the front.
     void addDelegate(KeypadDelegate* delegate);
     void removeDelegate(KeypadDelegate* delegate);
@@ -28,7 +28,7 @@ public:
     bool dispatchBack();
     bool dispatchMenu();
 
-private:
+  private:
     std::vector<KeypadDelegate*> delegates_;
 };
 

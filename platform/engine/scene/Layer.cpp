@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Ptr<Layer> Layer::create() { return makeRef<Layer>(); }
+Ptr<Layer> Layer::create() {
+    return makeRef<Layer>();
+}
 
 Layer::Layer() {
     ignoreAnchorPointForPosition(true);

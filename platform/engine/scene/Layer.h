@@ -24,11 +24,8 @@ namespace engine {
 
 enum class TouchMode { AllAtOnce, OneByOne };
 
-class Layer : public Node,
-              public TargetedTouchDelegate,
-              public StandardTouchDelegate,
-              public KeypadDelegate {
-public:
+class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate, public KeypadDelegate {
+  public:
     static Ptr<Layer> create();
     Layer();
     ~Layer() override;
@@ -57,7 +54,7 @@ public:
     // TargetedTouchDelegate: claims nothing unless overridden.
     bool touchBegan(Touch* touch) override { return false; }
 
-private:
+  private:
     bool touchEnabled_ = false;
     TouchMode touchMode_ = TouchMode::AllAtOnce;
     int touchPriority_ = 0;

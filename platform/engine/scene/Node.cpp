@@ -16,7 +16,9 @@ namespace {
 unsigned long nextArrival = 0;
 }  // namespace
 
-Ptr<Node> Node::create() { return makeRef<Node>(); }
+Ptr<Node> Node::create() {
+    return makeRef<Node>();
+}
 
 Node::~Node() {
     // Children outlive nothing: they only lose their parent pointer.
@@ -35,16 +37,21 @@ uint8_t Node::getDisplayedOpacity() const {
 Color3B Node::getDisplayedColor() const {
     if (parent_ && parent_->cascadeColor_) {
         Color3B p = parent_->getDisplayedColor();
-        return Color3B(uint8_t(color_.r * p.r / 255), uint8_t(color_.g * p.g / 255), uint8_t(color_.b * p.b / 255));
+        return Color3B(uint8_t(color_.r * p.r / 255), uint8_t(color_.g * p.g / 255),
+                       uint8_t(color_.b * p.b / 255));
     }
     return color_;
 }
 
 // ---- tree ----
 
-bool Node::addChild(Ptr<Node> child) { return child ? addChild(child, child->zOrder_, child->tag_) : addChild(child, 0, kInvalidTag); }
+bool Node::addChild(Ptr<Node> child) {
+    return child ? addChild(child, child->zOrder_, child->tag_) : addChild(child, 0, kInvalidTag);
+}
 
-bool Node::addChild(Ptr<Node> child, int zOrder) { return addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
+bool Node::addChild(Ptr<Node> child, int zOrder) {
+    return addChild(child, zOrder, child ? child->tag_ : kInvalidTag);
+}
 
 bool Node::addChild(Ptr<Node> child, int zOrder, int tag) {
     if (!child) {
@@ -122,7 +129,8 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int zOrder) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Ptr<Node>& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const Ptr<Node>& c) { return c.get() == child; });
     if (it == children_.end()) return;
     Ptr<Node> hold = *it;
     children_.erase(it);
@@ -230,9 +238,13 @@ AffineTransform Node::nodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return worldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
@@ -249,7 +261,8 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 Rect Node::getBoundingBox() const {
     AffineTransform t = nodeToParentTransform();
     Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(contentSize_.width, 0)),
-                       t.apply(Vec2(0, contentSize_.height)), t.apply(Vec2(contentSize_.width, contentSize_.height))};
+                       t.apply(Vec2(0, contentSize_.height)),
+                       t.apply(Vec2(contentSize_.width, contentSize_.height))};
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (auto& p : corners) {
         minX = std::min(minX, p.x);
@@ -268,11 +281,17 @@ Action* Node::runAction(Ptr<Action> action) {
     return raw;
 }
 
-void Node::stopAction(Action* action) { Director::shared().getActionManager().removeAction(action); }
+void Node::stopAction(Action* action) {
+    Director::shared().getActionManager().removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { Director::shared().getActionManager().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    Director::shared().getActionManager().removeActionByTag(tag, this);
+}
 
-void Node::stopAllActions() { Director::shared().getActionManager().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    Director::shared().getActionManager().removeAllActionsFromTarget(this);
+}
 
 Action* Node::getActionByTag(int tag) const {
     return Director::shared().getActionManager().getActionByTag(tag, const_cast<Node*>(this));
@@ -284,7 +303,8 @@ std::size_t Node::numberOfRunningActions() const {
 
 // ---- schedules ----
 
-void Node::schedule(Scheduler::Callback callback, float interval, unsigned repeat, float delay, const std::string& key) {
+void Node::schedule(Scheduler::Callback callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
     Scheduler& scheduler = Director::shared().getScheduler();
     scheduler.schedule(std::move(callback), this, interval, repeat, delay, key);
     if (!running_) scheduler.pauseTarget(this);
@@ -302,7 +322,9 @@ void Node::scheduleOnce(Scheduler::Callback callback, float delay, const std::st
     schedule(std::move(callback), 0, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::shared().getScheduler().unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Director::shared().getScheduler().unschedule(key, this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::shared().getScheduler().isScheduled(key, const_cast<Node*>(this));
@@ -314,9 +336,13 @@ void Node::scheduleUpdate(int priority) {
     if (!running_) scheduler.pauseTarget(this);
 }
 
-void Node::unscheduleUpdate() { Director::shared().getScheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::shared().getScheduler().unscheduleUpdate(this);
+}
 
-void Node::unscheduleAllCallbacks() { Director::shared().getScheduler().unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::shared().getScheduler().unscheduleAllForTarget(this);
+}
 
 void Node::pauseSchedulerAndActions() {
     Director& director = Director::shared();

@@ -9,12 +9,12 @@
 // A removed child that nobody else holds is released at the end of the frame (AutoreleasePool), not at
 // once, so a raw pointer to it stays valid until then (handlers often remove their own node).
 //
-// Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild on a running parent calls the
-// child's onEnter and onEnterTransitionDidFinish; removeChild on a running parent calls the child's
-// onExitTransitionDidStart and onExit, and with cleanup also stops its actions and schedules (recursively).
-// Overrides must call the base. Order inside Node::onEnter: the node becomes running, its schedules and
-// actions resume, then the children enter. Node::onExit: the schedules and actions pause, the node stops
-// running, then the children exit.
+// Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild
+// on a running parent calls the child's onEnter and onEnterTransitionDidFinish; removeChild on a running
+// parent calls the child's onExitTransitionDidStart and onExit, and with cleanup also stops its actions and
+// schedules (recursively). Overrides must call the base. Order inside Node::onEnter: the node becomes
+// running, its schedules and actions resume, then the children enter. Node::onExit: the schedules and actions
+// pause, the node stops running, then the children exit.
 //
 // A node's schedules and actions run only while it is running: a node that is not in the running scene
 // keeps them paused, and pauseSchedulerAndActions pauses them while it is running too (until resume or
@@ -46,7 +46,7 @@ namespace engine {
 class Touch;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     static Ptr<Node> create();
@@ -65,7 +65,9 @@ public:
 
     virtual void setAnchorPoint(const Vec2& anchor) { anchor_ = anchor; }
     const Vec2& getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const { return Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height); }
+    Vec2 getAnchorPointInPoints() const {
+        return Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+    }
     void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
@@ -166,7 +168,8 @@ public:
     std::size_t numberOfRunningActions() const;
 
     // ---- schedules (through the director's scheduler; Scheduler.h has the timing) ----
-    void schedule(Scheduler::Callback callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(Scheduler::Callback callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void schedule(Scheduler::Callback callback, float interval, const std::string& key);
     // Every frame.
     void schedule(Scheduler::Callback callback, const std::string& key);
@@ -183,7 +186,7 @@ public:
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
-private:
+  private:
     void insertChild(Ptr<Node> child);
     void detachChild(std::size_t index, bool cleanup);
     friend class TransitionScene;

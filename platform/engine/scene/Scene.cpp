@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Ptr<Scene> Scene::create() { return makeRef<Scene>(); }
+Ptr<Scene> Scene::create() {
+    return makeRef<Scene>();
+}
 
 Scene::Scene() {
     ignoreAnchorPointForPosition(true);

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     static Ptr<Scene> create();
     Scene();
     bool init() override;

@@ -70,7 +70,9 @@ void Scheduler::unschedule(const std::string& key, Ref* target) {
     }
 }
 
-bool Scheduler::isScheduled(const std::string& key, Ref* target) const { return findTimer(target, key) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, Ref* target) const {
+    return findTimer(target, key) != nullptr;
+}
 
 void Scheduler::scheduleUpdate(Ref* target, int priority, Callback update) {
     if (!update) return;
@@ -101,7 +103,9 @@ void Scheduler::unscheduleUpdate(Ref* target) {
     }
 }
 
-bool Scheduler::isUpdateScheduled(Ref* target) const { return findUpdate(target) != nullptr; }
+bool Scheduler::isUpdateScheduled(Ref* target) const {
+    return findUpdate(target) != nullptr;
+}
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
     for (auto* list : {&timers_, &pendingTimers_})
@@ -132,9 +136,13 @@ void Scheduler::pauseTarget(Ref* target) {
     if (target) paused_.insert(target);
 }
 
-void Scheduler::resumeTarget(Ref* target) { paused_.erase(target); }
+void Scheduler::resumeTarget(Ref* target) {
+    paused_.erase(target);
+}
 
-bool Scheduler::isTargetPaused(Ref* target) const { return paused_.count(target) != 0; }
+bool Scheduler::isTargetPaused(Ref* target) const {
+    return paused_.count(target) != 0;
+}
 
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;

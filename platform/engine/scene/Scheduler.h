@@ -37,7 +37,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = UINT_MAX - 1;
 
@@ -73,7 +73,7 @@ public:
 
     std::size_t timerCount() const;
 
-private:
+  private:
     struct Timer {
         Ref* target = nullptr;
         std::string key;

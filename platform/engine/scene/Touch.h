@@ -12,7 +12,7 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
+  public:
     Touch() = default;
     bool init(int id, const Vec2& location) {
         id_ = id;
@@ -35,7 +35,7 @@ public:
         location_ = location;
     }
 
-private:
+  private:
     int id_ = 0;
     Vec2 location_, previous_, start_;
 };

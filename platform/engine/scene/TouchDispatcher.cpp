@@ -18,12 +18,14 @@ bool contains(const std::vector<Touch*>& touches, Touch* touch) {
 
 void TouchDispatcher::insertByPriority(HandlerList& list, std::shared_ptr<Handler> handler) {
     // Before every handler of the same or a higher number: the newest of a priority goes first.
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const std::shared_ptr<Handler>& h) { return h->priority >= handler->priority; });
+    auto it = std::find_if(list.begin(), list.end(), [&](const std::shared_ptr<Handler>& h) {
+        return h->priority >= handler->priority;
+    });
     list.insert(it, std::move(handler));
 }
 
-void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority, bool swallowsTouches) {
+void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* delegate, int priority,
+                                          bool swallowsTouches) {
     if (!delegate) return;
     std::vector<Touch*> claims;
     for (auto it = targeted_.begin(); it != targeted_.end(); ++it) {
@@ -81,11 +83,13 @@ void TouchDispatcher::removeAllDelegates() {
 }
 
 bool TouchDispatcher::isTargetedDelegateRegistered(TargetedTouchDelegate* delegate) const {
-    return std::any_of(targeted_.begin(), targeted_.end(), [&](const std::shared_ptr<Handler>& h) { return h->targeted == delegate; });
+    return std::any_of(targeted_.begin(), targeted_.end(),
+                       [&](const std::shared_ptr<Handler>& h) { return h->targeted == delegate; });
 }
 
 bool TouchDispatcher::isStandardDelegateRegistered(StandardTouchDelegate* delegate) const {
-    return std::any_of(standard_.begin(), standard_.end(), [&](const std::shared_ptr<Handler>& h) { return h->standard == delegate; });
+    return std::any_of(standard_.begin(), standard_.end(),
+                       [&](const std::shared_ptr<Handler>& h) { return h->standard == delegate; });
 }
 
 void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) {
@@ -112,10 +116,14 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
                 }
             } else if (contains(h->claimed, touch)) {
                 claimed = true;
-                if (phase != Phase::Moved) h->claimed.erase(std::find(h->claimed.begin(), h->claimed.end(), touch));
-                if (phase == Phase::Moved) h->targeted->touchMoved(touch);
-                else if (phase == Phase::Ended) h->targeted->touchEnded(touch);
-                else h->targeted->touchCancelled(touch);
+                if (phase != Phase::Moved)
+                    h->claimed.erase(std::find(h->claimed.begin(), h->claimed.end(), touch));
+                if (phase == Phase::Moved)
+                    h->targeted->touchMoved(touch);
+                else if (phase == Phase::Ended)
+                    h->targeted->touchEnded(touch);
+                else
+                    h->targeted->touchCancelled(touch);
             }
             if (claimed && h->swallows) {
                 remaining.erase(std::find(remaining.begin(), remaining.end(), touch));
@@ -128,10 +136,18 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
     for (auto& h : standard) {
         if (h->removed) continue;
         switch (phase) {
-            case Phase::Began: h->standard->touchesBegan(remaining); break;
-            case Phase::Moved: h->standard->touchesMoved(remaining); break;
-            case Phase::Ended: h->standard->touchesEnded(remaining); break;
-            case Phase::Cancelled: h->standard->touchesCancelled(remaining); break;
+            case Phase::Began:
+                h->standard->touchesBegan(remaining);
+                break;
+            case Phase::Moved:
+                h->standard->touchesMoved(remaining);
+                break;
+            case Phase::Ended:
+                h->standard->touchesEnded(remaining);
+                break;
+            case Phase::Cancelled:
+                h->standard->touchesCancelled(remaining);
+                break;
         }
     }
 }

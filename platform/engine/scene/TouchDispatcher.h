@@ -31,7 +31,7 @@
 namespace engine {
 
 class TargetedTouchDelegate {
-public:
+  public:
     virtual ~TargetedTouchDelegate() = default;
     // Return true to claim the touch (and get its moves and its end).
     virtual bool touchBegan(Touch* touch) = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class StandardTouchDelegate {
-public:
+  public:
     virtual ~StandardTouchDelegate() = default;
     virtual void touchesBegan(const std::vector<Touch*>& touches) {}
     virtual void touchesMoved(const std::vector<Touch*>& touches) {}
@@ -56,7 +56,7 @@ struct TouchPoint {
 };
 
 class TouchDispatcher {
-public:
+  public:
     TouchDispatcher() = default;
     TouchDispatcher(const TouchDispatcher&) = delete;
     TouchDispatcher& operator=(const TouchDispatcher&) = delete;
@@ -87,7 +87,7 @@ public:
     // The touches that are down now.
     std::size_t activeTouchCount() const { return active_.size(); }
 
-private:
+  private:
     enum class Phase { Began, Moved, Ended, Cancelled };
     struct Handler {
         TargetedTouchDelegate* targeted = nullptr;

@@ -82,7 +82,9 @@ void TransitionScene::onExit() {
     inScene_->onEnterTransitionDidFinish();
 }
 
-void TransitionScene::cleanup() { Scene::cleanup(); }
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+}
 
 // ---- the transitions ----
 

@@ -23,7 +23,7 @@
 namespace engine {
 
 class TransitionScene : public Scene {
-public:
+  public:
     // Null when the scene is null or the duration is negative.
     bool init(float duration, Ptr<Scene> scene);
 
@@ -39,11 +39,11 @@ public:
     void cleanup() override;
     void update(float dt) override;
 
-protected:
+  protected:
     // Sets the look of both scenes at progress t in [0, 1].
     virtual void animate(float t) = 0;
 
-private:
+  private:
     friend class Director;
     void finish();
     void resetLooks();
@@ -56,26 +56,26 @@ private:
 };
 
 class TransitionFlipX : public TransitionScene {
-public:
+  public:
     static Ptr<TransitionFlipX> create(float duration, Ptr<Scene> scene);
 
-protected:
+  protected:
     void animate(float t) override;
 };
 
 class TransitionSlideInT : public TransitionScene {
-public:
+  public:
     static Ptr<TransitionSlideInT> create(float duration, Ptr<Scene> scene);
 
-protected:
+  protected:
     void animate(float t) override;
 };
 
 class TransitionSlideInB : public TransitionScene {
-public:
+  public:
     static Ptr<TransitionSlideInB> create(float duration, Ptr<Scene> scene);
 
-protected:
+  protected:
     void animate(float t) override;
 };
 

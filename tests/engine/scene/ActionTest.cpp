@@ -8,7 +8,7 @@ using namespace scenetest;
 namespace {
 
 class ActionTest : public SceneFixture {
-protected:
+  protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Scene* scene = runScene();
@@ -53,7 +53,8 @@ TEST_F(ActionTest, SequenceHandsLeftoverTimeToTheNextAction) {
 
 TEST_F(ActionTest, RepeatRunsTheActionTheGivenNumberOfTimes) {
     int calls = 0;
-    node_->runAction(Repeat::create(Sequence::create(MoveBy::create(0.5f, Vec2(1, 0)), CallFunc::create([&] { ++calls; })), 3));
+    node_->runAction(Repeat::create(
+        Sequence::create(MoveBy::create(0.5f, Vec2(1, 0)), CallFunc::create([&] { ++calls; })), 3));
     steps(29);
     EXPECT_EQ(calls, 0);
     steps(1);
@@ -65,7 +66,8 @@ TEST_F(ActionTest, RepeatRunsTheActionTheGivenNumberOfTimes) {
 }
 
 TEST_F(ActionTest, RepeatForeverCloneRunsIndependently) {
-    auto forever = RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(2, 0)), MoveBy::create(0.5f, Vec2(-2, 0))));
+    auto forever = RepeatForever::create(
+        Sequence::create(MoveBy::create(0.5f, Vec2(2, 0)), MoveBy::create(0.5f, Vec2(-2, 0))));
     auto copy = ptr_cast<RepeatForever>(forever->clone());
     ASSERT_TRUE(copy);
     auto other = Node::create();
@@ -136,8 +138,9 @@ TEST_F(ActionTest, InstantActions) {
 TEST_F(ActionTest, RemoveSelfAndCallFuncNRemovingTheNodeAreSafe) {
     Node* parent = node_->getParent();
     Node* seen = nullptr;
-    node_->runAction(Sequence::create({DelayTime::create(0.1f), CallFuncN::create([&](Node* n) { seen = n; }),
-                                       RemoveSelf::create(), CallFunc::create([] { FAIL() << "ran after removal"; })}));
+    node_->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFuncN::create([&](Node* n) { seen = n; }),
+                          RemoveSelf::create(), CallFunc::create([] { FAIL() << "ran after removal"; })}));
     node_ = nullptr;  // the scene holds the only reference
     director().step(0.2f);
     EXPECT_NE(seen, nullptr);

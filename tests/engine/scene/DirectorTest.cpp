@@ -11,7 +11,7 @@ using namespace scenetest;
 namespace {
 
 class DirectorTest : public SceneFixture {
-protected:
+  protected:
     std::vector<std::string> log;
 };
 
@@ -77,7 +77,8 @@ TEST_F(DirectorTest, SlideTransitionsMoveTheScenesAndBlockTouches) {
     };
     for (Case c : {Case{true}, Case{false}}) {
         auto in = Scene::create();
-        Ptr<Scene> t = c.fromTop ? Ptr<Scene>(TransitionSlideInT::create(1, in)) : Ptr<Scene>(TransitionSlideInB::create(1, in));
+        Ptr<Scene> t = c.fromTop ? Ptr<Scene>(TransitionSlideInT::create(1, in))
+                                 : Ptr<Scene>(TransitionSlideInB::create(1, in));
         director().replaceScene(t);
         director().step(0);
         EXPECT_NEAR(in->getPositionY(), c.fromTop ? h : -h, 1e-3f);
@@ -105,7 +106,8 @@ TEST_F(DirectorTest, ReplacingDuringATransitionFinishesItFirst) {
     director().replaceScene(c);
     director().step(kFrame);
     EXPECT_EQ(director().getRunningScene(), c.get());
-    EXPECT_EQ(log, (std::vector<std::string>{"a:exit", "b:enterDone", "b:exitStart", "b:exit", "c:enter", "c:enterDone"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:exit", "b:enterDone", "b:exitStart", "b:exit", "c:enter",
+                                             "c:enterDone"}));
     EXPECT_FALSE(a->isRunning() || b->isRunning());
 }
 

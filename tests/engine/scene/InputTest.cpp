@@ -8,7 +8,7 @@ namespace {
 
 // A layer that records what it gets; as a targeted delegate it claims touches inside its claim area.
 class InputLayer : public Layer {
-public:
+  public:
     static Ptr<InputLayer> make(const std::string& name, std::vector<std::string>* log) {
         auto layer = makeRef<InputLayer>();
         layer->name = name;
@@ -24,9 +24,15 @@ public:
     void touchMoved(Touch* touch) override { log->push_back(name + ":moved"); }
     void touchEnded(Touch* touch) override { log->push_back(name + ":ended"); }
     void touchCancelled(Touch* touch) override { log->push_back(name + ":cancelled"); }
-    void touchesBegan(const std::vector<Touch*>& t) override { log->push_back(name + ":all-began" + std::to_string(t.size())); }
-    void touchesMoved(const std::vector<Touch*>& t) override { log->push_back(name + ":all-moved" + std::to_string(t.size())); }
-    void touchesEnded(const std::vector<Touch*>& t) override { log->push_back(name + ":all-ended" + std::to_string(t.size())); }
+    void touchesBegan(const std::vector<Touch*>& t) override {
+        log->push_back(name + ":all-began" + std::to_string(t.size()));
+    }
+    void touchesMoved(const std::vector<Touch*>& t) override {
+        log->push_back(name + ":all-moved" + std::to_string(t.size()));
+    }
+    void touchesEnded(const std::vector<Touch*>& t) override {
+        log->push_back(name + ":all-ended" + std::to_string(t.size()));
+    }
     void touchesCancelled(const std::vector<Touch*>& t) override {
         log->push_back(name + ":all-cancelled" + std::to_string(t.size()));
     }
@@ -42,7 +48,7 @@ public:
 };
 
 class InputTest : public SceneFixture {
-protected:
+  protected:
     InputLayer* add(const std::string& name, TouchMode mode, int priority = 0, int z = 0) {
         if (!scene_) scene_ = runScene();
         auto layer = InputLayer::make(name, &log);
@@ -71,8 +77,8 @@ TEST_F(InputTest, TargetedDelegatesByPriorityClaimAndSwallow) {
     director().dispatchTouchBegan(2, Vec2(500, 50));  // nobody claims: it reaches the multi-touch layer
     director().dispatchTouchMoved(2, Vec2(510, 50));
     director().dispatchTouchEnded(2, Vec2(510, 50));
-    EXPECT_EQ(log, (std::vector<std::string>{"first:began-", "late:began-", "all:all-began1", "all:all-moved1",
-                                             "all:all-ended1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"first:began-", "late:began-", "all:all-began1",
+                                             "all:all-moved1", "all:all-ended1"}));
 }
 
 TEST_F(InputTest, EqualPrioritiesGoToTheLastRegisteredFirst) {
@@ -89,7 +95,8 @@ TEST_F(InputTest, ANonSwallowingClaimStillReachesOthers) {
     add("all", TouchMode::AllAtOnce);
     director().dispatchTouchBegan(1, Vec2(1, 1));
     director().dispatchTouchEnded(1, Vec2(1, 1));
-    EXPECT_EQ(log, (std::vector<std::string>{"watcher:began+", "all:all-began1", "watcher:ended", "all:all-ended1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"watcher:began+", "all:all-began1", "watcher:ended",
+                                             "all:all-ended1"}));
 }
 
 TEST_F(InputTest, CancelReachesTheClaimerAndMultiTouchGetsAllTouchesOfAnEvent) {
@@ -97,9 +104,10 @@ TEST_F(InputTest, CancelReachesTheClaimerAndMultiTouchGetsAllTouchesOfAnEvent) {
     claimer->claimBelowX = 100;
     add("all", TouchMode::AllAtOnce);
     director().getTouchDispatcher().touchesBegan({{1, Vec2(10, 0)}, {2, Vec2(200, 0)}, {3, Vec2(300, 0)}});
-    director().getTouchDispatcher().touchesCancelled({{1, Vec2(10, 0)}, {2, Vec2(200, 0)}, {3, Vec2(300, 0)}});
-    EXPECT_EQ(log, (std::vector<std::string>{"claimer:began+", "claimer:began-", "claimer:began-", "all:all-began2",
-                                             "claimer:cancelled", "all:all-cancelled2"}));
+    director().getTouchDispatcher().touchesCancelled(
+        {{1, Vec2(10, 0)}, {2, Vec2(200, 0)}, {3, Vec2(300, 0)}});
+    EXPECT_EQ(log, (std::vector<std::string>{"claimer:began+", "claimer:began-", "claimer:began-",
+                                             "all:all-began2", "claimer:cancelled", "all:all-cancelled2"}));
     EXPECT_EQ(director().getTouchDispatcher().activeTouchCount(), 0u);
 }
 

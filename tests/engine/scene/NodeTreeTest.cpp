@@ -79,7 +79,8 @@ TEST_F(NodeTreeTest, TransformRoundTripWithAnchorScaleAndRotation) {
     expectNear(node->convertToWorldSpace(Vec2(40, 10)), Vec2(110, 20));
     expectNear(node->convertToWorldSpace(Vec2(20, 20)), Vec2(130, 60));
 
-    for (Vec2 p : {Vec2(0, 0), Vec2(3.5f, -7), Vec2(40, 20)}) expectNear(node->convertToNodeSpace(node->convertToWorldSpace(p)), p);
+    for (Vec2 p : {Vec2(0, 0), Vec2(3.5f, -7), Vec2(40, 20)})
+        expectNear(node->convertToNodeSpace(node->convertToWorldSpace(p)), p);
 
     // In the parent: a 40 x 80 box centred on (10, 10).
     Rect box = node->getBoundingBox();
@@ -137,11 +138,13 @@ TEST_F(NodeTreeTest, EnterAndExitReachTheSubtreeInOrder) {
 
     scene->addChild(a);
     EXPECT_TRUE(a->isRunning() && b->isRunning() && c->isRunning());
-    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "c:enter", "b:enter", "a:enterDone", "c:enterDone", "b:enterDone"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "c:enter", "b:enter", "a:enterDone", "c:enterDone",
+                                             "b:enterDone"}));
 
     log.clear();
     a->removeFromParent();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:exitStart", "c:exitStart", "b:exitStart", "a:exit", "c:exit", "b:exit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:exitStart", "c:exitStart", "b:exitStart", "a:exit", "c:exit",
+                                             "b:exit"}));
     EXPECT_FALSE(a->isRunning() || b->isRunning() || c->isRunning());
 }
 

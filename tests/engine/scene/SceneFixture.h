@@ -17,7 +17,7 @@ namespace scenetest {
 constexpr float kFrame = 1.0f / 60;
 
 class SceneFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::Director::shared().resetForTests(); }
     void TearDown() override {
         engine::Director::shared().resetForTests();
@@ -39,7 +39,7 @@ protected:
 // Appends "<name>:<event>" to a shared log for each lifecycle call.
 template <class Base>
 class Recording : public Base {
-public:
+  public:
     static engine::Ptr<Recording> make(const std::string& name, std::vector<std::string>* log) {
         auto node = engine::makeRef<Recording>();
         node->name_ = name;
@@ -63,7 +63,7 @@ public:
         Base::onExit();
     }
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
 };

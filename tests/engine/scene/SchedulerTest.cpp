@@ -6,7 +6,7 @@ using namespace scenetest;
 namespace {
 
 class SchedulerTest : public SceneFixture {
-protected:
+  protected:
     Node* stagedNode() {
         Scene* scene = runScene();
         auto node = Node::create();
@@ -23,10 +23,10 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayTable) {
         std::vector<int> frames;  // at 10 steps a second, over 20 steps
     };
     const Case cases[] = {
-        {0.5f, 2, 0, {5, 10, 15}},           // three runs in all, then it removes itself
-        {0.5f, 1, 0.3f, {3, 8}},             // first run after the delay, then the interval
-        {0, 2, 0, {1, 2, 3}},                // every frame
-        {0, 0, 1.0f, {10}},                  // once, after a delay
+        {0.5f, 2, 0, {5, 10, 15}},  // three runs in all, then it removes itself
+        {0.5f, 1, 0.3f, {3, 8}},    // first run after the delay, then the interval
+        {0, 2, 0, {1, 2, 3}},       // every frame
+        {0, 0, 1.0f, {10}},         // once, after a delay
         {0.4f, Scheduler::kRepeatForever, 0, {4, 8, 12, 16, 20}},
     };
     for (const Case& c : cases) {
@@ -36,7 +36,8 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayTable) {
         int frame = 0;
         node->schedule([&](float) { frames.push_back(frame); }, c.interval, c.repeat, c.delay, "t");
         for (frame = 1; frame <= 20; ++frame) director().step(0.1f);
-        EXPECT_EQ(frames, c.frames) << "interval " << c.interval << " repeat " << c.repeat << " delay " << c.delay;
+        EXPECT_EQ(frames, c.frames) << "interval " << c.interval << " repeat " << c.repeat << " delay "
+                                    << c.delay;
         EXPECT_EQ(node->isScheduled("t"), c.repeat == Scheduler::kRepeatForever);
     }
 }
@@ -45,7 +46,12 @@ TEST_F(SchedulerTest, OneSecondTimerAtSixtyFramesRunsOnTheSixtiethFrame) {
     Node* node = stagedNode();
     int frame = 0, ranAt = 0;
     float dtSeen = 0;
-    node->scheduleOnce([&](float dt) { ranAt = frame; dtSeen = dt; }, 1.0f, "once");
+    node->scheduleOnce(
+        [&](float dt) {
+            ranAt = frame;
+            dtSeen = dt;
+        },
+        1.0f, "once");
     for (frame = 1; frame <= 70; ++frame) director().step(kFrame);
     EXPECT_EQ(ranAt, 60);
     EXPECT_NEAR(dtSeen, 1.0f, 1e-4f);
