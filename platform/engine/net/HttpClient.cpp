@@ -123,6 +123,7 @@ public:
         job.request = request;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) return;  // the process is exiting: no new worker, and callbacks would never run
             job.id = ++lastId_;
             job.settings = settings_;
             callbacks_[job.id] = std::move(callback);
