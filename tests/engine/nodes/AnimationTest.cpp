@@ -79,6 +79,7 @@ protected:
         nodestest::writeFile(dir_ + "old.plist", kFormat1);
     }
     void TearDown() override {
+        nodestest::removeResourceDir(dir_);
         Director::shared().resetForTests();
         SpriteFrameCache::shared().removeSpriteFrames();
         AnimationCache::shared().removeAll();

@@ -1,6 +1,8 @@
 #include "NodesTestSupport.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -13,12 +15,21 @@
 namespace nodestest {
 
 std::string makeResourceDir(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(ZILVO_BINARY_DIR) / "test-resources" / "nodes" / name;
+    // CTest runs each test in its own process, in parallel: every test gets a folder of its own.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = name + "-" + (test ? std::string(test->name()) : std::string("none")) + "-" +
+                         std::to_string(::getpid());
+    std::filesystem::path dir = std::filesystem::path(ZILVO_BINARY_DIR) / "test-resources" / "nodes" / unique;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     engine::FileUtils::shared().setResourceRoot(dir.string());
     engine::FileUtils::shared().setSearchPaths({""});
     return dir.string() + "/";
+}
+
+void removeResourceDir(const std::string& dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 void writeFile(const std::string& path, const std::string& contents) {

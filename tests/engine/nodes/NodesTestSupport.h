@@ -8,8 +8,10 @@
 
 namespace nodestest {
 
-// A fresh folder under the build tree, set as FileUtils' resource root (search paths {""}).
+// A fresh folder under the build tree for the running test, set as FileUtils' resource root (search paths
+// {""}). removeResourceDir deletes it again.
 std::string makeResourceDir(const std::string& name);
+void removeResourceDir(const std::string& dir);
 void writeFile(const std::string& path, const std::string& contents);
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 // PNG bytes of a w x h picture in one colour, with pixel (0, 0) in `corner`.

@@ -86,6 +86,7 @@ protected:
         TextureCache::shared().removeAll();
     }
     void TearDown() override {
+        nodestest::removeResourceDir(dir_);
         SpriteFrameCache::shared().removeSpriteFrames();
         TextureCache::shared().removeAll();
     }
