@@ -222,8 +222,9 @@ def gen_stickers(out, A):
     set_b = [("enemy", lambda size: creatures.draw("10", 0, size))]
     set_b += [("boss", (lambda b: lambda size: creatures.draw(b, 0, size))(b)) for b in creatures.BOSS_IDS]
     set_b += [("hero", (lambda h: lambda size: creatures.draw("hero" + h, 0, size))(h)) for h in creatures.HERO_IDS]
-    set_b += [("misc", lambda size: creatures.draw("07", 2, size)), ("misc", lambda size: creatures.draw("06", 1,
-                                                                                                       size))]
+    set_b += [("misc", lambda size: '<g transform="translate(-34 -50) scale(0.155)">%s</g>' % scenes.home_fragment()),
+              ("misc", lambda size: icons.cocoa(-14, 6, 70) + icons.cocoa(16, -6, 80) +
+               base.star(26, -34, 12, 5, 5, fill("yellow"), INK, 3))]
     for letter, stickers in (("a", set_a), ("b", set_b)):
         for i, kind in enumerate(stickers, 1):
             out.add(A, "collection_%s_%02d" % (letter, i), scenes.sticker(kind, False))
