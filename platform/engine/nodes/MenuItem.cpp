@@ -175,4 +175,30 @@ void MenuItemLabel::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
 }
 
+// ---- MenuItemFont ----
+
+namespace {
+std::string& defaultFontName() {
+    static std::string name;
+    return name;
+}
+float& defaultFontSize() {
+    static float size = 32;
+    return size;
+}
+}  // namespace
+
+Ptr<MenuItemFont> MenuItemFont::create(const std::string& text, Callback callback) {
+    return makeRef<MenuItemFont>(text, std::move(callback));
+}
+
+bool MenuItemFont::init(const std::string& text, Callback callback) {
+    return MenuItemLabel::init(Label::create(text, defaultFontName(), defaultFontSize()), std::move(callback));
+}
+
+void MenuItemFont::setFontName(const std::string& fontName) { defaultFontName() = fontName; }
+const std::string& MenuItemFont::fontName() { return defaultFontName(); }
+void MenuItemFont::setFontSize(float size) { defaultFontSize() = size > 0 ? size : defaultFontSize(); }
+float MenuItemFont::fontSize() { return defaultFontSize(); }
+
 }  // namespace engine

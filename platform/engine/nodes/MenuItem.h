@@ -119,4 +119,17 @@ private:
     bool pressed_ = false;
 };
 
+// A MenuItemLabel on a Label in the process-wide default font (setFontName / setFontSize; "" and 32 until set).
+class MenuItemFont : public MenuItemLabel {
+public:
+    static Ptr<MenuItemFont> create(const std::string& text, Callback callback = nullptr);
+    using MenuItemLabel::init;
+    bool init(const std::string& text, Callback callback);
+
+    static void setFontName(const std::string& fontName);
+    static const std::string& fontName();
+    static void setFontSize(float size);
+    static float fontSize();
+};
+
 }  // namespace engine

@@ -189,6 +189,10 @@ TEST_F(MenuTest, LabelItemsScaleWhilePressedAndFollowTheirText) {
     item->setEnabled(true);
     EXPECT_EQ(label->getColor(), Color3B::white());
 
+    MenuItemFont::setFontSize(20);
+    Ptr<MenuItemFont> font = MenuItemFont::create("Back");
+    EXPECT_EQ(font->getContentSize(), Size(48, 24));
+
     // A plain item with a size is an invisible button.
     Ptr<MenuItem> invisible = MenuItem::create([&presses](Ref*) { presses += 10; });
     invisible->setContentSize(Size(1024, 800));
