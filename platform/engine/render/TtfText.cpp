@@ -48,6 +48,7 @@ TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
     auto key = std::make_pair(name, pixelSize);
     auto open = fonts_.find(key);
     if (open != fonts_.end()) return open->second;
+    if (name.empty()) return nullptr;  // a label given no font yet: nothing to draw, nothing to report
     FontFile& file = files_[name];
     if (file.unusable) return nullptr;
     if (!ensureTtf()) {

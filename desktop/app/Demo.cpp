@@ -1,0 +1,98 @@
+#include "desktop/app/Demo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "desktop/app/DesktopGame.h"
+#include "desktop/app/SceneQuery.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/scene/Director.h"
+
+#ifdef ZILVO_WITH_GAME
+#include "state/MXGameConfig.h"
+#endif
+
+namespace desktop {
+
+namespace {
+
+// The enabled menu items a player could press now, front-most first.
+std::vector<engine::Node*> pressableItems() {
+    std::vector<engine::Node*> items;
+    forEachFrontToBack(engine::Director::shared().getRunningScene(), [&](engine::Node* node) {
+        auto* item = dynamic_cast<engine::MenuItem*>(node);
+        if (item && item->isEnabled() && item->getContentSize().width > 0) items.push_back(item);
+        return false;
+    });
+    return items;
+}
+
+std::string fileSafe(std::string name) {
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name.empty() ? "none" : name;
+}
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int runDemo(DesktopGame& game) {
+    const Options& options = game.options();
+    const double seconds = options.seconds > 0 ? options.seconds : 60;
+    const double tapEvery = 0.75;
+    std::vector<std::string> screens;
+    std::string last;
+    double nextTap = 1.0;
+    game.frame(DesktopGame::kFrame);
+    while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
+        std::string screen = runningScreen();
+        if (screen != last) {
+            last = screen;
+            screens.push_back(screen);
+            if (!options.screenshots.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "%02zu-", screens.size());
+                game.screenshot(options.screenshots + "/" + name + fileSafe(screen) + ".png");
+            }
+        }
+        if (game.gameTime() >= nextTap) {
+            nextTap += tapEvery;
+            std::vector<engine::Node*> items = pressableItems();
+            engine::Vec2 point;
+            if (!items.empty()) {
+                point = worldCentre(items[std::size_t(lrand48()) % items.size()]);
+            } else {
+                engine::Size size = engine::Director::shared().getVisibleSize();
+                point = engine::Vec2(float(lrand48() % long(size.width > 1 ? size.width : 1)),
+                                     float(lrand48() % long(size.height > 1 ? size.height : 1)));
+            }
+            engine::Director::shared().dispatchTouchBegan(0, point);
+            engine::Director::shared().dispatchTouchEnded(0, point);
+        }
+        game.frame(DesktopGame::kFrame);
+    }
+    int best = 0;
+#ifdef ZILVO_WITH_GAME
+    best = MXGameConfig::getRecord();
+#endif
+    std::string summary = "{\"screens\": [";
+    for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
+    // Waves are counted by the battle; until it reports them the demo has reached none.
+    summary += "], \"waves\": 0, \"best_score\": " + std::to_string(best) + "}";
+    std::printf("%s\n", summary.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace desktop

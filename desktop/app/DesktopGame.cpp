@@ -1,0 +1,342 @@
+#include "desktop/app/DesktopGame.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "desktop/app/Demo.h"
+#include "desktop/app/ScreenRegistry.h"
+#include "desktop/app/ScriptDriver.h"
+#include "desktop/sample/SampleScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/SdlAudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/nodes/FontMetrics.h"
+#include "engine/render/MessageBox.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TtfText.h"
+#include "engine/scene/Director.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/SettingsStore.h"
+#include "host/DesktopHost.h"
+
+#ifdef ZILVO_WITH_GAME
+#include "app/Common.h"
+#endif
+
+namespace desktop {
+
+namespace {
+
+std::function<void()>& backgroundHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+std::function<void()>& foregroundHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+bool makeDirectories(const std::string& path) {
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        if (i < path.size()) partial += path[i];
+    }
+    return true;
+}
+
+std::string executableDirectory() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".";
+    std::string path(buffer, std::size_t(n));
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool hasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+constexpr float kDesignWidth = 1024, kDesignHeight = 800;
+
+}  // namespace
+
+int64_t OffsetClock::now() const { return int64_t(std::time(nullptr)) + int64_t(offset_); }
+
+void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {
+    backgroundHandler() = std::move(onBackground);
+    foregroundHandler() = std::move(onForeground);
+}
+
+DesktopGame::DesktopGame() = default;
+
+DesktopGame::~DesktopGame() {
+    engine::Director::shared().setDrawHook(nullptr);
+    engine::setMessageBoxWindow(nullptr);
+    renderer_.reset();
+    target_.reset();
+    engine::FontLibrary::shared().clear();
+    engine::AudioEngine::install(nullptr);
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_Quit();
+}
+
+bool DesktopGame::start(const Options& options) {
+    options_ = options;
+    if (!options_.headless && !hasDisplay()) {
+        std::fprintf(stderr, "zilvo: no display found; running the demo headless\n");
+        options_.headless = true;
+        options_.demo = true;
+    }
+    if (options_.headless) {
+        // Headless never opens a device: SDL's dummy audio output, and no video subsystem at all.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    if (SDL_Init(options_.headless ? 0 : SDL_INIT_VIDEO) != 0) {
+        if (options_.headless) {
+            std::fprintf(stderr, "zilvo: SDL does not start: %s\n", SDL_GetError());
+            return false;
+        }
+        std::fprintf(stderr, "zilvo: no video (%s); running the demo headless\n", SDL_GetError());
+        options_.headless = true;
+        options_.demo = true;
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    sdlVideo_ = !options_.headless;
+
+    // Files: resources, data directory, settings.
+    std::string resources = options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
+    engine::FileUtils::shared().setResourceRoot(resources);
+    std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    if (!makeDirectories(dataDir)) {
+        std::fprintf(stderr, "zilvo: cannot create the data directory %s\n", dataDir.c_str());
+        return false;
+    }
+    engine::FileUtils::shared().setWritablePath(dataDir + "/writable");
+    engine::SettingsStore::shared().open(dataDir + "/settings.plist");
+
+    // Time and chance.
+    if (options_.hasClock) {
+        manualClock_ = std::make_shared<engine::ManualClock>(options_.clock);
+        engine::Clock::install(manualClock_);
+    } else if (!options_.script.empty() || options_.demo) {
+        offsetClock_ = std::make_shared<OffsetClock>();
+        engine::Clock::install(offsetClock_);
+    }
+    srand48(options_.hasSeed ? options_.seed : long(std::time(nullptr)));
+
+    host::installDesktopHost(dataDir, options_.hostConfig);
+
+    auto audio = engine::SdlAudioEngine::create();
+    if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
+
+    // Drawing.
+    if (options_.headless) {
+        target_ = engine::OffscreenTarget::create(options_.width, options_.height);
+    } else {
+        auto window = engine::WindowTarget::create("Zilvo Attack", options_.width, options_.height);
+        if (window) engine::setMessageBoxWindow(window->window());
+        target_ = std::move(window);
+    }
+    if (!target_) {
+        std::fprintf(stderr, "zilvo: nothing to draw into\n");
+        return false;
+    }
+    renderer_.reset(new engine::Renderer(target_->renderer(), options_.maxTexture));
+    engine::FontMetrics::install(std::make_shared<engine::TtfFontMetrics>());
+
+    int w = 0, h = 0;
+    target_->pixelSize(&w, &h);
+    engine::Director& director = engine::Director::shared();
+    director.setFrameSize(float(w), float(h));
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
+    director.setAnimationInterval(kFrame);
+    const float maxTexture = float(renderer_->maxTextureSize());
+#ifdef ZILVO_WITH_GAME
+    Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
+#else
+    const bool small = maxTexture <= 2048 || h < 512;
+    engine::FileUtils::shared().setSearchPaths({small ? "512" : "1024", ""});
+    engine::log(small ? "using 512" : "using 1024");
+    director.setContentScaleFactor(small ? 0.5f : 1.0f);
+#endif
+    if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
+    registerScreen("sample", [] { return SampleLayer::scene(); });
+    return true;
+}
+
+bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
+    engine::Ptr<engine::Scene> scene = makeScreen(name, error);
+    if (!scene) return false;
+    engine::Director::shared().runWithScene(scene);
+    return true;
+}
+
+void DesktopGame::frame(double dt) {
+    engine::Director::shared().step(float(dt));
+    if (manualClock_) manualClock_->advance(dt);
+    gameTime_ += dt;
+}
+
+void DesktopGame::advance(double seconds) {
+    // Whole frames; the small tolerance keeps "wait 0.5" at exactly 30 frames despite rounding.
+    long frames = long(std::ceil(seconds / kFrame - 1e-6));
+    for (long i = 0; i < frames && !engine::Director::shared().isEndRequested(); ++i) frame(kFrame);
+}
+
+void DesktopGame::draw() {
+    renderer_->draw(engine::Director::shared().getRunningScene());
+    target_->present();
+}
+
+bool DesktopGame::screenshot(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) makeDirectories(path.substr(0, slash));
+    renderer_->draw(engine::Director::shared().getRunningScene());
+    return target_->saveScreenshot(path);
+}
+
+void DesktopGame::enterBackground() {
+    engine::Director::shared().getTouchDispatcher().cancelAllTouches();
+    if (backgroundHandler()) {
+        backgroundHandler()();
+        return;
+    }
+    engine::Director::shared().stopAnimation();
+    engine::AudioEngine::shared().pauseBackgroundMusic();
+}
+
+void DesktopGame::enterForeground() {
+    if (foregroundHandler()) {
+        foregroundHandler()();
+        return;
+    }
+    engine::Director::shared().startAnimation();
+    engine::AudioEngine::shared().resumeBackgroundMusic();
+}
+
+void DesktopGame::moveClock(double seconds) {
+    if (manualClock_) manualClock_->advance(seconds);
+    else if (offsetClock_) offsetClock_->advance(seconds);
+}
+
+int DesktopGame::run() {
+    std::string error;
+    std::string first = options_.start.empty() ? "splash" : options_.start;
+    if (!runFirstScreen(first, &error)) {
+        if (options_.start.empty() && hasScreen("sample")) {
+            // Until the game registers its splash, a plain start shows the engine's sample.
+            engine::log("zilvo: %s; starting the sample scene", error.c_str());
+            runFirstScreen("sample", &error);
+        } else {
+            std::fprintf(stderr, "zilvo: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!options_.script.empty()) return runScript(*this, options_.script);
+    if (options_.demo) return runDemo(*this);
+    if (options_.headless) {
+        advance(options_.seconds > 0 ? options_.seconds : 10);
+        return 0;
+    }
+    return runWindow();
+}
+
+void DesktopGame::handleEvents(bool* quit) {
+    engine::Director& director = engine::Director::shared();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: *quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = 0, h = 0;
+                    target_->pixelSize(&w, &h);
+                    director.setFrameSize(float(w), float(h));
+                    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
+                } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    enterBackground();
+                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    if (!director.isAnimating()) enterForeground();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                // Window coordinates to frame pixels (they differ on high-density screens).
+                auto* window = static_cast<engine::WindowTarget*>(target_.get())->window();
+                int ww = 1, wh = 1, pw = 1, ph = 1;
+                SDL_GetWindowSize(window, &ww, &wh);
+                target_->pixelSize(&pw, &ph);
+                int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+                int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+                engine::Vec2 point = director.convertFrameToDesign(
+                    engine::Vec2(float(mx) * float(pw) / float(ww), float(my) * float(ph) / float(wh)));
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+                    director.queueTouchBegan(0, point);
+                else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
+                    director.queueTouchEnded(0, point);
+                else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+                    director.queueTouchMoved(0, point);
+                break;
+            }
+            case SDL_KEYDOWN: {
+                engine::EditBox* box = engine::EditBox::focused();
+                SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_ESCAPE) director.queueKeyBack();
+                else if (key == SDLK_BACKSPACE && box) box->deleteBackward();
+                else if (key == SDLK_BACKSPACE) director.queueKeyBack();
+                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && box) box->returnPressed();
+                break;
+            }
+            case SDL_TEXTINPUT:
+                if (engine::EditBox* box = engine::EditBox::focused()) box->insertText(event.text.text);
+                break;
+            default: break;
+        }
+    }
+}
+
+int DesktopGame::runWindow() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool quit = false;
+    double limit = options_.seconds;
+    while (!quit && !engine::Director::shared().isEndRequested()) {
+        handleEvents(&quit);
+        bool wantText = engine::EditBox::focused() != nullptr;
+        if (wantText != textInputOn_) {
+            wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+            textInputOn_ = wantText;
+        }
+        auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // A stall (a dragged window, a breakpoint) must not become one giant step of game time.
+        if (dt > 0.1) dt = 0.1;
+        if (!engine::Director::shared().isAnimating()) {
+            SDL_Delay(50);
+            continue;
+        }
+        frame(dt);
+        if (limit > 0 && gameTime_ >= limit) break;
+    }
+    return 0;
+}
+
+}  // namespace desktop

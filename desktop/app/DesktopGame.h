@@ -1,0 +1,85 @@
+// The desktop game's runtime: start-up from the command line, the frame loop in a window or headless,
+// screenshots, and the hooks that scripts and the demo drive.
+//
+// Start-up order: SDL (video only for a window), the resource root and data directory, the settings store,
+// the wall clock and the random seed, the desktop host, audio (SDL2_mixer; the dummy driver headless), the
+// render target and renderer, SDL2_ttf font metrics, the director's frame size, design resolution
+// (1024 x 800, fixed width) and the resource set, then the first screen.
+//
+// Time: every frame is a fixed 1/60 s step headless, real time (capped) in a window. With --clock the wall
+// clock is a ManualClock that advances with game time only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop/cli/CommandLine.h"
+#include "engine/services/Clock.h"
+
+namespace engine {
+class Renderer;
+class RenderTarget;
+}  // namespace engine
+
+namespace desktop {
+
+// The wall clock while a script or the demo runs without --clock: the system time plus a script's
+// `clock +S` moves.
+class OffsetClock : public engine::Clock {
+public:
+    int64_t now() const override;
+    void advance(double seconds) { offset_ += seconds; }
+
+private:
+    double offset_ = 0;
+};
+
+// What the game does when the app goes to the background and comes back (the game installs its own; the
+// default stops and restarts the frame loop and pauses and resumes the music).
+void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground);
+
+class DesktopGame {
+public:
+    static constexpr double kFrame = 1.0 / 60;
+
+    DesktopGame();
+    ~DesktopGame();
+
+    // Everything up to (not including) the first screen; false with a message on stderr.
+    bool start(const Options& options);
+    // Runs the first screen (--start, or the splash); false with *error when it is not available.
+    bool runFirstScreen(const std::string& name, std::string* error);
+    // The whole run as the options ask: a window, a script, the demo or a headless run. Returns the exit code.
+    int run();
+
+    // ---- what scripts and the demo drive ----
+    // Steps whole 1/60 s frames until `seconds` of game time have passed (at least one frame when > 0).
+    void advance(double seconds);
+    void frame(double dt);
+    bool screenshot(const std::string& path);
+    void enterBackground();
+    void enterForeground();
+    // Moves the wall clock without game time.
+    void moveClock(double seconds);
+    double gameTime() const { return gameTime_; }
+    bool headless() const { return options_.headless; }
+    const Options& options() const { return options_; }
+    engine::Renderer* renderer() const { return renderer_.get(); }
+
+private:
+    int runWindow();
+    void draw();
+    void handleEvents(bool* quit);
+
+    Options options_;
+    std::unique_ptr<engine::RenderTarget> target_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    std::shared_ptr<engine::ManualClock> manualClock_;
+    std::shared_ptr<OffsetClock> offsetClock_;
+    double gameTime_ = 0;
+    bool sdlVideo_ = false;
+    bool textInputOn_ = false;
+};
+
+}  // namespace desktop

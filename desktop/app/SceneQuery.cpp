@@ -1,0 +1,174 @@
+#include "desktop/app/SceneQuery.h"
+
+#include <cxxabi.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Transition.h"
+#include "engine/services/SettingsStore.h"
+
+namespace desktop {
+
+using engine::Node;
+
+std::string className(const Node* node) {
+    if (!node) return "";
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+engine::Scene* currentScene() {
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (auto* transition = dynamic_cast<engine::TransitionScene*>(scene)) return transition->getInScene();
+    return scene;
+}
+
+std::string runningScreen() {
+    engine::Scene* scene = currentScene();
+    if (!scene || scene->getChildren().empty()) return "";
+    return className(scene->getChildren().front().get());
+}
+
+namespace {
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+// Rounded so that dumps compare equal across runs and machines despite float noise.
+void number(Writer& w, double v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    if (r == 0) r = 0;  // no "-0"
+    if (r == std::floor(r) && std::fabs(r) < 1e15) w.Int64(static_cast<int64_t>(r));
+    else w.Double(r);
+}
+
+void string(Writer& w, const std::string& s) { w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())); }
+
+void value(Writer& w, const engine::Value& v) {
+    using T = engine::Value::Type;
+    switch (v.type()) {
+        case T::Bool: w.Bool(v.asBool()); break;
+        case T::Integer: w.Int64(v.asInt64()); break;
+        case T::Real: number(w, v.asDouble()); break;
+        case T::String: string(w, v.asString()); break;
+        default: string(w, v.asString()); break;
+    }
+}
+
+void dumpNode(Writer& w, const Node* node) {
+    w.StartObject();
+    w.Key("class");
+    string(w, className(node));
+    w.Key("tag");
+    w.Int(node->getTag());
+    w.Key("z");
+    w.Int(node->getLocalZOrder());
+    w.Key("visible");
+    w.Bool(node->isVisible());
+    w.Key("x");
+    number(w, node->getPositionX());
+    w.Key("y");
+    number(w, node->getPositionY());
+    engine::Vec2 world = node->convertToWorldSpace(node->getAnchorPointInPoints());
+    w.Key("world_x");
+    number(w, world.x);
+    w.Key("world_y");
+    number(w, world.y);
+    w.Key("width");
+    number(w, node->getContentSize().width);
+    w.Key("height");
+    number(w, node->getContentSize().height);
+    w.Key("scale_x");
+    number(w, node->getScaleX());
+    w.Key("scale_y");
+    number(w, node->getScaleY());
+    w.Key("rotation");
+    number(w, node->getRotation());
+    w.Key("opacity");
+    w.Int(node->getOpacity());
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
+        if (!sprite->getDisplayFrameName().empty()) {
+            w.Key("frame");
+            string(w, sprite->getDisplayFrameName());
+        }
+    }
+    if (auto* label = dynamic_cast<const engine::Label*>(node)) {
+        w.Key("text");
+        string(w, label->getString());
+    }
+    w.Key("children");
+    w.StartArray();
+    for (const auto& child : node->getChildren()) dumpNode(w, child.get());
+    w.EndArray();
+    w.EndObject();
+}
+
+bool visitFrontToBack(Node* node, const std::function<bool(Node*)>& visit) {
+    if (!node->isVisible()) return false;
+    const auto& children = node->getChildren();
+    std::size_t i = children.size();
+    // Children with z >= 0 are in front of the node, those with z < 0 behind it.
+    for (; i > 0 && children[i - 1]->getLocalZOrder() >= 0; --i)
+        if (visitFrontToBack(children[i - 1].get(), visit)) return true;
+    if (node->isRunning() && visit(node)) return true;
+    for (; i > 0; --i)
+        if (visitFrontToBack(children[i - 1].get(), visit)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string dumpJson(double gameSeconds) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    w.Key("time");
+    number(w, gameSeconds);
+    w.Key("screen");
+    string(w, runningScreen());
+    w.Key("settings");
+    w.StartObject();
+    for (const auto& entry : engine::SettingsStore::shared().snapshot()) {
+        w.Key(entry.first.c_str(), static_cast<rapidjson::SizeType>(entry.first.size()));
+        value(w, entry.second);
+    }
+    w.EndObject();
+    w.Key("nodes");
+    engine::Scene* scene = engine::Director::shared().getRunningScene();
+    if (scene) dumpNode(w, scene);
+    else w.Null();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+void forEachFrontToBack(Node* root, const std::function<bool(Node*)>& visit) {
+    if (root) visitFrontToBack(root, visit);
+}
+
+Node* findNodeShowingFrame(Node* root, const std::string& name) {
+    Node* found = nullptr;
+    forEachFrontToBack(root, [&](Node* node) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(node);
+        if (sprite && sprite->getDisplayFrameName() == name) found = node;
+        return found != nullptr;
+    });
+    return found;
+}
+
+engine::Vec2 worldCentre(const Node* node) {
+    engine::Size s = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+}
+
+}  // namespace desktop

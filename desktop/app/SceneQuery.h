@@ -1,0 +1,36 @@
+// Reading the running scene for scripts and the demo: class names, the running screen, the dump, and
+// finding nodes by sprite frame or kind, front-most first.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Geometry.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace desktop {
+
+// The C++ class of a node, namespace included ("engine::Sprite", "PrepareScene").
+std::string className(const engine::Node* node);
+
+// The scene shown now: the running scene, or the incoming one while a transition plays.
+engine::Scene* currentScene();
+// The screen: the class of the current scene's first child ("" when there is none).
+std::string runningScreen();
+
+// The dump document: {"time", "screen", "settings", "nodes"} (see the command line's documentation).
+std::string dumpJson(double gameSeconds);
+
+// Nodes that are visible all the way up and running, in front-to-back order (the reverse of drawing).
+void forEachFrontToBack(engine::Node* root, const std::function<bool(engine::Node*)>& visit);
+// The first such node showing sprite frame `name`, or null.
+engine::Node* findNodeShowingFrame(engine::Node* root, const std::string& name);
+// The centre of a node's content box in world (design) points.
+engine::Vec2 worldCentre(const engine::Node* node);
+
+}  // namespace desktop

@@ -1,0 +1,129 @@
+#include "desktop/app/ScriptDriver.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/app/DesktopGame.h"
+#include "desktop/app/SceneQuery.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/scene/Director.h"
+#include "engine/services/SettingsStore.h"
+
+namespace desktop {
+
+namespace {
+
+void tapAt(const engine::Vec2& point) {
+    engine::Director::shared().dispatchTouchBegan(0, point);
+    engine::Director::shared().dispatchTouchEnded(0, point);
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out.flush());
+}
+
+}  // namespace
+
+bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::string* error) {
+    engine::Director& director = engine::Director::shared();
+    switch (c.op) {
+        case ScriptOp::Invalid: *error = c.text; return false;
+        case ScriptOp::Wait: game.advance(c.number); return true;
+        case ScriptOp::Tap: tapAt(engine::Vec2(c.x, c.y)); return true;
+        case ScriptOp::Down: director.dispatchTouchBegan(0, engine::Vec2(c.x, c.y)); return true;
+        case ScriptOp::Up:
+            director.dispatchTouchMoved(0, engine::Vec2(c.x, c.y));
+            director.dispatchTouchEnded(0, engine::Vec2(c.x, c.y));
+            return true;
+        case ScriptOp::TapFrame: {
+            engine::Node* node = findNodeShowingFrame(director.getRunningScene(), c.text);
+            if (!node) {
+                *error = "tap-frame: no visible node shows frame " + c.text;
+                return false;
+            }
+            tapAt(worldCentre(node));
+            return true;
+        }
+        case ScriptOp::KeyBack: director.dispatchKeyBack(); return true;
+        case ScriptOp::KeyReturn: {
+            engine::EditBox* box = engine::EditBox::focused();
+            if (!box) {
+                *error = "key return: no edit box has focus";
+                return false;
+            }
+            box->returnPressed();
+            return true;
+        }
+        case ScriptOp::Type: {
+            engine::EditBox* box = engine::EditBox::focused();
+            if (!box) {
+                *error = "type: no edit box has focus";
+                return false;
+            }
+            box->insertText(c.text);
+            return true;
+        }
+        case ScriptOp::Background: game.enterBackground(); return true;
+        case ScriptOp::Foreground: game.enterForeground(); return true;
+        case ScriptOp::ClockForward: game.moveClock(c.number); return true;
+        case ScriptOp::Setting: {
+            engine::SettingsStore& store = engine::SettingsStore::shared();
+            if (c.type == "int") store.setInt(c.key, std::stoi(c.text));
+            else if (c.type == "float") store.setFloat(c.key, std::stof(c.text));
+            else if (c.type == "bool") store.setBool(c.key, c.text == "true" || c.text == "1");
+            else store.setString(c.key, c.text);
+            return true;
+        }
+        case ScriptOp::Screenshot:
+            if (!game.screenshot(c.text)) {
+                *error = "screenshot: cannot write " + c.text;
+                return false;
+            }
+            return true;
+        case ScriptOp::Dump:
+            if (!writeFile(c.text, dumpJson(game.gameTime()))) {
+                *error = "dump: cannot write " + c.text;
+                return false;
+            }
+            return true;
+        case ScriptOp::ExpectScreen: {
+            std::string screen = runningScreen();
+            if (screen != c.text) {
+                *error = "expect-screen: running screen is " + (screen.empty() ? std::string("nothing") : screen) +
+                         ", not " + c.text;
+                return false;
+            }
+            return true;
+        }
+        case ScriptOp::Quit: *quit = true; return true;
+    }
+    *error = "unhandled command";
+    return false;
+}
+
+int runScript(DesktopGame& game, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "zilvo: cannot read the script %s\n", path.c_str());
+        return 1;
+    }
+    std::stringstream content;
+    content << in.rdbuf();
+    // The first frame applies the first scene, so line 1 already sees it.
+    game.frame(DesktopGame::kFrame);
+    for (const ScriptCommand& command : parseScript(content.str())) {
+        bool quit = false;
+        std::string error;
+        if (!runCommand(game, command, &quit, &error)) {
+            std::fprintf(stderr, "%s\n", scriptError(path, command, error).c_str());
+            return 1;
+        }
+        if (quit || engine::Director::shared().isEndRequested()) break;
+    }
+    return 0;
+}
+
+}  // namespace desktop

@@ -1,0 +1,18 @@
+// Runs a script file (desktop/cli/Script.h) against the running game: every line in order, then exit 0;
+// the first failed line prints "FILE:LINE: message" on stderr and exits 1.
+#pragma once
+
+#include <string>
+
+#include "desktop/cli/Script.h"
+
+namespace desktop {
+
+class DesktopGame;
+
+// Returns the exit code.
+int runScript(DesktopGame& game, const std::string& path);
+// Runs one command; false with a message (without the file and line) when it fails. *quit is set by `quit`.
+bool runCommand(DesktopGame& game, const ScriptCommand& command, bool* quit, std::string* error);
+
+}  // namespace desktop

@@ -1,0 +1,24 @@
+// zilvo: the desktop game. See desktop/cli/CommandLine.h for the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "desktop/app/DesktopGame.h"
+#include "desktop/cli/CommandLine.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    desktop::Options options;
+    std::string error;
+    if (!desktop::parseCommandLine(args, &options, &error)) {
+        std::fprintf(stderr, "zilvo: %s\n%s", error.c_str(), desktop::usageText().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s", desktop::usageText().c_str());
+        return 0;
+    }
+    desktop::DesktopGame game;
+    if (!game.start(options)) return 1;
+    return game.run();
+}
