@@ -67,9 +67,12 @@ TEST(Utf, InvalidBytesBecomeReplacementBothWays) {
         {"\xc0\x80", u"\uFFFD\uFFFD"},          // overlong NUL, the modified-UTF-8 form, is refused
         {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
         {"\xe0\xb8", u"\uFFFD\uFFFD"},            // cut short
-        {std::string("x\0y", 3), std::u16string(u"x\0y", 3)},
     };
     for (const Case& c : cases) EXPECT_EQ(c.out, host::utf8ToUtf16(c.in));
+    // An embedded NUL passes through as one code unit.
+    const std::string withNul("x\0y", 3);
+    const std::u16string expectedNul{u'x', u'\0', u'y'};
+    EXPECT_EQ(expectedNul, host::utf8ToUtf16(withNul));
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};
     EXPECT_EQ("a\xef\xbf\xbd" "b\xef\xbf\xbd", host::utf16ToUtf8(lone, 4));
 }
