@@ -1,0 +1,217 @@
+// Drawing cost on the software renderer at 1024x800: a battle-like scene (500 sprites, 20 labels) through
+// the engine's renderer, against a raw loop that sends the same quads to SDL_RenderGeometry in the same
+// run; headless frames of an idle scene; and the peak memory of a headless sample run with screenshots.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "desktop/sample/SampleScene.h"
+#include "engine/nodes/FontMetrics.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TtfText.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+using namespace engine;
+
+struct Battle {
+    std::unique_ptr<OffscreenTarget> target;
+    std::unique_ptr<Renderer> renderer;
+    Ptr<Scene> scene;
+};
+
+Battle makeBattle() {
+    Battle b;
+    b.target = OffscreenTarget::create(1024, 800);
+    b.renderer.reset(new Renderer(b.target->renderer()));
+    b.renderer->setDesignScale(1, 1);
+    FontMetrics::install(std::make_shared<TtfFontMetrics>());
+    desktop::loadSampleAtlas();
+    b.scene = Scene::create();
+    const char* frames[] = {"sample_star.png", "sample_body.png", "sample_head.png", "sample_arm.png"};
+    srand48(3);
+    for (int i = 0; i < 500; ++i) {
+        auto s = Sprite::createWithSpriteFrameName(frames[i % 4]);
+        s->setPosition(float(lrand48() % 1024), float(lrand48() % 800));
+        s->setRotation(float(lrand48() % 360));
+        s->setScale(0.5f + float(lrand48() % 100) / 100.0f);
+        if (i % 3 == 0) s->setColor(Color3B(255, 160, 160));
+        b.scene->addChild(s, int(lrand48() % 3));
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto l = Label::create("Score 12345", "/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24);
+        l->setPosition(float(60 + (i % 5) * 200), float(100 + (i / 5) * 150));
+        b.scene->addChild(l, 5);
+    }
+    return b;
+}
+
+void BM_EngineBattleFrame(benchmark::State& state) {
+    Battle b = makeBattle();
+    b.renderer->draw(b.scene);  // warm the texture and label caches
+    for (auto _ : state) {
+        b.renderer->draw(b.scene);
+        SDL_RenderFlush(b.target->renderer());
+    }
+    state.counters["quads"] = b.renderer->lastFrameStats().quads;
+    state.counters["batches"] = b.renderer->lastFrameStats().batches;
+}
+BENCHMARK(BM_EngineBattleFrame)->Unit(benchmark::kMillisecond);
+
+// The same picture without the engine: the vertices are captured once and then replayed with one
+// SDL_RenderGeometry call per texture run, as a hand-written loop would.
+struct Capture {
+    std::vector<std::pair<SDL_Texture*, std::vector<SDL_Vertex>>> runs;
+};
+
+void BM_RawGeometryFrame(benchmark::State& state) {
+    Battle b = makeBattle();
+    b.renderer->draw(b.scene);
+    // Build raw quads from the same nodes: position, rotation, scale, texture rectangle, colour.
+    SDL_Renderer* r = b.target->renderer();
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    struct Run {
+        SDL_Texture* texture;
+        std::size_t first, count;
+    };
+    std::vector<Run> runs;
+    for (const auto& child : b.scene->getChildren()) {
+        auto* sprite = dynamic_cast<Sprite*>(child.get());
+        auto* label = dynamic_cast<Label*>(child.get());
+        SDL_Texture* texture = nullptr;
+        Rect uv(0, 0, 1, 1);
+        Size size = child->getContentSize();
+        if (sprite) {
+            texture = b.renderer->textureStore().texture(sprite->getTexture());
+            Rect px = sprite->getTextureRectInPixels();
+            float tw = float(sprite->getTexture()->pixelsWide()), th = float(sprite->getTexture()->pixelsHigh());
+            uv = Rect(px.minX() / tw, px.minY() / th, px.size.width / tw, px.size.height / th);
+        } else if (label) {
+            continue;  // labels are added below from the store's pictures
+        }
+        AffineTransform t = child->nodeToParentTransform();
+        Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
+                           t.apply(Vec2(size.width, size.height))};
+        SDL_FPoint uvs[4] = {{uv.minX(), uv.maxY()}, {uv.maxX(), uv.maxY()}, {uv.minX(), uv.minY()}, {uv.maxX(), uv.minY()}};
+        Color3B c = child->getColor();
+        if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, indices.size(), 0});
+        int base = int(vertices.size());
+        for (int k = 0; k < 4; ++k)
+            vertices.push_back(SDL_Vertex{{corners[k].x, 800 - corners[k].y}, {c.r, c.g, c.b, 255}, uvs[k]});
+        for (int q : {0, 1, 2, 1, 3, 2}) indices.push_back(base + q);
+        runs.back().count += 6;
+    }
+    // Labels: one textured quad each, from a picture of the same size.
+    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1, Size(140, 30),
+                                        {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
+    SDL_Texture* labelTexture = SDL_CreateTextureFromSurface(r, text);
+    SDL_FreeSurface(text);
+    for (int i = 0; i < 20; ++i) {
+        float x = float(60 + (i % 5) * 200) - 70, y = 800 - float(100 + (i / 5) * 150) - 15;
+        runs.push_back({labelTexture, indices.size(), 6});
+        int base = int(vertices.size());
+        SDL_FPoint p[4] = {{x, y + 30}, {x + 140, y + 30}, {x, y}, {x + 140, y}};
+        SDL_FPoint u[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+        for (int k = 0; k < 4; ++k) vertices.push_back(SDL_Vertex{p[k], {255, 255, 255, 255}, u[k]});
+        for (int q : {0, 1, 2, 1, 3, 2}) indices.push_back(base + q);
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const Run& run : runs)
+            SDL_RenderGeometry(r, run.texture, vertices.data(), int(vertices.size()), indices.data() + run.first,
+                               int(run.count));
+        SDL_RenderFlush(r);
+    }
+    SDL_DestroyTexture(labelTexture);
+}
+BENCHMARK(BM_RawGeometryFrame)->Unit(benchmark::kMillisecond);
+
+// The copy path SDL offers for unskewed sprites, for the choice between it and geometry.
+void BM_RawCopyExFrame(benchmark::State& state) {
+    Battle b = makeBattle();
+    b.renderer->draw(b.scene);
+    SDL_Renderer* r = b.target->renderer();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        for (const auto& child : b.scene->getChildren()) {
+            auto* sprite = dynamic_cast<Sprite*>(child.get());
+            if (!sprite) continue;
+            SDL_Texture* t = b.renderer->textureStore().texture(sprite->getTexture());
+            Rect px = sprite->getTextureRectInPixels();
+            SDL_Rect src = {int(px.minX()), int(px.minY()), int(px.size.width), int(px.size.height)};
+            float w = px.size.width * sprite->getScaleX(), h = px.size.height * sprite->getScaleY();
+            SDL_FRect dst = {sprite->getPositionX() - w / 2, 800 - sprite->getPositionY() - h / 2, w, h};
+            Color3B c = sprite->getColor();
+            SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+            SDL_RenderCopyExF(r, t, &src, &dst, sprite->getRotation(), nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(r);
+    }
+}
+BENCHMARK(BM_RawCopyExFrame)->Unit(benchmark::kMillisecond);
+
+// Headless frames per second of an idle scene without screenshots: a whole `zilvo --headless` run of
+// 60 s of game time (3600 frames) on the sample scene, timed from outside.
+void BM_HeadlessIdleRun(benchmark::State& state) {
+    std::string dir = "/tmp/zilvo-bench-idle";
+    std::system(("mkdir -p " + dir).c_str());
+    for (auto _ : state) {
+        pid_t child = fork();
+        if (child == 0) {
+            std::string exe = std::string(ZILVO_BENCH_BINARY_DIR) + "/zilvo";
+            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--seconds", "60", "--data-dir",
+                  (dir + "/data").c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zilvo failed");
+    }
+    state.counters["fps"] = benchmark::Counter(3600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessIdleRun)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of `zilvo --headless --start sample` taking screenshots, measured in a child.
+void BM_SampleRunPeakMemory(benchmark::State& state) {
+    std::string dir = "/tmp/zilvo-bench-memory";
+    std::string script = dir + "/script.txt";
+    std::system(("mkdir -p " + dir).c_str());
+    FILE* f = std::fopen(script.c_str(), "w");
+    for (int i = 0; i < 5; ++i) std::fprintf(f, "wait 1\nscreenshot %s/shot%d.png\n", dir.c_str(), i);
+    std::fclose(f);
+    long peakKb = 0;
+    for (auto _ : state) {
+        pid_t child = fork();
+        if (child == 0) {
+            std::string exe = std::string(ZILVO_BENCH_BINARY_DIR) + "/zilvo";
+            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--data-dir", (dir + "/data").c_str(),
+                  "--script", script.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        struct rusage usage;
+        wait4(child, &status, 0, &usage);
+        peakKb = usage.ru_maxrss;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zilvo failed");
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+BENCHMARK(BM_SampleRunPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
