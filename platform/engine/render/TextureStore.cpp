@@ -5,10 +5,7 @@
 
 #include "engine/core/Log.h"
 
-#if __has_include("engine/shaders/PixelConversion.h")
-#include "engine/shaders/PixelConversion.h"
-#define ZILVO_HAVE_PIXEL_CONVERSION 1
-#endif
+#include "engine/shaders/ShaderCache.h"
 
 namespace engine {
 
@@ -96,28 +93,23 @@ SDL_Texture* TextureStore::texture(Texture* texture) {
 }
 
 SDL_Texture* TextureStore::converted(Texture* texture, const std::string& program) {
-#ifdef ZILVO_HAVE_PIXEL_CONVERSION
     if (!texture) return nullptr;
     auto key = std::make_pair(texture, program);
     auto found = converted_.find(key);
     if (found != converted_.end() && found->second.generation == texture->generation()) return found->second.texture;
-    std::vector<uint8_t> pixels;
-    if (!convertPixels(program, texture->pixels(), texture->pixelsWide(), texture->pixelsHigh(), &pixels))
-        return this->texture(texture);
+    const int width = texture->pixelsWide(), height = texture->pixelsHigh();
+    std::vector<uint8_t> pixels = texture->pixels();  // converted on a copy; the texture keeps its own
+    if (!convertPixels(program, pixels, width, height)) return this->texture(texture);
     if (found != converted_.end()) {
         SDL_DestroyTexture(found->second.texture);
         converted_.erase(found);
     }
     Entry entry;
-    entry.texture = upload(pixels.data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key() + " " + program);
+    entry.texture = upload(pixels.data(), width, height, texture->key() + " " + program);
     entry.generation = texture->generation();
     converted_[key] = entry;
     texture->rendererHandle = texture;
     return entry.texture;
-#else
-    (void)program;
-    return this->texture(texture);
-#endif
 }
 
 const TextureStore::Picture& TextureStore::picture(const std::string& key,

@@ -351,3 +351,21 @@ TEST_F(RendererTest, TexturesUploadOnceAndAgainWhenTheirPixelsChange) {
 }
 
 }  // namespace
+
+TEST_F(RendererTest, GreyScaleProgramDrawsTheSpriteGrey) {
+    Ptr<Sprite> plain = Sprite::createWithTexture(quadrants());
+    Ptr<Sprite> grey = Sprite::createWithTexture(quadrants());
+    ASSERT_TRUE(plain && grey);
+    plain->setPosition(Vec2(20, 50));
+    grey->setPosition(Vec2(60, 50));
+    grey->setProgramKey("grayscale");
+    root->addChild(plain);
+    root->addChild(grey);
+    // Top-left quadrant is red: the plain sprite keeps it, the grey one shows equal channels.
+    EXPECT_TRUE(sameColor(at(15, 55), kRed));
+    Color3B c = at(55, 55);
+    EXPECT_EQ(c.r, c.g);
+    EXPECT_EQ(c.g, c.b);
+    EXPECT_GT(c.r, 30);
+    EXPECT_LT(c.r, 200);
+}
