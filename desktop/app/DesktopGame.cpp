@@ -32,6 +32,11 @@
 #ifdef ZILVO_WITH_GAME
 #include "app/Common.h"
 #endif
+#ifdef ZILVO_WITH_PUBLISHER
+#include "engine/services/NotificationCenter.h"
+#include "nubrix/SplashMenu.h"
+#include "store/DesktopStandIns.h"
+#endif
 
 namespace desktop {
 
@@ -86,6 +91,9 @@ void setLifecycleHandlers(std::function<void()> onBackground, std::function<void
 DesktopGame::DesktopGame() = default;
 
 DesktopGame::~DesktopGame() {
+#ifdef ZILVO_WITH_PUBLISHER
+    engine::NotificationCenter::shared().removeAllObservers(this);
+#endif
     engine::Director::shared().setDrawHook(nullptr);
     engine::setMessageBoxWindow(nullptr);
     renderer_.reset();
@@ -140,7 +148,12 @@ bool DesktopGame::start(const Options& options) {
     }
     srand48(options_.hasSeed ? options_.seed : long(std::time(nullptr)));
 
+#ifdef ZILVO_WITH_PUBLISHER
+    // The host stand-in, the desktop market and the video plug-in, all configured from the host file.
+    installDesktopPlatform(dataDir, options_.hostConfig, !options_.headless);
+#else
     host::installDesktopHost(dataDir, options_.hostConfig);
+#endif
 
     auto audio = engine::SdlAudioEngine::create();
     if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
@@ -177,6 +190,13 @@ bool DesktopGame::start(const Options& options) {
 #endif
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
+#ifdef ZILVO_WITH_PUBLISHER
+    registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    // The splash's end is what start-up waits for; say in the log when it comes.
+    engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
+        engine::log("SplashMenu_end at %.2f s", frameEndTime_);
+    });
+#endif
     return true;
 }
 
@@ -188,6 +208,7 @@ bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
 }
 
 void DesktopGame::frame(double dt) {
+    frameEndTime_ = gameTime_ + dt;
     engine::Director::shared().step(float(dt));
     if (manualClock_) manualClock_->advance(dt);
     gameTime_ += dt;

@@ -78,6 +78,7 @@ private:
     std::shared_ptr<engine::ManualClock> manualClock_;
     std::shared_ptr<OffsetClock> offsetClock_;
     double gameTime_ = 0;
+    double frameEndTime_ = 0;  // game time at the end of the frame being stepped
     bool sdlVideo_ = false;
     bool textInputOn_ = false;
 };

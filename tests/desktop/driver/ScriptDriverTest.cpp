@@ -108,4 +108,15 @@ TEST_F(ScriptDriver, QuitEndsTheScriptAndUnknownScreensExitTwo) {
     EXPECT_NE(readFile(dir + "/x.err").find("unknown screen \"nowhere\""), std::string::npos);
 }
 
+TEST_F(ScriptDriver, SplashShowsItsScreenAndEndsAtFourSeconds) {
+    std::string script = dir + "/splash.txt";
+    std::ofstream(script) << "wait 1\nexpect-screen Nubrix::SplashMenu\nwait 3.5\n";
+    std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start splash --seed 7 --clock 1700000000"
+                          " --data-dir " + dir + "/data-splash --script " + script + " 2>" + script + ".err";
+    int status = std::system(command.c_str());
+    std::string err = readFile(script + ".err");
+    ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_NE(err.find("SplashMenu_end at 4.00 s"), std::string::npos) << err;
+}
+
 }  // namespace
