@@ -195,6 +195,10 @@ bool DesktopGame::start(const Options& options) {
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
         engine::log("SplashMenu_end at %.2f s", frameEndTime_);
+        // The title follows the splash; while the game has no title screen, the engine's sample does.
+        std::string error;
+        const char* next = hasScreen("menu") ? "menu" : "sample";
+        if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error)) engine::Director::shared().replaceScene(scene);
     });
 #endif
     return true;
