@@ -17,6 +17,10 @@ set(ZILVO_ROOT ${CMAKE_SOURCE_DIR})
 
 function(zilvo_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # Every class's factory calls its own init(args...), which hides Node::init() on purpose.
+  if(CMAKE_CXX_COMPILER_ID MATCHES Clang)
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
   if(ZILVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -66,6 +66,7 @@ public:
     static Ptr<Armature> create(const std::string& name);
     Armature();
     ~Armature() override;
+    using Node::init;
     bool init(const std::string& name);
 
     ArmatureAnimation* getAnimation() { return animation_.get(); }

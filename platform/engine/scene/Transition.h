@@ -24,6 +24,7 @@ namespace engine {
 
 class TransitionScene : public Scene {
   public:
+    using Scene::init;
     // Null when the scene is null or the duration is negative.
     bool init(float duration, Ptr<Scene> scene);
 
