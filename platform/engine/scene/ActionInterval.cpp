@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
@@ -14,6 +15,72 @@ uint8_t clampByte(float v) {
 }
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
+}
+}  // namespace
+
+// ---- how composites step their children ----
+//
+// A composite looks at each child's exact type once, when it is made, and then steps it without a
+// virtual call where it can: every frame of a RepeatForever(Sequence(MoveBy, ScaleTo)) would otherwise
+// go through half a dozen indirect calls. Only exact types are matched, so a subclass that overrides
+// step or isDone (or any action from outside this file) is always stepped through its own functions.
+
+namespace {
+enum StepKind : std::uint8_t {
+    kStepVirtual = 0,   // through the virtual step / isDone
+    kStepInterval = 1,  // ActionInterval's own step / isDone (only update is virtual)
+    kStepSequence = 2,  // Sequence's own step / isDone
+};
+
+std::uint8_t stepKindOf(const FiniteTimeAction& action) {
+    const std::type_info& type = typeid(action);
+    // The built-in intervals that keep ActionInterval's step and isDone.
+    static const std::type_info* const intervals[] = {
+        &typeid(MoveTo),  &typeid(MoveBy),    &typeid(JumpBy),   &typeid(JumpTo),
+        &typeid(ScaleTo), &typeid(ScaleBy),   &typeid(RotateTo), &typeid(RotateBy),
+        &typeid(FadeIn),  &typeid(FadeOut),   &typeid(FadeTo),   &typeid(TintTo),
+        &typeid(TintBy),  &typeid(DelayTime), &typeid(EaseIn),   &typeid(EaseOut)};
+    for (const std::type_info* interval : intervals)
+        if (type == *interval) return kStepInterval;
+    if (type == typeid(Sequence)) return kStepSequence;
+    return kStepVirtual;
+}
+
+// Two bits per child for the first 32 children; later ones are stepped through virtual calls.
+constexpr std::size_t kPackedKinds = 32;
+std::uint64_t packStepKinds(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    std::uint64_t kinds = 0;
+    for (std::size_t i = 0; i < actions.size() && i < kPackedKinds; ++i)
+        kinds |= std::uint64_t(stepKindOf(*actions[i])) << (2 * i);
+    return kinds;
+}
+std::uint8_t unpackStepKind(std::uint64_t kinds, std::size_t i) {
+    return i < kPackedKinds ? std::uint8_t((kinds >> (2 * i)) & 3) : std::uint8_t(kStepVirtual);
+}
+
+// The qualified calls pick the exact function without going through the vtable.
+inline void stepChild(std::uint8_t kind, FiniteTimeAction* child, float dt) {
+    switch (kind) {
+        case kStepInterval:
+            static_cast<ActionInterval*>(child)->ActionInterval::step(dt);
+            break;
+        case kStepSequence:
+            static_cast<Sequence*>(child)->Sequence::step(dt);
+            break;
+        default:
+            child->step(dt);
+    }
+}
+
+inline bool childDone(std::uint8_t kind, const FiniteTimeAction* child) {
+    switch (kind) {
+        case kStepInterval:
+            return static_cast<const ActionInterval*>(child)->ActionInterval::isDone();
+        case kStepSequence:
+            return static_cast<const Sequence*>(child)->Sequence::isDone();
+        default:
+            return child->isDone();
+    }
 }
 }  // namespace
 
@@ -351,6 +418,7 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         total += a->getDuration();
     }
     actions_ = actions;
+    childKinds_ = packStepKinds(actions_);
     return initWithDuration(total);
 }
 
@@ -382,7 +450,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (current_ < actions_.size() && started_) actions_[current_]->stop();
+    if (current_ < actions_.size() && started_) running_->stop();
     started_ = false;
     ActionInterval::stop();
 }
@@ -401,16 +469,20 @@ void Sequence::advance(float dt) {
     reached_ += dt;
     float remaining = dt;
     Node* target = target_;
-    while (current_ < actions_.size()) {
-        FiniteTimeAction* action = actions_[current_].get();
+    const std::size_t count = actions_.size();
+    while (current_ < count) {
         if (!started_) {
-            action->startWithTarget(target);
+            running_ = actions_[current_].get();
+            runningKind_ = unpackStepKind(childKinds_, current_);
+            running_->startWithTarget(target);
             started_ = true;
         }
-        action->step(remaining);
+        FiniteTimeAction* action = running_;
+        const std::uint8_t kind = runningKind_;
+        stepChild(kind, action, remaining);
         // Stopped from inside the step (the node was cleaned up): nothing more to do.
         if (target_ != target || !started_) return;
-        if (!action->isDone()) return;
+        if (!childDone(kind, action)) return;
         remaining = action->getLeftover();
         action->stop();
         started_ = false;
@@ -441,6 +513,7 @@ bool Spawn::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         longest = std::max(longest, a->getDuration());
     }
     actions_ = actions;
+    childKinds_ = packStepKinds(actions_);
     return initWithDuration(longest);
 }
 
@@ -493,9 +566,10 @@ void Spawn::advance(float dt) {
     Node* target = target_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         if (finished_[i]) continue;
-        actions_[i]->step(dt);
+        const std::uint8_t kind = unpackStepKind(childKinds_, i);
+        stepChild(kind, actions_[i].get(), dt);
         if (target_ != target) return;
-        if (actions_[i]->isDone()) {
+        if (childDone(kind, actions_[i].get())) {
             actions_[i]->stop();
             finished_[i] = true;
         }
@@ -514,6 +588,7 @@ bool Repeat::init(Ptr<FiniteTimeAction> action, unsigned times) {
         return false;
     }
     inner_ = std::move(action);
+    innerKind_ = stepKindOf(*inner_);
     times_ = times;
     return initWithDuration(inner_->getDuration() * float(times));
 }
@@ -557,10 +632,11 @@ void Repeat::advance(float dt) {
     reached_ += dt;
     float remaining = dt;
     Node* target = target_;
+    FiniteTimeAction* inner = inner_.get();
     while (done_ < times_) {
-        inner_->step(remaining);
+        stepChild(innerKind_, inner, remaining);
         if (target_ != target || !target) return;
-        if (!inner_->isDone()) return;
+        if (!childDone(innerKind_, inner)) return;
         remaining = inner_->getLeftover();
         inner_->stop();
         ++done_;
@@ -580,6 +656,7 @@ bool RepeatForever::init(Ptr<FiniteTimeAction> action) {
         return false;
     }
     inner_ = std::move(action);
+    innerKind_ = stepKindOf(*inner_);
     return true;
 }
 
@@ -606,17 +683,18 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
     float remaining = dt;
     Node* target = target_;
+    FiniteTimeAction* inner = inner_.get();
     // A very long frame may wrap several times; the bound only guards against pathological durations.
     for (int wraps = 0; wraps < 10000; ++wraps) {
-        inner_->step(remaining);
+        stepChild(innerKind_, inner, remaining);
         if (target_ != target || !target) return;
-        if (!inner_->isDone()) return;
-        remaining = inner_->getLeftover();
-        inner_->stop();
+        if (!childDone(innerKind_, inner)) return;
+        remaining = inner->getLeftover();
+        inner->stop();
         ++loops_;
-        inner_->startWithTarget(target);
+        inner->startWithTarget(target);
         // An instant action runs once per step, not endlessly within one.
-        if (inner_->getDuration() <= kTimeEpsilon) return;
+        if (inner->getDuration() <= kTimeEpsilon) return;
     }
 }
 

@@ -9,11 +9,15 @@
 //  - Spawn steps all its actions together; it is done when the longest is.
 //  - Repeat(action, n) runs the action n times (restarting it each time, so a MoveBy moves n times as far).
 //  - RepeatForever restarts its action forever; an action of duration 0 runs once per step.
+// The composites step a child whose exact type is one of the built-in intervals (or a Sequence) through
+// that type's own functions, without a virtual call per child per frame; any other child (a subclass
+// included) is stepped through its virtual step and isDone as before.
 // "By" actions are relative to the state when they start; "To" actions go to an absolute state.
 // Rotation is in degrees, clockwise positive. Jumps are parabolic arcs of the given height.
 // FadeIn sets opacity 255 * t and FadeOut 255 * (1 - t) (they start from fully out / fully in).
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -226,6 +230,9 @@ class Sequence : public ActionInterval {
 
     std::vector<Ptr<FiniteTimeAction>> actions_;
     std::size_t current_ = 0;
+    FiniteTimeAction* running_ = nullptr;  // actions_[current_] once started
+    std::uint64_t childKinds_ = 0;         // how each child is stepped (two bits each, see the .cpp)
+    std::uint8_t runningKind_ = 0;
     bool started_ = false;  // actions_[current_] has been started
     float reached_ = 0;     // time handed to the children so far
 };
@@ -249,6 +256,7 @@ class Spawn : public ActionInterval {
 
     std::vector<Ptr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
+    std::uint64_t childKinds_ = 0;  // how each child is stepped (two bits each, see the .cpp)
     float reached_ = 0;
 };
 
@@ -277,6 +285,7 @@ class Repeat : public ActionInterval {
     unsigned times_ = 1;
     unsigned done_ = 0;
     float reached_ = 0;
+    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (see the .cpp)
 };
 
 class RepeatForever : public Action {
@@ -298,6 +307,7 @@ class RepeatForever : public Action {
   private:
     Ptr<FiniteTimeAction> inner_;
     unsigned long loops_ = 0;
+    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (see the .cpp)
 };
 
 // Eases an interval action: progress t becomes t^rate (EaseIn) or t^(1/rate) (EaseOut).

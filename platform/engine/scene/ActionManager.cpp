@@ -7,21 +7,83 @@
 
 namespace engine {
 
-ActionManager::Entry* ActionManager::find(Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : it->second;
+// ---- Slots ----
+
+void ActionManager::Slots::push(Ptr<Action> action) {
+    if (size_ == 0) {
+        first_ = std::move(action);
+    } else {
+        rest_.push_back(std::move(action));
+    }
+    ++size_;
 }
 
-ActionManager::Entry& ActionManager::findOrCreate(Node* target, bool paused) {
-    if (Entry* e = find(target)) return *e;
-    auto entry = std::make_unique<Entry>();
-    entry->target = target;
-    entry->paused = paused;
-    Entry* raw = entry.get();
-    entries_.push_back(std::move(entry));
-    index_[target] = raw;
-    return *raw;
+void ActionManager::Slots::removeNulls() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+        if (!get(i)) continue;
+        if (kept != i) at(kept) = std::move(at(i));
+        ++kept;
+    }
+    size_ = std::uint32_t(kept);
+    rest_.resize(kept > 0 ? kept - 1 : 0);
 }
+
+std::size_t ActionManager::Slots::countRunning() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+        if (get(i)) ++n;
+    return n;
+}
+
+// ---- entries ----
+
+ActionManager::Entry* ActionManager::find(Node* target) {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+const ActionManager::Entry* ActionManager::find(Node* target) const {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+std::size_t ActionManager::findOrCreate(Node* target, bool paused) {
+    auto it = index_.find(target);
+    if (it != index_.end()) return it->second;
+    std::size_t index = entries_.size();
+    entries_.emplace_back();
+    entries_.back().target = target;
+    entries_.back().paused = paused;
+    index_.emplace(target, index);
+    return index;
+}
+
+void ActionManager::queueSweep(std::size_t entryIndex) {
+    Entry& entry = entries_[entryIndex];
+    if (entry.queued) return;
+    entry.queued = true;
+    sweepQueue_.push_back(entryIndex);
+}
+
+void ActionManager::dropEntry(std::size_t entryIndex) {
+    Entry& entry = entries_[entryIndex];
+    index_.erase(entry.target);
+    entry.target = nullptr;
+    entry.paused = false;
+    ++droppedEntries_;
+}
+
+void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
+    Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
+    queueSweep(entryIndex);
+    // stop() may run code that adds actions (and so moves the entries): nothing is referenced across it.
+    hold->stop();
+    // Outside an update the action may go at once; inside one, it may be the one stepping right now.
+    if (updating_) retired_.push_back(std::move(hold));
+}
+
+// ---- calls that name a target ----
 
 bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target) {
@@ -32,147 +94,153 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
         log("ActionManager::addAction: the action already runs on a node");
         return false;
     }
-    Entry& entry = findOrCreate(target, paused);
+    std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
-    entry.actions.push_back(std::move(action));
+    entries_[index].actions.push(std::move(action));
     return true;
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    Entry* entry = find(action->getOriginalTarget());
-    if (!entry) return;
-    for (auto& slot : entry->actions) {
-        if (slot.get() == action) {
-            Ptr<Action> hold = std::move(slot);
-            slot = nullptr;
-            needsCompact_ = true;
-            hold->stop();
-            retire(std::move(hold));
-            break;
+    auto it = index_.find(action->getOriginalTarget());
+    if (it == index_.end()) return;
+    const std::size_t index = it->second;
+    const Slots& slots = entries_[index].actions;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        if (slots.get(j) == action) {
+            removeSlot(index, j);
+            return;
         }
     }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
-    for (auto& slot : entry->actions) {
-        if (slot && slot->getTag() == tag) {
-            removeAction(slot.get());
+    auto it = index_.find(target);
+    if (it == index_.end()) return;
+    const std::size_t index = it->second;
+    const Slots& slots = entries_[index].actions;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        Action* action = slots.get(j);
+        if (action && action->getTag() == tag) {
+            removeSlot(index, j);
             return;
         }
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
-    for (auto& slot : entry->actions) {
-        if (!slot) continue;
-        Ptr<Action> hold = std::move(slot);
-        slot = nullptr;
-        hold->stop();
-        retire(std::move(hold));
-    }
-    entry->paused = false;
-    entry->target = nullptr;  // marks the entry for removal, pause state included
-    index_.erase(target);
-    needsCompact_ = true;
+    auto it = index_.find(target);
+    if (it == index_.end()) return;
+    const std::size_t index = it->second;
+    // The entry goes first (pause state included), so that stop() handlers see the target without actions.
+    std::vector<Ptr<Action>> removed;
+    Slots& slots = entries_[index].actions;
+    for (std::size_t j = 0; j < slots.size(); ++j)
+        if (slots.get(j)) removed.push_back(std::move(slots.at(j)));
+    dropEntry(index);
+    for (auto& action : removed) action->stop();
+    if (updating_)
+        for (auto& action : removed) retired_.push_back(std::move(action));
 }
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (auto& e : entries_)
-        if (e->target) targets.push_back(e->target);
+    for (const Entry& e : entries_)
+        if (e.target) targets.push_back(e.target);
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
-    if (Entry* entry = find(target))
-        for (auto& slot : entry->actions)
-            if (slot && slot->getTag() == tag) return slot.get();
+    if (const Entry* entry = find(target))
+        for (std::size_t j = 0; j < entry->actions.size(); ++j) {
+            Action* action = entry->actions.get(j);
+            if (action && action->getTag() == tag) return action;
+        }
     return nullptr;
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
-    Entry* entry = find(target);
-    if (!entry) return 0;
-    return std::size_t(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                     [](const Ptr<Action>& a) { return bool(a); }));
+    const Entry* entry = find(target);
+    return entry ? entry->actions.countRunning() : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (target) findOrCreate(target, true).paused = true;
+    if (target) entries_[findOrCreate(target, true)].paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Entry* entry = find(target)) {
-        entry->paused = false;
-        if (entry->actions.empty()) {
-            needsCompact_ = true;
-        }
-    }
+    auto it = index_.find(target);
+    if (it == index_.end()) return;
+    Entry& entry = entries_[it->second];
+    entry.paused = false;
+    // A pause state was all it held: it goes with the next sweep.
+    if (entry.actions.countRunning() == 0) queueSweep(it->second);
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
-    Entry* entry = find(target);
+    const Entry* entry = find(target);
     return entry && entry->paused;
 }
 
+// ---- the frame ----
+
 void ActionManager::update(float dt) {
     updating_ = true;
+    // Entries added during the update (new targets) wait for the next one. The array may grow while an
+    // action steps, so every access after a step goes through the index again.
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Entry* entry = entries_[i].get();
-        Node* target = entry->target;
-        if (!target || entry->paused) continue;
-        const std::size_t actionCount = entry->actions.size();
+        Node* target = entries_[i].target;
+        if (!target || entries_[i].paused) continue;
+        const std::size_t actionCount = entries_[i].actions.size();
         if (actionCount == 0) continue;
         // Keep the node alive while its actions step; a node that nobody owns is left alone.
         const bool owned = target->referenceCount() > 0;
         if (owned) target->retain();
         for (std::size_t j = 0; j < actionCount; ++j) {
             // No reference is taken on the action: one removed while it steps waits in retired_.
-            Action* action = entry->actions[j].get();
+            Action* action = entries_[i].actions.get(j);
             if (!action) continue;
             action->step(dt);
             // The node may have been cleaned up or paused by the step.
-            if (entry->target != target) break;
-            if (action->isDone() && entry->actions[j].get() == action) {
-                action->stop();
-                retire(std::move(entry->actions[j]));
-                entry->actions[j] = nullptr;
-                needsCompact_ = true;
-            }
-            if (entry->paused) break;
+            if (entries_[i].target != target) break;
+            if (action->isDone() && entries_[i].actions.get(j) == action) removeSlot(i, j);
+            if (entries_[i].target != target || entries_[i].paused) break;
         }
         if (owned) target->release();
     }
     updating_ = false;
-    retired_.clear();
-    compact();
+    // Releasing may destroy nodes, which unregister here: release from a list nobody else touches.
+    std::vector<Ptr<Action>> retired;
+    retired.swap(retired_);
+    retired.clear();
+    sweep();
 }
 
-void ActionManager::retire(Ptr<Action> action) {
-    // Outside an update the action may go at once; inside one, it may be the one stepping right now.
-    if (updating_) retired_.push_back(std::move(action));
-}
-
-void ActionManager::compact() {
-    if (!needsCompact_) return;
-    needsCompact_ = false;
-    for (auto& e : entries_) {
-        auto& a = e->actions;
-        a.erase(std::remove_if(a.begin(), a.end(), [](const Ptr<Action>& p) { return !p; }), a.end());
+void ActionManager::sweep() {
+    for (std::size_t k = 0; k < sweepQueue_.size(); ++k) {
+        const std::size_t index = sweepQueue_[k];
+        Entry& entry = entries_[index];
+        entry.queued = false;
+        if (!entry.target) continue;
+        entry.actions.removeNulls();
+        if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);
     }
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [this](const std::unique_ptr<Entry>& e) {
-                                      if (e->target && (!e->actions.empty() || e->paused)) return false;
-                                      if (e->target) index_.erase(e->target);
-                                      return true;
-                                  }),
-                   entries_.end());
+    sweepQueue_.clear();
+    // Dropped entries cost the frame a skipped slot each; close the gaps once they are a quarter of the
+    // array, so a sweep costs a constant amount per dropped target however many there are.
+    if (droppedEntries_ == 0 || droppedEntries_ * 4 < entries_.size()) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (!entries_[i].target) continue;
+        if (kept != i) {
+            entries_[kept] = std::move(entries_[i]);
+            index_[entries_[kept].target] = kept;
+        }
+        ++kept;
+    }
+    entries_.resize(kept);
+    droppedEntries_ = 0;
 }
 
 }  // namespace engine

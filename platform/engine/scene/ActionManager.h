@@ -5,14 +5,20 @@
 // update is not stepped any more. A finished action is stopped and removed in the step that finished it.
 // A target is kept alive while its actions step (so RemoveSelf or a callback that removes the node is safe).
 //
-// Removed actions and entries are swept at the end of the next update (never one by one: destroying a
-// thousand nodes must not cost a thousand sweeps).
+// Removed actions are released at the end of the update in which they were removed (at once outside an
+// update). Their slots, and the entries of targets left without actions, are swept at the end of an update
+// and only where something was removed (never one by one, and never a walk over every target: destroying
+// a thousand nodes must not cost a thousand sweeps).
 //
 // Pausing is per target and lasts until resumeTarget or removeAllActionsFromTarget, whether or not the
 // target has actions. It does not own targets: a node removes its actions in cleanup and in its destructor.
+//
+// Storage: one contiguous array of per-target entries, each holding its first action inline, so a frame
+// walks memory in order and does no look-up per action; the target-to-entry map serves only the calls
+// that name a target (add, remove, pause, queries).
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -45,22 +51,47 @@ class ActionManager {
     void update(float dt);
 
   private:
-    struct Entry {
-        Node* target = nullptr;
-        std::vector<Ptr<Action>> actions;  // null slots are removed actions awaiting compaction
-        bool paused = false;
+    // A target's actions in run order; the first lives inline (most nodes run one action at a time).
+    // Null slots are removed actions awaiting the sweep.
+    class Slots {
+      public:
+        std::size_t size() const { return size_; }
+        Action* get(std::size_t i) const { return i == 0 ? first_.get() : rest_[i - 1].get(); }
+        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+        void push(Ptr<Action> action);
+        // Drops the null slots, keeping the order of the others.
+        void removeNulls();
+        std::size_t countRunning() const;
+
+      private:
+        Ptr<Action> first_;
+        std::vector<Ptr<Action>> rest_;
+        std::uint32_t size_ = 0;
     };
 
-    Entry* find(Node* target) const;
-    Entry& findOrCreate(Node* target, bool paused);
-    void compact();
-    void retire(Ptr<Action> action);
+    struct Entry {
+        Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
+        Slots actions;
+        bool paused = false;
+        bool queued = false;  // listed in sweepQueue_
+    };
 
-    std::vector<std::unique_ptr<Entry>> entries_;
-    std::unordered_map<Node*, Entry*> index_;
-    std::vector<Ptr<Action>> retired_;  // removed during the current update; released after it
+    Entry* find(Node* target);
+    const Entry* find(Node* target) const;
+    std::size_t findOrCreate(Node* target, bool paused);
+    // Takes the action out of its slot and stops it; it is released now or at the end of the update.
+    void removeSlot(std::size_t entryIndex, std::size_t slot);
+    // Forgets the target: the entry is dropped and waits for the sweep.
+    void dropEntry(std::size_t entryIndex);
+    void queueSweep(std::size_t entryIndex);
+    void sweep();
+
+    std::vector<Entry> entries_;
+    std::unordered_map<Node*, std::size_t> index_;  // live targets only
+    std::vector<std::size_t> sweepQueue_;           // entries with null slots or without actions
+    std::size_t droppedEntries_ = 0;                // dropped entries still in entries_
+    std::vector<Ptr<Action>> retired_;              // removed during the current update; released after it
     bool updating_ = false;
-    bool needsCompact_ = false;
 };
 
 }  // namespace engine
