@@ -14,9 +14,14 @@
 // one when that means something (MoveBy, ScaleBy, RotateBy, Show/Hide, sequences of reversible actions...),
 // and null otherwise. An action runs on one node at a time: running one that is already running is refused.
 // Actions hold their target without owning it; the action manager keeps the target alive while it steps.
+//
+// Actions are allocated from the block pool (BlockPool.h): the ones a frame steps sit together in memory.
 #pragma once
 
+#include <cstddef>
+
 #include "engine/core/Ref.h"
+#include "engine/scene/BlockPool.h"
 
 namespace engine {
 
@@ -27,6 +32,9 @@ constexpr float kTimeEpsilon = 1e-5f;
 class Action : public Ref {
   public:
     static constexpr int kInvalidTag = -1;
+
+    static void* operator new(std::size_t size) { return block_pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { block_pool::release(block, size); }
 
     virtual Ptr<Action> clone() const = 0;
     virtual Ptr<Action> reverse() const { return nullptr; }
@@ -49,9 +57,10 @@ class Action : public Ref {
   protected:
     Action() = default;
 
+    // The tag first: it fills the gap after the reference count, so the fields a step reads share a line.
+    int tag_ = kInvalidTag;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
-    int tag_ = kInvalidTag;
 };
 
 // An action with a duration (0 for instant actions).

@@ -418,6 +418,7 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         total += a->getDuration();
     }
     actions_ = actions;
+    count_ = std::uint32_t(actions_.size());
     childKinds_ = packStepKinds(actions_);
     return initWithDuration(total);
 }
@@ -439,7 +440,7 @@ Ptr<Action> Sequence::reverse() const {
 }
 
 bool Sequence::isDone() const {
-    return current_ >= actions_.size();
+    return current_ >= count_;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -450,7 +451,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (current_ < actions_.size() && started_) running_->stop();
+    if (current_ < count_ && started_) running_->stop();
     started_ = false;
     ActionInterval::stop();
 }
@@ -469,7 +470,7 @@ void Sequence::advance(float dt) {
     reached_ += dt;
     float remaining = dt;
     Node* target = target_;
-    const std::size_t count = actions_.size();
+    const std::uint32_t count = count_;
     while (current_ < count) {
         if (!started_) {
             running_ = actions_[current_].get();

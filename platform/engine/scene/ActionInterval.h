@@ -228,13 +228,16 @@ class Sequence : public ActionInterval {
   private:
     void advance(float dt);
 
-    std::vector<Ptr<FiniteTimeAction>> actions_;
-    std::size_t current_ = 0;
+    // What a frame reads comes first (one cache line with the base's fields); the list is read only when
+    // the sequence moves on to its next action.
     FiniteTimeAction* running_ = nullptr;  // actions_[current_] once started
-    std::uint64_t childKinds_ = 0;         // how each child is stepped (two bits each, see the .cpp)
+    std::uint32_t current_ = 0;
+    std::uint32_t count_ = 0;  // actions_.size()
     std::uint8_t runningKind_ = 0;
     bool started_ = false;  // actions_[current_] has been started
     float reached_ = 0;     // time handed to the children so far
+    std::vector<Ptr<FiniteTimeAction>> actions_;
+    std::uint64_t childKinds_ = 0;  // how each child is stepped (two bits each, see the .cpp)
 };
 
 class Spawn : public ActionInterval {

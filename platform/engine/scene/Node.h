@@ -30,6 +30,9 @@
 // is off by default for Node.
 //
 // It does not draw: the renderer walks getChildren() and reads the state.
+//
+// Nodes (and so every node type) are allocated from the block pool (BlockPool.h), each on a cache line of
+// its own: what actions write every frame (position, scale) shares a line with the reference count.
 #pragma once
 
 #include <functional>
@@ -39,6 +42,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/Ref.h"
 #include "engine/scene/Action.h"
+#include "engine/scene/BlockPool.h"
 #include "engine/scene/Scheduler.h"
 
 namespace engine {
@@ -51,6 +55,9 @@ class Node : public Ref {
 
     static Ptr<Node> create();
     Node() = default;
+
+    static void* operator new(std::size_t size) { return block_pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { block_pool::release(block, size); }
     ~Node() override;
     virtual bool init() { return true; }
 
