@@ -1,0 +1,168 @@
+// The action manager's storage under churn, composites stepping subclasses, and the block pool.
+#include <cstdint>
+#include <cstring>
+#include <set>
+
+#include "SceneFixture.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/BlockPool.h"
+
+using namespace engine;
+using namespace scenetest;
+
+namespace {
+
+// Logs the tag of its node each time it steps; never done.
+class TagProbe : public ActionInterval {
+  public:
+    static Ptr<TagProbe> create(std::vector<int>* log) {
+        auto probe = makeRef<TagProbe>();
+        probe->log_ = log;
+        return probe;
+    }
+    bool init() { return initWithDuration(100); }
+    Ptr<Action> clone() const override { return create(log_); }
+    void step(float dt) override {
+        ActionInterval::step(dt);
+        log_->push_back(getTarget()->getTag());
+    }
+
+  private:
+    std::vector<int>* log_ = nullptr;
+};
+
+// A move that counts its steps and finishes after two, whatever its duration.
+class TwoStepMove : public MoveBy {
+  public:
+    static Ptr<TwoStepMove> create(int* steps) {
+        auto move = makeRef<TwoStepMove>(1.0f, Vec2(10, 0));
+        move->steps_ = steps;
+        return move;
+    }
+    void startWithTarget(Node* target) override {
+        MoveBy::startWithTarget(target);
+        mine_ = 0;
+    }
+    void step(float dt) override {
+        ++*steps_;
+        ++mine_;
+        MoveBy::step(dt);
+    }
+    bool isDone() const override { return mine_ >= 2; }
+
+  private:
+    int* steps_ = nullptr;
+    int mine_ = 0;
+};
+
+class ActionManagerTest : public SceneFixture {};
+
+TEST_F(ActionManagerTest, TargetsKeepTheirOrderActionsAndPauseStateWhenMostOthersGoAway) {
+    Scene* scene = runScene();
+    std::vector<int> log;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        auto node = Node::create();
+        node->setTag(i);
+        scene->addChild(node);
+        node->runAction(TagProbe::create(&log));
+        nodes.push_back(node.get());
+    }
+    nodes[150]->runAction(MoveBy::create(10, Vec2(1, 0)))->setTag(7);
+    nodes[199]->pauseSchedulerAndActions();
+    // Remove all but every tenth node: enough dropped targets to close the gaps.
+    for (int i = 0; i < 200; ++i)
+        if (i % 10 != 9) nodes[i]->removeFromParent();
+    steps(1);
+    log.clear();
+    steps(1);
+    std::vector<int> expected;
+    for (int i = 9; i < 199; i += 10) expected.push_back(i);  // 199 is paused
+    EXPECT_EQ(log, expected);
+    // Queries by target still find the right entry after the gaps closed.
+    EXPECT_EQ(nodes[159]->numberOfRunningActions(), 1u);
+    EXPECT_EQ(nodes[150]->getParent(), nullptr);
+    EXPECT_EQ(director().getActionManager().getActionByTag(7, nodes[159]), nullptr);
+    EXPECT_TRUE(director().getActionManager().isTargetPaused(nodes[199]));
+    nodes[199]->resumeSchedulerAndActions();
+    log.clear();
+    steps(1);
+    expected.push_back(199);
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ActionManagerTest, ActionsRunOnNewTargetsFromAStepStartOnTheNextFrame) {
+    Scene* scene = runScene();
+    auto spawner = Node::create();
+    scene->addChild(spawner);
+    std::vector<Ptr<Node>> spawned;
+    int stepsSeen = 0;
+    // Enough new targets to move the entry array while the spawner's own action is stepping.
+    spawner->runAction(Sequence::create(DelayTime::create(0), CallFuncN::create([&](Node* self) {
+                                            for (int i = 0; i < 100; ++i) {
+                                                auto node = Node::create();
+                                                scene->addChild(node);
+                                                node->runAction(TwoStepMove::create(&stepsSeen));
+                                                spawned.push_back(node);
+                                            }
+                                            self->removeFromParent();
+                                        })));
+    steps(1);
+    EXPECT_EQ(spawned.size(), 100u);
+    EXPECT_EQ(stepsSeen, 0);
+    EXPECT_EQ(spawner->numberOfRunningActions(), 0u);
+    steps(1);
+    EXPECT_EQ(stepsSeen, 100);
+    steps(1);
+    EXPECT_EQ(stepsSeen, 200);
+    for (auto& node : spawned) EXPECT_EQ(node->numberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionManagerTest, CompositesStepASubclassThroughItsOwnOverrides) {
+    Scene* scene = runScene();
+    auto node = Node::create();
+    scene->addChild(node);
+    int steps = 0, calls = 0;
+    // The subclass finishes after two steps although its MoveBy base lasts a second.
+    node->runAction(RepeatForever::create(
+        Sequence::create(TwoStepMove::create(&steps), CallFunc::create([&] { ++calls; }))));
+    auto other = Node::create();
+    scene->addChild(other);
+    int repeatSteps = 0;
+    other->runAction(Repeat::create(TwoStepMove::create(&repeatSteps), 3));
+    for (int i = 0; i < 6; ++i) director().step(kFrame);
+    // Each wrap restarts the move and steps it by the leftover (0) in the same frame: after the first
+    // frame, every frame finishes one run and starts the next.
+    EXPECT_EQ(steps, 11);
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(repeatSteps, 6);
+    EXPECT_EQ(other->numberOfRunningActions(), 0u);
+}
+
+TEST(BlockPoolTest, BlocksAreAlignedDistinctAndReused) {
+    const std::size_t sizes[] = {1, 40, 64, 65, 200, 512, 513, 4096};
+    std::set<void*> seen;
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    for (int round = 0; round < 50; ++round)
+        for (std::size_t size : sizes) {
+            void* block = block_pool::allocate(size);
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << size;
+            EXPECT_TRUE(seen.insert(block).second) << "handed out twice: " << size;
+            std::memset(block, 0xab, size);  // the whole block is usable
+            blocks.emplace_back(block, size);
+        }
+    for (auto& [block, size] : blocks) block_pool::release(block, size);
+    // After the releases, blocks are handed out again, still never twice at once.
+    std::set<void*> again;
+    blocks.clear();
+    for (std::size_t size : sizes) {
+        void* block = block_pool::allocate(size);
+        EXPECT_TRUE(again.insert(block).second);
+        std::memset(block, 0xcd, size);
+        blocks.emplace_back(block, size);
+    }
+    for (auto& [block, size] : blocks) block_pool::release(block, size);
+}
+
+}  // namespace
