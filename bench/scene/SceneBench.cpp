@@ -1,6 +1,13 @@
 // One frame of 1,000 sprites, each running RepeatForever(Sequence(MoveBy, ScaleTo)), through the director,
 // against a baseline that applies the same arithmetic to 1,000 plain structs (SceneWorkload.h). Both run in
 // the same process; the Ratio benchmark times them side by side and reports engine / baseline.
+//
+// Figures (this machine, 2026-12-23; instructions from scene_profile under callgrind, per sprite per frame):
+//   before: engine 177 instructions, baseline 30; Ratio median 17.7 (engine ~0.048 ms a frame)
+//   after:  engine 171 instructions, baseline 30; Ratio median 6.3, range 5.9-7.6 (engine ~0.02-0.03 ms)
+// The gain is mostly memory: contiguous manager entries and pooled, line-aligned actions and nodes took
+// the last-level misses of a frame from ~3 per sprite to none. What remains is the three-level composite
+// (RepeatForever > Sequence > MoveBy/ScaleTo) with its safety checks and virtual update per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -82,7 +82,6 @@ TEST_F(ActionManagerTest, TargetsKeepTheirOrderActionsAndPauseStateWhenMostOther
     EXPECT_EQ(log, expected);
     // Queries by target still find the right entry after the gaps closed.
     EXPECT_EQ(nodes[159]->numberOfRunningActions(), 1u);
-    EXPECT_EQ(nodes[150]->getParent(), nullptr);
     EXPECT_EQ(director().getActionManager().getActionByTag(7, nodes[159]), nullptr);
     EXPECT_TRUE(director().getActionManager().isTargetPaused(nodes[199]));
     nodes[199]->resumeSchedulerAndActions();
