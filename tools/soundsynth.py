@@ -154,7 +154,7 @@ def drum_samples(kind, rnd):
 
 
 def parse(recipe_path):
-    spec = {"tempo": 120.0, "bars": 8, "beats": 4, "reverb": 0, "kind": "music", "length": 1.0,
+    recipe = {"tempo": 120.0, "bars": 8, "beats": 4, "reverb": 0, "kind": "music", "length": 1.0,
             "voices": {}, "lines": [], "drums": None, "layers": [], "drum_lines": []}
     with open(recipe_path, encoding="utf-8") as f:
         for lineno, raw in enumerate(f, 1):
@@ -166,42 +166,42 @@ def parse(recipe_path):
                     head, body = line.split(":", 1)
                     head = head.strip()
                     if head == "layer":
-                        spec["layers"].append(body.split())
+                        recipe["layers"].append(body.split())
                     elif head in ("kick", "snare", "hat", "clap"):
-                        spec["drum_lines"].append((head, body.replace(" ", "")))
+                        recipe["drum_lines"].append((head, body.replace(" ", "")))
                     else:
-                        spec["lines"].append((head, body.split()))
+                        recipe["lines"].append((head, body.split()))
                     continue
                 w = line.split()
                 key = w[0]
                 if key in ("tempo", "length"):
-                    spec[key] = float(w[1])
+                    recipe[key] = float(w[1])
                 elif key in ("bars", "beats", "reverb"):
-                    spec[key] = int(w[1])
+                    recipe[key] = int(w[1])
                 elif key in ("kind", "output"):
-                    spec[key] = w[1]
+                    recipe[key] = w[1]
                 elif key == "voice":
-                    spec["voices"][w[1]] = Voice(w[2], *[float(x) for x in w[3:8]])
+                    recipe["voices"][w[1]] = Voice(w[2], *[float(x) for x in w[3:8]])
                 elif key == "drums":
-                    spec["drums"] = float(w[1])
+                    recipe["drums"] = float(w[1])
                 else:
                     raise RecipeError("unknown directive %r" % key)
             except (IndexError, ValueError, TypeError) as e:
                 raise RecipeError("line %d: %s" % (lineno, e))
-    return spec
+    return recipe
 
 
-def synth_music(spec):
-    beat_s = 60.0 / spec["tempo"]
-    loop_beats = spec["bars"] * spec["beats"]
+def synth_music(recipe):
+    beat_s = 60.0 / recipe["tempo"]
+    loop_beats = recipe["bars"] * recipe["beats"]
     total = int(round(loop_beats * beat_s * RATE))
     buf = array.array("f", [0.0]) * total
     # Lines of one voice play one after the other, then repeat until the loop is full.
     by_voice = {}
-    for name, notes in spec["lines"]:
+    for name, notes in recipe["lines"]:
         by_voice.setdefault(name, []).extend(notes)
     for name, notes in by_voice.items():
-        v = spec["voices"].get(name)
+        v = recipe["voices"].get(name)
         if v is None:
             raise RecipeError("pattern for unknown voice %r" % name)
         pos = 0.0
@@ -221,19 +221,19 @@ def synth_music(spec):
             guard += 1
             if guard > 10000:
                 raise RecipeError("voice %r has no length" % name)
-    if spec["drums"] is not None:
+    if recipe["drums"] is not None:
         rnd = random.Random(7)
         kit = {k: drum_samples(k, rnd) for k in ("kick", "snare", "hat", "clap")}
         step_n = beat_s / 4.0 * RATE
         steps = int(round(loop_beats * 4))
-        for kind, pattern in spec["drum_lines"]:
+        for kind, pattern in recipe["drum_lines"]:
             if not pattern:
                 continue
             for sidx in range(steps):
                 c = pattern[sidx % len(pattern)]
                 if c not in "xo":
                     continue
-                gain = spec["drums"] * (1.0 if c == "x" else 0.45)
+                gain = recipe["drums"] * (1.0 if c == "x" else 0.45)
                 start = int(sidx * step_n)
                 for i, sm in enumerate(kit[kind]):
                     buf[(start + i) % total] += gain * sm
@@ -264,26 +264,26 @@ def encode(wav, mp3):
 
 
 def render_recipe(recipe_path, mp3_path, work_dir):
-    spec = parse(recipe_path)
+    recipe = parse(recipe_path)
     os.makedirs(work_dir, exist_ok=True)
     stem = os.path.join(work_dir, os.path.splitext(os.path.basename(recipe_path))[0])
-    if spec["kind"] == "music":
-        buf = synth_music(spec)
+    if recipe["kind"] == "music":
+        buf = synth_music(recipe)
         n = len(buf)
         twice = buf + buf
         write_wav(stem + ".2x.wav", twice)
         effects = []
-        if spec["reverb"] > 0:
-            effects += ["reverb", str(spec["reverb"])]
+        if recipe["reverb"] > 0:
+            effects += ["reverb", str(recipe["reverb"])]
         # Cut out the second copy: its start carries the reverb tail of the first, as a loop will.
         run(["sox", stem + ".2x.wav", stem + ".wav"] + effects +
             ["trim", "%ds" % n, "%ds" % n, "gain", "-n", "-1"])
         encode(stem + ".wav", mp3_path)
-    elif spec["kind"] == "sfx":
-        if not spec["layers"]:
+    elif recipe["kind"] == "sfx":
+        if not recipe["layers"]:
             raise RecipeError("an sfx recipe needs at least one layer")
         parts = []
-        for i, layer in enumerate(spec["layers"]):
+        for i, layer in enumerate(recipe["layers"]):
             part = "%s.layer%d.wav" % (stem, i)
             run(["sox", "-n", "-r", str(RATE), "-c", "1", "-b", "16", part] + layer)
             parts.append(part)
@@ -292,11 +292,11 @@ def render_recipe(recipe_path, mp3_path, work_dir):
             run(["sox", parts[0], mixed])
         else:
             run(["sox", "-m"] + parts + [mixed])
-        length = spec["length"]
+        length = recipe["length"]
         effects = ["trim", "0", str(length), "fade", "t", "0.003", str(length), str(min(0.05, length / 4))]
-        if spec["reverb"] > 0:
-            effects = ["pad", "0", "0.3", "reverb", str(spec["reverb"])] + effects
+        if recipe["reverb"] > 0:
+            effects = ["pad", "0", "0.3", "reverb", str(recipe["reverb"])] + effects
         run(["sox", mixed, stem + ".wav"] + effects + ["gain", "-n", "-1"])
         encode(stem + ".wav", mp3_path)
     else:
-        raise RecipeError("unknown kind %r" % spec["kind"])
+        raise RecipeError("unknown kind %r" % recipe["kind"])

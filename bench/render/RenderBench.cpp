@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,73 +72,105 @@ BENCHMARK(BM_EngineBattleFrame)->Unit(benchmark::kMillisecond);
 
 // The same picture without the engine: the vertices are captured once and then replayed with one
 // SDL_RenderGeometry call per texture run, as a hand-written loop would.
-struct Capture {
-    std::vector<std::pair<SDL_Texture*, std::vector<SDL_Vertex>>> runs;
+
+struct RawRun {
+    SDL_Texture* texture;
+    std::size_t first, count;
 };
 
-void BM_RawGeometryFrame(benchmark::State& state) {
-    Battle b = makeBattle();
-    b.renderer->draw(b.scene);
-    // Build raw quads from the same nodes: position, rotation, scale, texture rectangle, colour.
-    SDL_Renderer* r = b.target->renderer();
+struct RawQuads {
+    SDL_Renderer* renderer = nullptr;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
-    struct Run {
-        SDL_Texture* texture;
-        std::size_t first, count;
-    };
-    std::vector<Run> runs;
+    std::vector<RawRun> runs;
+    SDL_Texture* labelTexture = nullptr;
+    ~RawQuads() {
+        if (labelTexture) SDL_DestroyTexture(labelTexture);
+    }
+};
+
+// Builds raw quads from the same nodes: position, rotation, scale, texture rectangle, colour.
+void captureRaw(Battle& b, RawQuads& raw) {
+    b.renderer->draw(b.scene);
+    raw.renderer = b.target->renderer();
     for (const auto& child : b.scene->getChildren()) {
         auto* sprite = dynamic_cast<Sprite*>(child.get());
-        auto* label = dynamic_cast<Label*>(child.get());
-        SDL_Texture* texture = nullptr;
-        Rect uv(0, 0, 1, 1);
+        if (!sprite) continue;  // labels are added below from the store's pictures
+        SDL_Texture* texture = b.renderer->textureStore().texture(sprite->getTexture());
+        Rect px = sprite->getTextureRectInPixels();
+        float tw = float(sprite->getTexture()->pixelsWide()), th = float(sprite->getTexture()->pixelsHigh());
+        Rect uv(px.minX() / tw, px.minY() / th, px.size.width / tw, px.size.height / th);
         Size size = child->getContentSize();
-        if (sprite) {
-            texture = b.renderer->textureStore().texture(sprite->getTexture());
-            Rect px = sprite->getTextureRectInPixels();
-            float tw = float(sprite->getTexture()->pixelsWide()), th = float(sprite->getTexture()->pixelsHigh());
-            uv = Rect(px.minX() / tw, px.minY() / th, px.size.width / tw, px.size.height / th);
-        } else if (label) {
-            continue;  // labels are added below from the store's pictures
-        }
         AffineTransform t = child->nodeToParentTransform();
         Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
                            t.apply(Vec2(size.width, size.height))};
         SDL_FPoint uvs[4] = {{uv.minX(), uv.maxY()}, {uv.maxX(), uv.maxY()}, {uv.minX(), uv.minY()}, {uv.maxX(), uv.minY()}};
         Color3B c = child->getColor();
-        if (runs.empty() || runs.back().texture != texture) runs.push_back({texture, indices.size(), 0});
-        int base = int(vertices.size());
+        if (raw.runs.empty() || raw.runs.back().texture != texture) raw.runs.push_back({texture, raw.indices.size(), 0});
+        int base = int(raw.vertices.size());
         for (int k = 0; k < 4; ++k)
-            vertices.push_back(SDL_Vertex{{corners[k].x, 800 - corners[k].y}, {c.r, c.g, c.b, 255}, uvs[k]});
-        for (int q : {0, 1, 2, 1, 3, 2}) indices.push_back(base + q);
-        runs.back().count += 6;
+            raw.vertices.push_back(SDL_Vertex{{corners[k].x, 800 - corners[k].y}, {c.r, c.g, c.b, 255}, uvs[k]});
+        for (int q : {0, 1, 2, 1, 3, 2}) raw.indices.push_back(base + q);
+        raw.runs.back().count += 6;
     }
     // Labels: one textured quad each, from a picture of the same size.
     SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1, Size(140, 30),
                                         {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
-    SDL_Texture* labelTexture = SDL_CreateTextureFromSurface(r, text);
+    raw.labelTexture = SDL_CreateTextureFromSurface(raw.renderer, text);
     SDL_FreeSurface(text);
     for (int i = 0; i < 20; ++i) {
         float x = float(60 + (i % 5) * 200) - 70, y = 800 - float(100 + (i / 5) * 150) - 15;
-        runs.push_back({labelTexture, indices.size(), 6});
-        int base = int(vertices.size());
+        raw.runs.push_back({raw.labelTexture, raw.indices.size(), 6});
+        int base = int(raw.vertices.size());
         SDL_FPoint p[4] = {{x, y + 30}, {x + 140, y + 30}, {x, y}, {x + 140, y}};
         SDL_FPoint u[4] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-        for (int k = 0; k < 4; ++k) vertices.push_back(SDL_Vertex{p[k], {255, 255, 255, 255}, u[k]});
-        for (int q : {0, 1, 2, 1, 3, 2}) indices.push_back(base + q);
+        for (int k = 0; k < 4; ++k) raw.vertices.push_back(SDL_Vertex{p[k], {255, 255, 255, 255}, u[k]});
+        for (int q : {0, 1, 2, 1, 3, 2}) raw.indices.push_back(base + q);
     }
-    for (auto _ : state) {
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        for (const Run& run : runs)
-            SDL_RenderGeometry(r, run.texture, vertices.data(), int(vertices.size()), indices.data() + run.first,
-                               int(run.count));
-        SDL_RenderFlush(r);
-    }
-    SDL_DestroyTexture(labelTexture);
+}
+
+void drawRaw(const RawQuads& raw) {
+    SDL_Renderer* r = raw.renderer;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    for (const RawRun& run : raw.runs)
+        SDL_RenderGeometry(r, run.texture, raw.vertices.data(), int(raw.vertices.size()), raw.indices.data() + run.first,
+                           int(run.count));
+    SDL_RenderFlush(r);
+}
+
+void BM_RawGeometryFrame(benchmark::State& state) {
+    Battle b = makeBattle();
+    RawQuads raw;
+    captureRaw(b, raw);
+    for (auto _ : state) drawRaw(raw);
 }
 BENCHMARK(BM_RawGeometryFrame)->Unit(benchmark::kMillisecond);
+
+// Engine and raw frames alternated in one loop, so both see the same machine load: engine / raw.
+void BM_RenderRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Battle b = makeBattle();
+    RawQuads raw;
+    captureRaw(b, raw);
+    double engineSeconds = 0, rawSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        b.renderer->draw(b.scene);
+        SDL_RenderFlush(b.target->renderer());
+        auto t1 = Clock::now();
+        drawRaw(raw);
+        auto t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double frames = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds * 1000.0 / frames;
+    state.counters["raw_ms"] = rawSeconds * 1000.0 / frames;
+    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+}
+BENCHMARK(BM_RenderRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 
 // The copy path SDL offers for unskewed sprites, for the choice between it and geometry.
 void BM_RawCopyExFrame(benchmark::State& state) {
@@ -191,6 +224,10 @@ void BM_SampleRunPeakMemory(benchmark::State& state) {
     std::string script = dir + "/script.txt";
     std::system(("mkdir -p " + dir).c_str());
     FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) {
+        state.SkipWithError("cannot write the script");
+        return;
+    }
     for (int i = 0; i < 5; ++i) std::fprintf(f, "wait 1\nscreenshot %s/shot%d.png\n", dir.c_str(), i);
     std::fclose(f);
     long peakKb = 0;

@@ -113,7 +113,7 @@ bool DesktopGame::start(const Options& options) {
     }
     if (options_.headless) {
         // Headless never opens a device: SDL's dummy audio output, and no video subsystem at all.
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     if (SDL_Init(options_.headless ? 0 : SDL_INIT_VIDEO) != 0) {
         if (options_.headless) {
@@ -123,7 +123,7 @@ bool DesktopGame::start(const Options& options) {
         std::fprintf(stderr, "zilvo: no video (%s); running the demo headless\n", SDL_GetError());
         options_.headless = true;
         options_.demo = true;
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     sdlVideo_ = !options_.headless;
 

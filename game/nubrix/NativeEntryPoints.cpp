@@ -1,5 +1,7 @@
 // The host's calls into the core, exported under their JNI symbol names. Each turns a host event into an
 // engine notification or a settings change, on the thread the host calls it on (the engine's main thread).
+#include <algorithm>
+#include <cstdint>
 #include <jni.h>
 
 #include "engine/core/Log.h"
@@ -51,7 +53,10 @@ JNIEXPORT void JNICALL Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedT
                                                                                          jint points) {
     engine::log("JNI %d", points);
     engine::SettingsStore& settings = engine::SettingsStore::shared();
-    settings.setInt("iapcoins", settings.getInt("iapcoins", 0) + points);
+    // The host's number is outside input: the running total saturates instead of wrapping.
+    const int64_t total = int64_t(settings.getInt("iapcoins", 0)) + int64_t(points);
+    const int64_t clamped = std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, total));
+    settings.setInt("iapcoins", static_cast<int>(clamped));
 }
 
 // The banner class registers itself: keep its class (for every banner call) and the banner object.
