@@ -31,6 +31,7 @@
 
 #ifdef ZILVO_WITH_GAME
 #include "app/Common.h"
+#include "desktop/specimen/LanguageSpecimen.h"
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
 #include "engine/services/NotificationCenter.h"
@@ -190,6 +191,9 @@ bool DesktopGame::start(const Options& options) {
 #endif
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
+#ifdef ZILVO_WITH_GAME
+    registerScreen("languages", [] { return LanguageSpecimen::scene(); });
+#endif
 #ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.

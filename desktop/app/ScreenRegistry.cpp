@@ -20,7 +20,8 @@ bool hasScreen(const std::string& name) { return registry().count(name) != 0; }
 
 const std::vector<std::string>& knownScreenNames() {
     static const std::vector<std::string> names = {"splash", "menu",   "prepare",    "battle",   "info", "shop",
-                                                   "leaderboard", "collection", "settings", "help", "sample"};
+                                                   "leaderboard", "collection", "settings", "help", "sample",
+                                                   "languages"};
     return names;
 }
 

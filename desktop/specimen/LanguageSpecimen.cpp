@@ -1,0 +1,339 @@
+#include "desktop/specimen/LanguageSpecimen.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "data/Languages.h"
+#include "desktop/specimen/SpecimenText.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/ColorLayer.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "state/MXGameConfig.h"
+
+namespace desktop {
+
+using namespace engine;
+
+namespace {
+
+// Each language's name as its speakers write it (the title bar shows it in the language's own font).
+const char* const kLanguageNames[kLanguageCount] = {"English", "Bahasa Melayu", "ภาษาไทย", "Bahasa Indonesia",
+                                                    "Tiếng Việt"};
+
+// Key names and captions are the screen's own, in one font that every language's screen shares.
+const char* const kCaptionFont = "fonts/FreeSans.ttf";
+
+const Color3B kInk(52, 40, 74);
+const Color3B kKeyInk(120, 110, 140);
+const Color4B kPanel(255, 252, 244, 228);
+const Color4B kPanelEdge(90, 70, 130, 255);
+
+// Word pictures of the language atlas, by row: title pictures, then buttons and banners.
+const char* const kTitlePictures[] = {"Help_title.png", "shop_title.png", "setting_title.png",
+                                      "collection_title.png", "infochar_title.png"};
+const char* const kButtonPictures[] = {"btn_gogame01a.png", "btn_gogame01b.png", "btn_select.png",
+                                       "btn_unlock.png",    "battle_win_levelup.png", "battle_win_share.png",
+                                       "battle_bar_font02.png"};
+const char* const kBannerPictures[] = {"battle_win_gameend.png", "unlock_stickerA.png", "item_title_roll.png"};
+
+Ptr<Label> makeLabel(const std::string& text, const std::string& font, float size, const Color3B& color,
+                     float width = 0, TextHAlignment align = TextHAlignment::Left) {
+    auto label = Label::create(text, font, size, Size(width, 0), align);
+    if (!label) return nullptr;
+    label->setColor(color);
+    return label;
+}
+
+// A rectangle panel with a thin darker frame: a light fill on a slightly larger edge colour.
+Ptr<Node> makePanel(float width, float height, const Color4B& fill) {
+    auto panel = Node::create();
+    panel->setContentSize(Size(width, height));
+    auto edge = ColorLayer::create(kPanelEdge, width + 4, height + 4);
+    edge->setPosition(-2, -2);
+    edge->setOpacity(150);
+    panel->addChild(edge);
+    panel->addChild(ColorLayer::create(fill, width, height));
+    return panel;
+}
+
+// Lays sprites of the given frames out in one row centred on centreX at height y (their centres), all at
+// one scale: the largest that keeps the row within width and each picture within maxHeight.
+void layoutRow(Node* parent, const std::vector<const char*>& frames, float centreX, float y, float width,
+               float maxHeight, float gap) {
+    std::vector<Ptr<Sprite>> sprites;
+    float total = 0, tallest = 0;
+    for (const char* name : frames) {
+        if (!SpriteFrameCache::shared().findSpriteFrame(name)) {
+            log("languages: word picture %s is missing from the language atlas", name);
+            continue;
+        }
+        auto sprite = Sprite::createWithSpriteFrameName(name);
+        if (!sprite) continue;
+        total += sprite->getContentSize().width;
+        tallest = std::max(tallest, sprite->getContentSize().height);
+        sprites.push_back(sprite);
+    }
+    if (sprites.empty() || total <= 0 || tallest <= 0) return;
+    const float gaps = gap * float(sprites.size() - 1);
+    const float scale = std::min({1.0f, (width - gaps) / total, maxHeight / tallest});
+    float x = centreX - (total * scale + gaps) / 2;
+    for (auto& sprite : sprites) {
+        const float w = sprite->getContentSize().width * scale;
+        sprite->setScale(scale);
+        sprite->setPosition(x + w / 2, y);
+        parent->addChild(sprite);
+        x += w + gap;
+    }
+}
+
+}  // namespace
+
+void useLanguageAtlas(int language) {
+    SpriteFrameCache& cache = SpriteFrameCache::shared();
+    const LanguageFiles& wanted = languageFiles(language);
+    if (cache.isPlistLoaded(wanted.atlasPlist)) return;
+    for (int i = 0; i < kLanguageCount; ++i) cache.removeSpriteFramesFromFile(languageFiles(i).atlasPlist);
+    cache.addSpriteFramesWithFile(wanted.atlasPlist);
+}
+
+Ptr<Scene> LanguageSpecimen::scene() {
+    auto scene = Scene::create();
+    auto layer = makeRef<LanguageSpecimen>();
+    if (!scene || !layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+bool LanguageSpecimen::init() {
+    if (!Layer::init()) return false;
+    const Size size = Director::shared().getVisibleSize();
+    SpriteFrameCache::shared().addSpriteFramesWithFile("ingame.plist");
+
+    // Background: the menu's sky, dimmed a little so the panels read as the foreground.
+    auto sky = GradientLayer::create(Color4B(126, 200, 255, 255), Color4B(255, 236, 196, 255));
+    sky->changeWidthAndHeight(size.width, size.height);
+    addChild(sky, -20);
+    if (auto picture = Sprite::create("menu_bg02.jpg")) {
+        const Size s = picture->getContentSize();
+        if (s.width > 0 && s.height > 0) {
+            picture->setScale(std::max(size.width / s.width, size.height / s.height));
+            picture->setPosition(size.width / 2, size.height / 2);
+            picture->setOpacity(235);
+            addChild(picture, -19);
+        }
+    }
+
+    // The title bar and its Next button stay; the page under them is rebuilt for every language.
+    auto bar = Sprite::createWithSpriteFrameName("title_bar.png");
+    bar->setAnchorPoint(Vec2(0.5f, 1));
+    bar->setPosition(size.width / 2, size.height);
+    if (bar->getContentSize().width > 0) bar->setScaleX(size.width / bar->getContentSize().width);
+    addChild(bar, 1);
+
+    auto normal = Sprite::createWithSpriteFrameName("btn_next.png");
+    auto pressed = Sprite::createWithSpriteFrameName("btn_next.png");
+    pressed->setColor(Color3B(190, 190, 210));
+    auto next = MenuItemSprite::create(normal, pressed, [this](Ref*) { showNextLanguage(); });
+    next->setScale(0.72f);
+    auto menu = Menu::create({next});
+    menu->setPosition(size.width - 72, size.height - 44);
+    addChild(menu, 3);
+
+    lastSaved_ = MXGameConfig::getCurrentLanguage();
+    showLanguage(lastSaved_);
+    scheduleUpdate();
+    return true;
+}
+
+void LanguageSpecimen::update(float) {
+    const int saved = MXGameConfig::getCurrentLanguage();
+    if (saved == lastSaved_) return;
+    lastSaved_ = saved;
+    showLanguage(saved);
+}
+
+void LanguageSpecimen::onExit() {
+    // The rest of the game expects the saved language's word pictures under the shared names.
+    useLanguageAtlas(MXGameConfig::getCurrentLanguage());
+    Layer::onExit();
+}
+
+void LanguageSpecimen::showNextLanguage() {
+    const int from = shown_ >= 0 && shown_ < kLanguageCount ? shown_ : -1;
+    showLanguage((from + 1) % kLanguageCount);
+}
+
+void LanguageSpecimen::showLanguage(int language) {
+    shown_ = language;
+    const LanguageFiles& files = languageFiles(language);
+    table_ = loadTextTable(language);
+    if (!table_) log("languages: no text table for language %d, showing key names", language);
+    font_ = files.font;
+    useLanguageAtlas(language);
+    buildPage();
+}
+
+std::string LanguageSpecimen::text(const char* key) const {
+    const char* value = Nubrix::textOr(table_.get(), key, nullptr);
+    if (value) return value;
+    return std::string("[") + key + "]";  // a missing text shows as its key, so the gap is visible
+}
+
+void LanguageSpecimen::buildPage() {
+    if (page_) page_->removeFromParent();
+    auto page = Node::create();
+    page_ = page.get();
+    addChild(page, 2);
+    const Size size = Director::shared().getVisibleSize();
+
+    // Title: the language's own name in its font, and the position in the cycle with the file code.
+    const bool known = shown_ >= 0 && shown_ < kLanguageCount;
+    const LanguageFiles& files = languageFiles(shown_);
+    auto title = makeLabel(known ? kLanguageNames[shown_] : "Unknown language", font_, 44, Color3B(255, 255, 255));
+    title->enableShadow(Vec2(2, -2), 0.55f, 2);
+    title->setAnchorPoint(Vec2(0, 0.5f));
+    title->setPosition(36, size.height - 42);
+    page_->addChild(title);
+    auto where = makeLabel(format("%d / %d   %s   %s", known ? shown_ + 1 : 0, kLanguageCount, files.code,
+                                  font_.c_str()),
+                           kCaptionFont, 18, Color3B(255, 250, 230));
+    where->setAnchorPoint(Vec2(1, 0.5f));
+    where->setPosition(size.width - 150, size.height - 44);
+    page_->addChild(where);
+
+    const float top = size.height - 100;
+    buildTextRows(24, top, 520);
+    buildRightColumn(568, top, 432);
+    buildWordPictures(16);
+}
+
+Node* LanguageSpecimen::buildTextRows(float left, float top, float width) {
+    // Two aligned columns: the key (small, grey, the shared caption font) and the value in the language's
+    // font, wrapped within its column; each row is as tall as its taller side.
+    const float keyWidth = 132, pad = 10, valueWidth = width - keyWidth - 5 * pad;
+    auto column = Node::create();
+    column->setPosition(left, 0);
+    std::vector<Ptr<Node>> rows;
+    float y = top - pad;
+    bool shaded = false;
+    for (const SpecimenEntry& entry : specimenRows()) {
+        std::string value = text(entry.key);
+        if (!entry.args.empty()) {
+            std::vector<TextArg> args = entry.args;
+            if (entry.textArgKey) {
+                for (TextArg& arg : args)
+                    if (arg.kind == 's') {
+                        arg.text = text(entry.textArgKey);
+                        break;
+                    }
+            }
+            bool matched = true;
+            std::string filled = formatText(value, args, &matched);
+            if (!matched && table_) log("languages: text %s does not take the expected values: %s", entry.key, value.c_str());
+            value = filled;
+        }
+        auto key = makeLabel(entry.key, kCaptionFont, 15, kKeyInk, keyWidth);
+        auto shown = makeLabel(value, font_, 21, kInk, valueWidth);
+        const float height = std::max(key->getContentSize().height, shown->getContentSize().height) + 4;
+        if (shaded) {
+            auto stripe = ColorLayer::create(Color4B(235, 225, 250, 255), width - 2 * pad, height);
+            stripe->setPosition(pad, y - height);
+            column->addChild(stripe);
+        }
+        shaded = !shaded;
+        key->setAnchorPoint(Vec2(0, 0.5f));
+        key->setPosition(2 * pad, y - height / 2);
+        shown->setAnchorPoint(Vec2(0, 0.5f));
+        shown->setPosition(2 * pad + keyWidth + pad, y - height / 2);
+        column->addChild(key);
+        column->addChild(shown);
+        y -= height;
+    }
+    const float bottom = y - pad;
+    auto panel = makePanel(width, top - bottom, kPanel);
+    panel->setPosition(0, bottom);
+    column->addChild(panel, -1);
+    Node* result = column.get();
+    page_->addChild(column);
+    return result;
+}
+
+void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
+    const float pad = 16;
+    float y = top;
+
+    // The daily reward as the menu shows it: a banner-size line with the number filled in.
+    {
+        std::string daily = formatText(text("daily_cocoa"), {TextArg::integer(50)});
+        auto banner = makeLabel(daily, font_, 26, Color3B(255, 246, 214), width - 2 * pad, TextHAlignment::Center);
+        banner->enableShadow(Vec2(2, -2), 0.6f, 2);
+        const float height = banner->getContentSize().height + pad;
+        auto back = ColorLayer::create(Color4B(236, 120, 64, 240), width, height);
+        back->setPosition(left, y - height);
+        page_->addChild(back);
+        banner->setPosition(left + width / 2, y - height / 2);
+        page_->addChild(banner);
+        y -= height + pad;
+    }
+
+    // A help paragraph in a fixed-width wrapping box: the share message, then the warning and the redeem
+    // message, as one block of running text.
+    {
+        auto caption = makeLabel("share2 · warning · redeem_fail", kCaptionFont, 15, kKeyInk);
+        std::string paragraph = formatText(text("share2"), {TextArg::integer(12), TextArg::integer(4800)}) + " " +
+                                text("warning") + " " + text("redeem_fail");
+        auto body = makeLabel(paragraph, font_, 19, kInk, width - 2 * pad);
+        const float height = caption->getContentSize().height + body->getContentSize().height + 3 * pad;
+        auto panel = makePanel(width, height, kPanel);
+        panel->setPosition(left, y - height);
+        page_->addChild(panel);
+        caption->setAnchorPoint(Vec2(0, 1));
+        caption->setPosition(left + pad, y - pad);
+        page_->addChild(caption);
+        body->setAnchorPoint(Vec2(0, 1));
+        body->setPosition(left + pad, y - 2 * pad - caption->getContentSize().height);
+        page_->addChild(body);
+        y -= height + pad;
+    }
+
+    // Button words on the game's board pictures, two by two.
+    {
+        const char* const words[] = {"name", "rank", "score2", "max"};
+        const float boardWidth = (width - pad) / 2, boardHeight = 46;
+        for (int i = 0; i < 4; ++i) {
+            const float x = left + (i % 2) * (boardWidth + pad), rowTop = y - (i / 2) * (boardHeight + pad / 2);
+            auto board = Sprite::createWithSpriteFrameName("menu_board01b.png");
+            const Size s = board->getContentSize();
+            if (s.width > 0 && s.height > 0) {
+                board->setScaleX(boardWidth / s.width);
+                board->setScaleY(boardHeight / s.height);
+            }
+            board->setPosition(x + boardWidth / 2, rowTop - boardHeight / 2);
+            page_->addChild(board);
+            auto word = makeLabel(text(words[i]), font_, 23, Color3B(255, 255, 255), boardWidth - 20,
+                                  TextHAlignment::Center);
+            word->enableShadow(Vec2(1, -1), 0.5f, 1);
+            word->setPosition(x + boardWidth / 2, rowTop - boardHeight / 2);
+            page_->addChild(word);
+        }
+    }
+}
+
+void LanguageSpecimen::buildWordPictures(float bottom) {
+    const Size size = Director::shared().getVisibleSize();
+    const float height = 172;
+    auto strip = makePanel(size.width - 32, height, Color4B(60, 48, 96, 200));
+    strip->setPosition(16, bottom);
+    page_->addChild(strip);
+    const float centre = size.width / 2, width = size.width - 64;
+    layoutRow(page_, {std::begin(kTitlePictures), std::end(kTitlePictures)}, centre, bottom + height - 28, width, 42, 12);
+    layoutRow(page_, {std::begin(kButtonPictures), std::end(kButtonPictures)}, centre, bottom + height - 86, width, 56, 12);
+    layoutRow(page_, {std::begin(kBannerPictures), std::end(kBannerPictures)}, centre, bottom + 28, width, 40, 16);
+}
+
+}  // namespace desktop

@@ -1,0 +1,54 @@
+// The language specimen screen (`--start languages`): one language at a time, with its title in the title
+// bar, a dozen of its text-table values in its font (plain words, formats filled with sample numbers, a
+// wrapped paragraph, button words) and rows of its atlas's word pictures.
+//
+// The first language shown is the saved one ("MXGameLanguageKey", through MXGameConfig); the Next button
+// steps to the following one, and a change of the saved number (a script's `setting int`) is picked up on
+// the next frame. The screen reads its own copy of each text table and never writes the saved language.
+// Because every language atlas uses the same frame names, showing a language replaces the frames of the
+// language atlas in the sprite frame cache; leaving the screen puts the saved language's frames back.
+#pragma once
+
+#include <string>
+
+#include "data/StaticText.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+class Label;
+class Node;
+}
+
+namespace desktop {
+
+class LanguageSpecimen : public engine::Layer {
+public:
+    static engine::Ptr<engine::Scene> scene();
+    bool init() override;
+    void update(float dt) override;
+    void onExit() override;
+
+    // Shows language (any number: one outside 0..4 shows the fall-back English files without a table).
+    void showLanguage(int language);
+    void showNextLanguage();
+    int shownLanguage() const { return shown_; }
+
+private:
+    void buildPage();
+    engine::Node* buildTextRows(float left, float top, float width);
+    void buildRightColumn(float left, float top, float width);
+    void buildWordPictures(float bottom);
+    std::string text(const char* key) const;
+
+    int shown_ = -1;
+    int lastSaved_ = -1;
+    engine::Ptr<Nubrix::StaticText> table_;
+    std::string font_;
+    engine::Node* page_ = nullptr;  // everything that changes with the language
+};
+
+// Makes the sprite frame cache hold the frames of one language's atlas (and none of the others').
+void useLanguageAtlas(int language);
+
+}  // namespace desktop
