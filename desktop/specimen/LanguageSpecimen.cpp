@@ -33,6 +33,9 @@ const Color3B kKeyInk(120, 110, 140);
 const Color4B kPanel(255, 252, 244, 228);
 const Color4B kPanelEdge(90, 70, 130, 255);
 
+// The strip of word pictures along the bottom edge.
+constexpr float kStripBottom = 16, kStripHeight = 172;
+
 // Word pictures of the language atlas, by row: title pictures, then buttons and banners.
 const char* const kTitlePictures[] = {"Help_title.png", "shop_title.png", "setting_title.png",
                                       "collection_title.png", "infochar_title.png"};
@@ -207,19 +210,17 @@ void LanguageSpecimen::buildPage() {
     page_->addChild(where);
 
     const float top = size.height - 100;
-    buildTextRows(24, top, 520);
+    buildTextRows(24, top, 520, kStripBottom + kStripHeight + 8);
     buildRightColumn(568, top, 432);
-    buildWordPictures(16);
+    buildWordPictures();
 }
 
-Node* LanguageSpecimen::buildTextRows(float left, float top, float width) {
+Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* height) const {
     // Two aligned columns: the key (small, grey, the shared caption font) and the value in the language's
-    // font, wrapped within its column; each row is as tall as its taller side.
+    // font, wrapped within its column; each row is as tall as its taller side. Built downwards from 0.
     const float keyWidth = 132, pad = 10, valueWidth = width - keyWidth - 5 * pad;
     auto column = Node::create();
-    column->setPosition(left, 0);
-    std::vector<Ptr<Node>> rows;
-    float y = top - pad;
+    float y = -pad;
     bool shaded = false;
     for (const SpecimenEntry& entry : specimenRows()) {
         std::string value = text(entry.key);
@@ -234,33 +235,46 @@ Node* LanguageSpecimen::buildTextRows(float left, float top, float width) {
             }
             bool matched = true;
             std::string filled = formatText(value, args, &matched);
-            if (!matched && table_) log("languages: text %s does not take the expected values: %s", entry.key, value.c_str());
+            if (!matched && table_)
+                log("languages: text %s does not take the values its screen passes: %s", entry.key, value.c_str());
             value = filled;
         }
         auto key = makeLabel(entry.key, kCaptionFont, 15, kKeyInk, keyWidth);
-        auto shown = makeLabel(value, font_, 21, kInk, valueWidth);
-        const float height = std::max(key->getContentSize().height, shown->getContentSize().height) + 4;
+        auto shown = makeLabel(value, font_, fontSize, kInk, valueWidth);
+        const float rowHeight = std::max(key->getContentSize().height, shown->getContentSize().height) + 4;
         if (shaded) {
-            auto stripe = ColorLayer::create(Color4B(235, 225, 250, 255), width - 2 * pad, height);
-            stripe->setPosition(pad, y - height);
+            auto stripe = ColorLayer::create(Color4B(235, 225, 250, 255), width - 2 * pad, rowHeight);
+            stripe->setPosition(pad, y - rowHeight);
             column->addChild(stripe);
         }
         shaded = !shaded;
         key->setAnchorPoint(Vec2(0, 0.5f));
-        key->setPosition(2 * pad, y - height / 2);
+        key->setPosition(2 * pad, y - rowHeight / 2);
         shown->setAnchorPoint(Vec2(0, 0.5f));
-        shown->setPosition(2 * pad + keyWidth + pad, y - height / 2);
+        shown->setPosition(2 * pad + keyWidth + pad, y - rowHeight / 2);
         column->addChild(key);
         column->addChild(shown);
-        y -= height;
+        y -= rowHeight;
     }
-    const float bottom = y - pad;
-    auto panel = makePanel(width, top - bottom, kPanel);
-    panel->setPosition(0, bottom);
+    *height = pad - y;
+    auto panel = makePanel(width, *height, kPanel);
+    panel->setPosition(0, -*height);
     column->addChild(panel, -1);
-    Node* result = column.get();
+    return column;
+}
+
+void LanguageSpecimen::buildTextRows(float left, float top, float width, float bottom) {
+    // One size for every value, as large as lets the longest language's rows fit above the word pictures;
+    // languages whose words run long wrap more and step down a point or two.
+    float height = 0;
+    Ptr<Node> column;
+    for (float size = 21; size >= 14; size -= 1) {
+        column = makeTextRows(width, size, &height);
+        if (top - height >= bottom) break;
+    }
+    if (top - height < bottom) log("languages: the texts of language %d do not fit their column", shown_);
+    column->setPosition(left, top);
     page_->addChild(column);
-    return result;
 }
 
 void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
@@ -324,9 +338,9 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
     }
 }
 
-void LanguageSpecimen::buildWordPictures(float bottom) {
+void LanguageSpecimen::buildWordPictures() {
     const Size size = Director::shared().getVisibleSize();
-    const float height = 172;
+    const float bottom = kStripBottom, height = kStripHeight;
     auto strip = makePanel(size.width - 32, height, Color4B(60, 48, 96, 200));
     strip->setPosition(16, bottom);
     page_->addChild(strip);
