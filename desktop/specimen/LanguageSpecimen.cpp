@@ -335,6 +335,29 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
             word->setPosition(x + boardWidth / 2, rowTop - boardHeight / 2);
             page_->addChild(word);
         }
+        y -= 2 * boardHeight + pad / 2 + pad;
+    }
+
+    // Item cards as an item offer shows them: the icon and its description in a narrow box, where a long
+    // word (a Thai phrase is written without spaces) has to break inside.
+    {
+        const char* const items[][2] = {{"item_01_icon.png", "item_desc_01"}, {"item_02_icon.png", "item_desc_02"}};
+        const float cardWidth = (width - pad) / 2, iconWidth = 52, textWidth = cardWidth - iconWidth - 3 * pad / 2;
+        for (int i = 0; i < 2; ++i) {
+            const float x = left + i * (cardWidth + pad);
+            auto body = makeLabel(text(items[i][1]), font_, 18, kInk, textWidth);
+            const float height = std::max(body->getContentSize().height, 60.0f) + pad;
+            auto card = makePanel(cardWidth, height, kPanel);
+            card->setPosition(x, y - height);
+            page_->addChild(card);
+            auto icon = Sprite::createWithSpriteFrameName(items[i][0]);
+            if (icon->getContentSize().height > 0) icon->setScale(56 / icon->getContentSize().height);
+            icon->setPosition(x + pad / 2 + iconWidth / 2, y - height / 2);
+            page_->addChild(icon);
+            body->setAnchorPoint(Vec2(0, 0.5f));
+            body->setPosition(x + iconWidth + pad, y - height / 2);
+            page_->addChild(body);
+        }
     }
 }
 

@@ -12,6 +12,26 @@ std::shared_ptr<const FontMetrics>& installed() {
     return metrics;
 }
 
+// The code point of a one- to three-byte UTF-8 sequence (0 for anything else: no break rule needs more).
+char32_t codePoint(const std::string& cp) {
+    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(cp[i])); };
+    if (cp.size() == 1) return byte(0);
+    if (cp.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    if (cp.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    return 0;
+}
+
+// Letters that are written with the one before them and never start a line: Thai following vowels and
+// marks above and below (SARA A, MAI HAN-AKAT, SARA AA ... PHINTHU, LAKKHANGYAO, MAITAIKHU ... YAMAKKAN),
+// and combining accents.
+bool joinsPrevious(char32_t c) {
+    return c == 0x0E30 || (c >= 0x0E31 && c <= 0x0E3A) || c == 0x0E45 || (c >= 0x0E47 && c <= 0x0E4E) ||
+           (c >= 0x0300 && c <= 0x036F);
+}
+// Thai leading vowels (SARA E ... SARA AI MAIMALAI): written before the consonant they follow in speech,
+// so they never end a line.
+bool joinsNext(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+
 // Breaks one paragraph (no "\n") into lines no wider than wrapWidth where possible. Spaces at a break are
 // dropped, so a wrapped line neither starts nor ends with them.
 void wrapParagraph(const std::string& paragraph, float wrapWidth,
@@ -40,13 +60,25 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
         }
         if (!line.empty() && widthOf(line + token) > wrapWidth) pushLine();
         line += token;
-        // A single word wider than the box breaks between code points.
+        // A single word wider than the box breaks between code points, but not inside a letter with its
+        // vowels and marks; a letter wider than the box on its own stays whole.
         while (widthOf(line) > wrapWidth && utf8::length(line) > 1) {
-            std::string head;
-            for (const std::string& cp : utf8::split(line)) {
-                if (!head.empty() && widthOf(head + cp) > wrapWidth) break;
-                head += cp;
+            const std::vector<std::string> cps = utf8::split(line);
+            std::size_t count = 0, bytes = 0;
+            while (count < cps.size() && (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
+                bytes += cps[count++].size();
+            auto splitsLetter = [&](std::size_t at) {
+                return at < cps.size() && (joinsPrevious(codePoint(cps[at])) || joinsNext(codePoint(cps[at - 1])));
+            };
+            std::size_t cut = count, cutBytes = bytes;
+            while (cut > 1 && splitsLetter(cut)) cutBytes -= cps[--cut].size();
+            if (splitsLetter(cut)) {
+                // Nothing before fits whole: keep the first letter together and let it overflow.
+                cut = count, cutBytes = bytes;
+                while (splitsLetter(cut)) cutBytes += cps[cut++].size();
             }
+            if (cut >= cps.size()) break;
+            std::string head = line.substr(0, cutBytes);
             std::string rest = line.substr(head.size());
             line = head;
             pushLine();
