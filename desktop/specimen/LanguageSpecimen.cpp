@@ -202,8 +202,8 @@ void LanguageSpecimen::buildPage() {
     title->setAnchorPoint(Vec2(0, 0.5f));
     title->setPosition(36, size.height - 42);
     page_->addChild(title);
-    auto where = makeLabel(format("%d / %d   %s   %s", known ? shown_ + 1 : 0, kLanguageCount, files.code,
-                                  font_.c_str()),
+    const std::string place = known ? std::to_string(shown_ + 1) : "?";
+    auto where = makeLabel(format("%s / %d   %s   %s", place.c_str(), kLanguageCount, files.code, font_.c_str()),
                            kCaptionFont, 18, Color3B(255, 250, 230));
     where->setAnchorPoint(Vec2(1, 0.5f));
     where->setPosition(size.width - 150, size.height - 44);
@@ -241,7 +241,7 @@ Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* hei
         }
         auto key = makeLabel(entry.key, kCaptionFont, 15, kKeyInk, keyWidth);
         auto shown = makeLabel(value, font_, fontSize, kInk, valueWidth);
-        const float rowHeight = std::max(key->getContentSize().height, shown->getContentSize().height) + 4;
+        const float rowHeight = std::max(key->getContentSize().height, shown->getContentSize().height) + 6;
         if (shaded) {
             auto stripe = ColorLayer::create(Color4B(235, 225, 250, 255), width - 2 * pad, rowHeight);
             stripe->setPosition(pad, y - rowHeight);
