@@ -211,11 +211,11 @@ void LanguageSpecimen::buildPage() {
 
     const float top = size.height - 100;
     buildTextRows(24, top, 520, kStripBottom + kStripHeight + 8);
-    buildRightColumn(568, top, 432);
+    buildRightColumn(568, top, 432, kStripBottom + kStripHeight + 8);
     buildWordPictures();
 }
 
-Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* height) const {
+Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* usedHeight) const {
     // Two aligned columns: the key (small, grey, the shared caption font) and the value in the language's
     // font, wrapped within its column; each row is as tall as its taller side. Built downwards from 0.
     const float keyWidth = 132, pad = 10, valueWidth = width - keyWidth - 5 * pad;
@@ -256,9 +256,9 @@ Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* hei
         column->addChild(shown);
         y -= rowHeight;
     }
-    *height = pad - y;
-    auto panel = makePanel(width, *height, kPanel);
-    panel->setPosition(0, -*height);
+    *usedHeight = pad - y;
+    auto panel = makePanel(width, *usedHeight, kPanel);
+    panel->setPosition(0, -*usedHeight);
     column->addChild(panel, -1);
     return column;
 }
@@ -277,21 +277,23 @@ void LanguageSpecimen::buildTextRows(float left, float top, float width, float b
     page_->addChild(column);
 }
 
-void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
-    const float pad = 16;
-    float y = top;
+Ptr<Node> LanguageSpecimen::makeRightColumn(float width, float fontSize, float* usedHeight) const {
+    // Built downwards from 0 like the rows; fontSize is the paragraph's size, the others keep to it.
+    const float pad = 16, left = 0, k = fontSize / 19;
+    auto column = Node::create();
+    float y = 0;
 
     // The daily reward as the menu shows it: a banner-size line with the number filled in.
     {
         std::string daily = formatText(text("daily_cocoa"), {TextArg::integer(50)});
-        auto banner = makeLabel(daily, font_, 26, Color3B(255, 246, 214), width - 2 * pad, TextHAlignment::Center);
+        auto banner = makeLabel(daily, font_, 26 * k, Color3B(255, 246, 214), width - 2 * pad, TextHAlignment::Center);
         banner->enableShadow(Vec2(2, -2), 0.6f, 2);
         const float height = banner->getContentSize().height + pad;
         auto back = ColorLayer::create(Color4B(236, 120, 64, 240), width, height);
         back->setPosition(left, y - height);
-        page_->addChild(back);
+        column->addChild(back);
         banner->setPosition(left + width / 2, y - height / 2);
-        page_->addChild(banner);
+        column->addChild(banner);
         y -= height + pad;
     }
 
@@ -301,17 +303,17 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
         auto caption = makeLabel("share2 · warning · redeem_fail", kCaptionFont, 15, kKeyInk);
         std::string paragraph = formatText(text("share2"), {TextArg::integer(12), TextArg::integer(4800)}) + " " +
                                 text("warning") + " " + text("redeem_fail");
-        auto body = makeLabel(paragraph, font_, 19, kInk, width - 2 * pad);
+        auto body = makeLabel(paragraph, font_, fontSize, kInk, width - 2 * pad);
         const float height = caption->getContentSize().height + body->getContentSize().height + 3 * pad;
         auto panel = makePanel(width, height, kPanel);
         panel->setPosition(left, y - height);
-        page_->addChild(panel);
+        column->addChild(panel);
         caption->setAnchorPoint(Vec2(0, 1));
         caption->setPosition(left + pad, y - pad);
-        page_->addChild(caption);
+        column->addChild(caption);
         body->setAnchorPoint(Vec2(0, 1));
         body->setPosition(left + pad, y - 2 * pad - caption->getContentSize().height);
-        page_->addChild(body);
+        column->addChild(body);
         y -= height + pad;
     }
 
@@ -328,12 +330,12 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
                 board->setScaleY(boardHeight / s.height);
             }
             board->setPosition(x + boardWidth / 2, rowTop - boardHeight / 2);
-            page_->addChild(board);
-            auto word = makeLabel(text(words[i]), font_, 23, Color3B(255, 255, 255), boardWidth - 20,
+            column->addChild(board);
+            auto word = makeLabel(text(words[i]), font_, 23 * k, Color3B(255, 255, 255), boardWidth - 20,
                                   TextHAlignment::Center);
             word->enableShadow(Vec2(1, -1), 0.5f, 1);
             word->setPosition(x + boardWidth / 2, rowTop - boardHeight / 2);
-            page_->addChild(word);
+            column->addChild(word);
         }
         y -= 2 * boardHeight + pad / 2 + pad;
     }
@@ -343,22 +345,42 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width) {
     {
         const char* const items[][2] = {{"item_01_icon.png", "item_desc_01"}, {"item_02_icon.png", "item_desc_02"}};
         const float cardWidth = (width - pad) / 2, iconWidth = 52, textWidth = cardWidth - iconWidth - 3 * pad / 2;
+        Ptr<Label> bodies[2];
+        float height = 60;  // both cards as tall as the taller text
+        for (int i = 0; i < 2; ++i) {
+            bodies[i] = makeLabel(text(items[i][1]), font_, 18 * k, kInk, textWidth);
+            height = std::max(height, bodies[i]->getContentSize().height);
+        }
+        height += pad;
         for (int i = 0; i < 2; ++i) {
             const float x = left + i * (cardWidth + pad);
-            auto body = makeLabel(text(items[i][1]), font_, 18, kInk, textWidth);
-            const float height = std::max(body->getContentSize().height, 60.0f) + pad;
             auto card = makePanel(cardWidth, height, kPanel);
             card->setPosition(x, y - height);
-            page_->addChild(card);
+            column->addChild(card);
             auto icon = Sprite::createWithSpriteFrameName(items[i][0]);
             if (icon->getContentSize().height > 0) icon->setScale(56 / icon->getContentSize().height);
             icon->setPosition(x + pad / 2 + iconWidth / 2, y - height / 2);
-            page_->addChild(icon);
-            body->setAnchorPoint(Vec2(0, 0.5f));
-            body->setPosition(x + iconWidth + pad, y - height / 2);
-            page_->addChild(body);
+            column->addChild(icon);
+            bodies[i]->setAnchorPoint(Vec2(0, 0.5f));
+            bodies[i]->setPosition(x + iconWidth + pad, y - height / 2);
+            column->addChild(bodies[i]);
         }
+        y -= height;
     }
+    *usedHeight = -y;
+    return column;
+}
+
+void LanguageSpecimen::buildRightColumn(float left, float top, float width, float bottom) {
+    float height = 0;
+    Ptr<Node> column;
+    for (float size = 19; size >= 13; size -= 1) {
+        column = makeRightColumn(width, size, &height);
+        if (top - height >= bottom) break;
+    }
+    if (top - height < bottom) log("languages: the right column of language %d does not fit", shown_);
+    column->setPosition(left, top);
+    page_->addChild(column);
 }
 
 void LanguageSpecimen::buildWordPictures() {

@@ -36,9 +36,10 @@ public:
 
 private:
     void buildPage();
-    engine::Ptr<engine::Node> makeTextRows(float width, float fontSize, float* height) const;
+    engine::Ptr<engine::Node> makeTextRows(float width, float fontSize, float* usedHeight) const;
     void buildTextRows(float left, float top, float width, float bottom);
-    void buildRightColumn(float left, float top, float width);
+    engine::Ptr<engine::Node> makeRightColumn(float width, float fontSize, float* usedHeight) const;
+    void buildRightColumn(float left, float top, float width, float bottom);
     void buildWordPictures();
     std::string text(const char* key) const;
 
