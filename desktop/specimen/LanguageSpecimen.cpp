@@ -12,7 +12,11 @@
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/Texture.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/PropertyList.h"
 #include "state/MXGameConfig.h"
 
 namespace desktop {
@@ -66,16 +70,17 @@ Ptr<Node> makePanel(float width, float height, const Color4B& fill) {
 
 // Lays sprites of the given frames out in one row centred on centreX at height y (their centres), all at
 // one scale: the largest that keeps the row within width and each picture within maxHeight.
-void layoutRow(Node* parent, const std::vector<const char*>& frames, float centreX, float y, float width,
-               float maxHeight, float gap) {
+void layoutRow(Node* parent, int language, const std::vector<const char*>& frames, float centreX, float y,
+               float width, float maxHeight, float gap) {
     std::vector<Ptr<Sprite>> sprites;
     float total = 0, tallest = 0;
     for (const char* name : frames) {
-        if (!SpriteFrameCache::shared().findSpriteFrame(name)) {
-            log("languages: word picture %s is missing from the language atlas", name);
+        Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(languageFrameName(language, name));
+        if (!frame) {
+            log("languages: word picture %s is missing from %s", name, languageFiles(language).atlasPlist);
             continue;
         }
-        auto sprite = Sprite::createWithSpriteFrameName(name);
+        auto sprite = Sprite::createWithSpriteFrame(frame);
         if (!sprite) continue;
         total += sprite->getContentSize().width;
         tallest = std::max(tallest, sprite->getContentSize().height);
@@ -96,12 +101,41 @@ void layoutRow(Node* parent, const std::vector<const char*>& frames, float centr
 
 }  // namespace
 
-void useLanguageAtlas(int language) {
+std::string languageFrameName(int language, const std::string& frame) {
+    return std::string("languages/") + languageFiles(language).code + "/" + frame;
+}
+
+bool loadLanguageFrames(int language) {
     SpriteFrameCache& cache = SpriteFrameCache::shared();
-    const LanguageFiles& wanted = languageFiles(language);
-    if (cache.isPlistLoaded(wanted.atlasPlist)) return;
-    for (int i = 0; i < kLanguageCount; ++i) cache.removeSpriteFramesFromFile(languageFiles(i).atlasPlist);
-    cache.addSpriteFramesWithFile(wanted.atlasPlist);
+    const LanguageFiles& files = languageFiles(language);
+    const std::string path = FileUtils::shared().fullPathForFilename(files.atlasPlist);
+    if (path.empty()) {
+        log("languages: atlas %s not found", files.atlasPlist);
+        return false;
+    }
+    const Value atlas = plist::readFile(path);
+    if (!atlas["frames"].isDict()) {
+        log("languages: %s is not an atlas", files.atlasPlist);
+        return false;
+    }
+    // The texture as the frame cache finds it: named by the metadata, beside the plist.
+    std::string textureFile = atlas["metadata"]["realTextureFileName"].asString();
+    if (textureFile.empty()) textureFile = atlas["metadata"]["textureFileName"].asString();
+    if (textureFile.empty()) textureFile = files.atlasTexture;
+    const std::size_t slash = path.rfind('/');
+    const std::string beside = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + textureFile;
+    Ptr<Texture> texture = TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureFile);
+    if (!texture) {
+        log("languages: texture of %s not loaded", files.atlasPlist);
+        return false;
+    }
+    Value renamed = atlas;
+    ValueDict frames;
+    for (const auto& entry : atlas["frames"].asDict()) frames.set(languageFrameName(language, entry.first), entry.second);
+    renamed.dict().set("frames", Value(std::move(frames)));
+    // Frames already there from an earlier visit keep their place; the texture comes from the cache.
+    cache.addSpriteFramesWithDictionary(renamed, texture, files.atlasPlist);
+    return true;
 }
 
 Ptr<Scene> LanguageSpecimen::scene() {
@@ -160,12 +194,6 @@ void LanguageSpecimen::update(float) {
     showLanguage(saved);
 }
 
-void LanguageSpecimen::onExit() {
-    // The rest of the game expects the saved language's word pictures under the shared names.
-    useLanguageAtlas(MXGameConfig::getCurrentLanguage());
-    Layer::onExit();
-}
-
 void LanguageSpecimen::showNextLanguage() {
     const int from = shown_ >= 0 && shown_ < kLanguageCount ? shown_ : -1;
     showLanguage((from + 1) % kLanguageCount);
@@ -177,7 +205,7 @@ void LanguageSpecimen::showLanguage(int language) {
     table_ = loadTextTable(language);
     if (!table_) log("languages: no text table for language %d, showing key names", language);
     font_ = files.font;
-    useLanguageAtlas(language);
+    loadLanguageFrames(language);
     buildPage();
 }
 
@@ -390,9 +418,13 @@ void LanguageSpecimen::buildWordPictures() {
     strip->setPosition(16, bottom);
     page_->addChild(strip);
     const float centre = size.width / 2, width = size.width - 64;
-    layoutRow(page_, {std::begin(kTitlePictures), std::end(kTitlePictures)}, centre, bottom + height - 28, width, 42, 12);
-    layoutRow(page_, {std::begin(kButtonPictures), std::end(kButtonPictures)}, centre, bottom + height - 86, width, 56, 12);
-    layoutRow(page_, {std::begin(kBannerPictures), std::end(kBannerPictures)}, centre, bottom + 28, width, 40, 16);
+    using Frames = std::vector<const char*>;
+    const Frames titles(std::begin(kTitlePictures), std::end(kTitlePictures));
+    const Frames buttons(std::begin(kButtonPictures), std::end(kButtonPictures));
+    const Frames banners(std::begin(kBannerPictures), std::end(kBannerPictures));
+    layoutRow(page_, shown_, titles, centre, bottom + height - 28, width, 42, 12);
+    layoutRow(page_, shown_, buttons, centre, bottom + height - 86, width, 56, 12);
+    layoutRow(page_, shown_, banners, centre, bottom + 28, width, 40, 16);
 }
 
 }  // namespace desktop

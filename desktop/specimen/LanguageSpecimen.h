@@ -5,8 +5,8 @@
 // The first language shown is the saved one ("MXGameLanguageKey", through MXGameConfig); the Next button
 // steps to the following one, and a change of the saved number (a script's `setting int`) is picked up on
 // the next frame. The screen reads its own copy of each text table and never writes the saved language.
-// Because every language atlas uses the same frame names, showing a language replaces the frames of the
-// language atlas in the sprite frame cache; leaving the screen puts the saved language's frames back.
+// Every language atlas uses the same frame names, so the screen keeps each language's frames under names of
+// its own (below) and never touches the frames the rest of the game loaded.
 #pragma once
 
 #include <string>
@@ -27,7 +27,6 @@ public:
     static engine::Ptr<engine::Scene> scene();
     bool init() override;
     void update(float dt) override;
-    void onExit() override;
 
     // Shows language (any number: one outside 0..4 shows the fall-back English files without a table).
     void showLanguage(int language);
@@ -50,7 +49,11 @@ private:
     engine::Node* page_ = nullptr;  // everything that changes with the language
 };
 
-// Makes the sprite frame cache hold the frames of one language's atlas (and none of the others').
-void useLanguageAtlas(int language);
+// The name under which the screen keeps a frame of a language's atlas ("languages/th/shop_title.png").
+std::string languageFrameName(int language, const std::string& frame);
+// Adds the frames of a language's atlas to the sprite frame cache under those names (those already there
+// stay), so the game's own frames under the shared names stay as they were; false with a log line when
+// the atlas or its texture cannot be read.
+bool loadLanguageFrames(int language);
 
 }  // namespace desktop

@@ -65,7 +65,8 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
         while (widthOf(line) > wrapWidth && utf8::length(line) > 1) {
             const std::vector<std::string> cps = utf8::split(line);
             std::size_t count = 0, bytes = 0;
-            while (count < cps.size() && (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
+            while (count < cps.size() &&
+                   (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
                 bytes += cps[count++].size();
             auto splitsLetter = [&](std::size_t at) {
                 return at < cps.size() && (joinsPrevious(codePoint(cps[at])) || joinsNext(codePoint(cps[at - 1])));

@@ -68,22 +68,26 @@ TEST(SpecimenFormat, ReadsConversionKindsInOrder) {
     EXPECT_EQ(desktop::formatConversions("%p %n %"), "???");
 }
 
-TEST(SpecimenAtlas, ShowingALanguageReplacesTheWordPicturesOfTheOneBefore) {
+TEST(SpecimenAtlas, KeepsEachLanguagesWordPicturesApartFromTheSharedNames) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
     engine::FileUtils::shared().setResourceRoot(kBuiltResources);
     engine::FileUtils::shared().setSearchPaths({"1024", ""});
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.removeSpriteFrames();
+    // The game's own language atlas, as a screen before the specimen loaded it.
+    cache.addSpriteFramesWithFile("lang_en.plist");
+    engine::Ptr<engine::SpriteFrame> shared = cache.findSpriteFrame("shop_title.png");
+    ASSERT_TRUE(shared);
     // Every language atlas names its frames alike, so a frame's texture tells which language it shows.
-    for (int language : {0, 2, 4, 2, 1}) {
-        desktop::useLanguageAtlas(language);
-        engine::Ptr<engine::SpriteFrame> frame = cache.findSpriteFrame("shop_title.png");
-        ASSERT_TRUE(frame) << "language " << language;
-        ASSERT_TRUE(frame->texture());
-        const std::string texture = frame->texture()->key();
-        EXPECT_NE(texture.find(languageFiles(language).atlasTexture), std::string::npos)
-            << "language " << language << " shows " << texture;
+    for (int language : {2, 4, 0, 2}) {
+        ASSERT_TRUE(desktop::loadLanguageFrames(language));
+        engine::Ptr<engine::SpriteFrame> frame = cache.findSpriteFrame(desktop::languageFrameName(language, "shop_title.png"));
+        ASSERT_TRUE(frame && frame->texture()) << "language " << language;
+        EXPECT_NE(frame->texture()->key().find(languageFiles(language).atlasTexture), std::string::npos)
+            << "language " << language << " shows " << frame->texture()->key();
     }
+    EXPECT_EQ(cache.findSpriteFrame("shop_title.png"), shared);
+    EXPECT_NE(shared->texture()->key().find("lang_en.png"), std::string::npos);
     cache.removeSpriteFrames();
 }
 
