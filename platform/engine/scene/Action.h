@@ -26,6 +26,7 @@
 namespace engine {
 
 class Node;
+struct ActionStepper;
 
 constexpr float kTimeEpsilon = 1e-5f;
 
@@ -56,6 +57,7 @@ class Action : public Ref {
 
   protected:
     Action() = default;
+    friend struct ActionStepper;
 
     // The tag first: it fills the gap after the reference count, so the fields a step reads share a line.
     int tag_ = kInvalidTag;
@@ -78,6 +80,7 @@ class FiniteTimeAction : public Action {
     Ptr<FiniteTimeAction> reverseFinite() const;
 
   protected:
+    friend struct ActionStepper;
     float duration_ = 0;
     float elapsed_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ActionStepper.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -18,71 +19,105 @@ float lerp(float a, float b, float t) {
 }
 }  // namespace
 
-// ---- how composites step their children ----
-//
-// A composite looks at each child's exact type once, when it is made, and then steps it without a
-// virtual call where it can: every frame of a RepeatForever(Sequence(MoveBy, ScaleTo)) would otherwise
-// go through half a dozen indirect calls. Only exact types are matched, so a subclass that overrides
-// step or isDone (or any action from outside this file) is always stepped through its own functions.
+// ---- step kinds (ActionStepper.h) ----
 
-namespace {
-enum StepKind : std::uint8_t {
-    kStepVirtual = 0,   // through the virtual step / isDone
-    kStepInterval = 1,  // ActionInterval's own step / isDone (only update is virtual)
-    kStepSequence = 2,  // Sequence's own step / isDone
-};
-
-std::uint8_t stepKindOf(const FiniteTimeAction& action) {
+std::uint8_t ActionStepper::kindOf(const Action& action) {
     const std::type_info& type = typeid(action);
-    // The built-in intervals that keep ActionInterval's step and isDone.
-    static const std::type_info* const intervals[] = {
-        &typeid(MoveTo),  &typeid(MoveBy),    &typeid(JumpBy),   &typeid(JumpTo),
-        &typeid(ScaleTo), &typeid(ScaleBy),   &typeid(RotateTo), &typeid(RotateBy),
-        &typeid(FadeIn),  &typeid(FadeOut),   &typeid(FadeTo),   &typeid(TintTo),
-        &typeid(TintBy),  &typeid(DelayTime), &typeid(EaseIn),   &typeid(EaseOut)};
+    if (type == typeid(MoveBy)) return kStepMoveBy;
+    if (type == typeid(ScaleTo) || type == typeid(ScaleBy)) return kStepScaleTo;
+    if (type == typeid(Sequence)) return kStepSequence;
+    if (type == typeid(MoveTo)) return kStepMoveTo;
+    if (type == typeid(RotateTo)) return kStepRotateTo;
+    if (type == typeid(RotateBy)) return kStepRotateBy;
+    if (type == typeid(DelayTime)) return kStepDelay;
+    if (type == typeid(RepeatForever)) return kStepRepeatForever;
+    if (type == typeid(Spawn)) return kStepSpawn;
+    if (type == typeid(Repeat)) return kStepRepeat;
+    // The other built-in intervals keep ActionInterval's step and isDone; only their update is virtual.
+    static const std::type_info* const intervals[] = {&typeid(JumpBy),  &typeid(JumpTo), &typeid(FadeIn),
+                                                      &typeid(FadeOut), &typeid(FadeTo), &typeid(TintTo),
+                                                      &typeid(TintBy),  &typeid(EaseIn), &typeid(EaseOut)};
     for (const std::type_info* interval : intervals)
         if (type == *interval) return kStepInterval;
-    if (type == typeid(Sequence)) return kStepSequence;
     return kStepVirtual;
 }
 
-// Two bits per child for the first 32 children; later ones are stepped through virtual calls.
-constexpr std::size_t kPackedKinds = 32;
-std::uint64_t packStepKinds(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+bool ActionStepper::isSealed(const Action& action) {
+    const std::type_info& type = typeid(action);
+    static const std::type_info* const leaves[] = {&typeid(MoveTo),   &typeid(MoveBy),   &typeid(JumpBy),
+                                                   &typeid(JumpTo),   &typeid(ScaleTo),  &typeid(ScaleBy),
+                                                   &typeid(RotateTo), &typeid(RotateBy), &typeid(DelayTime)};
+    for (const std::type_info* leaf : leaves)
+        if (type == *leaf) return true;
+    if (type == typeid(Sequence)) return static_cast<const Sequence&>(action).sealed_;
+    if (type == typeid(Spawn)) return static_cast<const Spawn&>(action).sealed_;
+    if (type == typeid(Repeat)) return static_cast<const Repeat&>(action).sealed_;
+    if (type == typeid(RepeatForever)) return static_cast<const RepeatForever&>(action).sealed_;
+    if (type == typeid(EaseIn) || type == typeid(EaseOut)) return static_cast<const EaseIn&>(action).sealed_;
+    return false;
+}
+
+std::uint64_t ActionStepper::packKinds(const std::vector<Ptr<FiniteTimeAction>>& actions) {
     std::uint64_t kinds = 0;
     for (std::size_t i = 0; i < actions.size() && i < kPackedKinds; ++i)
-        kinds |= std::uint64_t(stepKindOf(*actions[i])) << (2 * i);
+        kinds |= std::uint64_t(kindOf(*actions[i])) << (4 * i);
     return kinds;
 }
-std::uint8_t unpackStepKind(std::uint64_t kinds, std::size_t i) {
-    return i < kPackedKinds ? std::uint8_t((kinds >> (2 * i)) & 3) : std::uint8_t(kStepVirtual);
-}
 
-// The qualified calls pick the exact function without going through the vtable.
-inline void stepChild(std::uint8_t kind, FiniteTimeAction* child, float dt) {
-    switch (kind) {
-        case kStepInterval:
-            static_cast<ActionInterval*>(child)->ActionInterval::step(dt);
-            break;
-        case kStepSequence:
-            static_cast<Sequence*>(child)->Sequence::step(dt);
-            break;
-        default:
-            child->step(dt);
-    }
-}
-
-inline bool childDone(std::uint8_t kind, const FiniteTimeAction* child) {
-    switch (kind) {
-        case kStepInterval:
-            return static_cast<const ActionInterval*>(child)->ActionInterval::isDone();
-        case kStepSequence:
-            return static_cast<const Sequence*>(child)->Sequence::isDone();
-        default:
-            return child->isDone();
-    }
+namespace {
+bool allSealed(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    for (const auto& action : actions)
+        if (!ActionStepper::isSealed(*action)) return false;
+    return true;
 }
 }  // namespace
+
+void ActionStepper::startRunning(Sequence* sequence) {
+    sequence->running_ = sequence->actions_[sequence->current_].get();
+    sequence->runningKind_ = unpackKind(sequence->childKinds_, sequence->current_);
+    sequence->running_->startWithTarget(sequence->target_);
+    sequence->started_ = true;
+}
+
+float ActionStepper::finishRunning(Sequence* sequence) {
+    FiniteTimeAction* action = sequence->running_;
+    float leftover = action->getLeftover();
+    action->stop();
+    sequence->started_ = false;
+    ++sequence->current_;
+    return leftover;
+}
+
+void ActionStepper::repeatForeverWrapped(RepeatForever* repeat) {
+    FiniteTimeAction* inner = repeat->inner_.get();
+    const std::uint8_t kind = repeat->innerKind_;
+    float remaining = 0;
+    // As many steps and wraps as the checked loop in RepeatForever::step: the step that finished the
+    // inner action was its first.
+    for (int wraps = 1; wraps < kMaxWraps; ++wraps) {
+        if (!wrap(repeat, remaining)) return;
+        if (!stepSealedFinite(kind, inner, remaining)) return;
+    }
+    wrap(repeat, remaining);
+}
+
+bool ActionStepper::sequenceMovedOn(Sequence* sequence, float remaining) {
+    while (sequence->current_ < sequence->count_) {
+        startRunning(sequence);
+        if (!stepSealedShallow(sequence->runningKind_, sequence->running_, remaining)) return false;
+        remaining = finishRunning(sequence);
+    }
+    return true;
+}
+
+bool ActionStepper::wrap(RepeatForever* repeat, float& remaining) {
+    FiniteTimeAction* inner = repeat->inner_.get();
+    remaining = inner->getLeftover();
+    inner->stop();
+    ++repeat->loops_;
+    inner->startWithTarget(repeat->target_);
+    return inner->getDuration() > kTimeEpsilon;
+}
 
 // ---- ActionInterval ----
 
@@ -419,7 +454,8 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
     }
     actions_ = actions;
     count_ = std::uint32_t(actions_.size());
-    childKinds_ = packStepKinds(actions_);
+    childKinds_ = ActionStepper::packKinds(actions_);
+    sealed_ = allSealed(actions_);
     return initWithDuration(total);
 }
 
@@ -457,6 +493,10 @@ void Sequence::stop() {
 }
 
 void Sequence::step(float dt) {
+    if (sealed_ && target_) {
+        ActionStepper::sequenceSealed(this, dt);
+        return;
+    }
     elapsed_ += dt;
     advance(dt);
 }
@@ -472,18 +512,13 @@ void Sequence::advance(float dt) {
     Node* target = target_;
     const std::uint32_t count = count_;
     while (current_ < count) {
-        if (!started_) {
-            running_ = actions_[current_].get();
-            runningKind_ = unpackStepKind(childKinds_, current_);
-            running_->startWithTarget(target);
-            started_ = true;
-        }
+        if (!started_) ActionStepper::startRunning(this);
         FiniteTimeAction* action = running_;
         const std::uint8_t kind = runningKind_;
-        stepChild(kind, action, remaining);
+        ActionStepper::stepChecked(kind, action, remaining);
         // Stopped from inside the step (the node was cleaned up): nothing more to do.
         if (target_ != target || !started_) return;
-        if (!childDone(kind, action)) return;
+        if (!ActionStepper::doneChecked(kind, action)) return;
         remaining = action->getLeftover();
         action->stop();
         started_ = false;
@@ -514,7 +549,8 @@ bool Spawn::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         longest = std::max(longest, a->getDuration());
     }
     actions_ = actions;
-    childKinds_ = packStepKinds(actions_);
+    childKinds_ = ActionStepper::packKinds(actions_);
+    sealed_ = allSealed(actions_);
     return initWithDuration(longest);
 }
 
@@ -567,10 +603,10 @@ void Spawn::advance(float dt) {
     Node* target = target_;
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         if (finished_[i]) continue;
-        const std::uint8_t kind = unpackStepKind(childKinds_, i);
-        stepChild(kind, actions_[i].get(), dt);
+        const std::uint8_t kind = ActionStepper::unpackKind(childKinds_, i);
+        ActionStepper::stepChecked(kind, actions_[i].get(), dt);
         if (target_ != target) return;
-        if (childDone(kind, actions_[i].get())) {
+        if (ActionStepper::doneChecked(kind, actions_[i].get())) {
             actions_[i]->stop();
             finished_[i] = true;
         }
@@ -589,7 +625,8 @@ bool Repeat::init(Ptr<FiniteTimeAction> action, unsigned times) {
         return false;
     }
     inner_ = std::move(action);
-    innerKind_ = stepKindOf(*inner_);
+    innerKind_ = ActionStepper::kindOf(*inner_);
+    sealed_ = ActionStepper::isSealed(*inner_);
     times_ = times;
     return initWithDuration(inner_->getDuration() * float(times));
 }
@@ -635,9 +672,9 @@ void Repeat::advance(float dt) {
     Node* target = target_;
     FiniteTimeAction* inner = inner_.get();
     while (done_ < times_) {
-        stepChild(innerKind_, inner, remaining);
+        ActionStepper::stepChecked(innerKind_, inner, remaining);
         if (target_ != target || !target) return;
-        if (!childDone(innerKind_, inner)) return;
+        if (!ActionStepper::doneChecked(innerKind_, inner)) return;
         remaining = inner_->getLeftover();
         inner_->stop();
         ++done_;
@@ -657,7 +694,8 @@ bool RepeatForever::init(Ptr<FiniteTimeAction> action) {
         return false;
     }
     inner_ = std::move(action);
-    innerKind_ = stepKindOf(*inner_);
+    innerKind_ = ActionStepper::kindOf(*inner_);
+    sealed_ = ActionStepper::isSealed(*inner_);
     return true;
 }
 
@@ -682,14 +720,17 @@ void RepeatForever::stop() {
 }
 
 void RepeatForever::step(float dt) {
+    if (sealed_ && target_) {
+        ActionStepper::repeatForeverSealed(this, dt);
+        return;
+    }
     float remaining = dt;
     Node* target = target_;
     FiniteTimeAction* inner = inner_.get();
-    // A very long frame may wrap several times; the bound only guards against pathological durations.
-    for (int wraps = 0; wraps < 10000; ++wraps) {
-        stepChild(innerKind_, inner, remaining);
+    for (int wraps = 0; wraps < ActionStepper::kMaxWraps; ++wraps) {
+        ActionStepper::stepChecked(innerKind_, inner, remaining);
         if (target_ != target || !target) return;
-        if (!childDone(innerKind_, inner)) return;
+        if (!ActionStepper::doneChecked(innerKind_, inner)) return;
         remaining = inner->getLeftover();
         inner->stop();
         ++loops_;
@@ -711,6 +752,7 @@ bool EaseIn::init(Ptr<ActionInterval> action, float rate) {
         return false;
     }
     inner_ = std::move(action);
+    sealed_ = ActionStepper::isSealed(*inner_);
     rate_ = rate > 0 ? rate : 1;
     return initWithDuration(inner_->getDuration());
 }

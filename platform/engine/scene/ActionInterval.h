@@ -9,9 +9,11 @@
 //  - Spawn steps all its actions together; it is done when the longest is.
 //  - Repeat(action, n) runs the action n times (restarting it each time, so a MoveBy moves n times as far).
 //  - RepeatForever restarts its action forever; an action of duration 0 runs once per step.
-// The composites step a child whose exact type is one of the built-in intervals (or a Sequence) through
-// that type's own functions, without a virtual call per child per frame; any other child (a subclass
-// included) is stepped through its virtual step and isDone as before.
+// The composites step a child whose exact type is one of the built-in actions through that type's own
+// functions, without a virtual call per child per frame; any other child (a subclass included) is stepped
+// through its virtual step and isDone. A tree made only of built-in actions that set the node's transform
+// is sealed: stepping it runs no code from outside this module, so it is stepped without the re-entrancy
+// checks that callbacks need (ActionStepper.h).
 // "By" actions are relative to the state when they start; "To" actions go to an absolute state.
 // Rotation is in degrees, clockwise positive. Jumps are parabolic arcs of the given height.
 // FadeIn sets opacity 255 * t and FadeOut 255 * (1 - t) (they start from fully out / fully in).
@@ -27,6 +29,8 @@
 namespace engine {
 
 class ActionInterval : public FiniteTimeAction {
+    friend struct ActionStepper;
+
   public:
     bool isDone() const override;
     void startWithTarget(Node* target) override;
@@ -40,6 +44,8 @@ class ActionInterval : public FiniteTimeAction {
 };
 
 class MoveTo : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<MoveTo> create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
@@ -52,6 +58,8 @@ class MoveTo : public ActionInterval {
 };
 
 class MoveBy : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<MoveBy> create(float duration, const Vec2& delta);
     bool init(float duration, const Vec2& delta);
@@ -65,6 +73,8 @@ class MoveBy : public ActionInterval {
 };
 
 class JumpBy : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<JumpBy> create(float duration, const Vec2& delta, float height, int jumps);
     bool init(float duration, const Vec2& delta, float height, int jumps);
@@ -92,6 +102,8 @@ class JumpTo : public JumpBy {
 };
 
 class ScaleTo : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<ScaleTo> create(float duration, float scale);
     static Ptr<ScaleTo> create(float duration, float scaleX, float scaleY);
@@ -116,6 +128,8 @@ class ScaleBy : public ScaleTo {
 
 // Turns the shorter way to the angle.
 class RotateTo : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<RotateTo> create(float duration, float degrees);
     bool init(float duration, float degrees);
@@ -128,6 +142,8 @@ class RotateTo : public ActionInterval {
 };
 
 class RotateBy : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<RotateBy> create(float duration, float degrees);
     bool init(float duration, float degrees);
@@ -207,6 +223,8 @@ class DelayTime : public ActionInterval {
 };
 
 class Sequence : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     // Null when the list is empty or holds a null action.
     static Ptr<Sequence> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
@@ -235,12 +253,15 @@ class Sequence : public ActionInterval {
     std::uint32_t count_ = 0;  // actions_.size()
     std::uint8_t runningKind_ = 0;
     bool started_ = false;  // actions_[current_] has been started
+    bool sealed_ = false;   // every child is sealed (ActionStepper.h)
     float reached_ = 0;     // time handed to the children so far
     std::vector<Ptr<FiniteTimeAction>> actions_;
-    std::uint64_t childKinds_ = 0;  // how each child is stepped (two bits each, see the .cpp)
+    std::uint64_t childKinds_ = 0;  // how each child is stepped (four bits each, ActionStepper.h)
 };
 
 class Spawn : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<Spawn> create(std::initializer_list<Ptr<FiniteTimeAction>> actions);
     static Ptr<Spawn> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
@@ -259,11 +280,14 @@ class Spawn : public ActionInterval {
 
     std::vector<Ptr<FiniteTimeAction>> actions_;
     std::vector<bool> finished_;
-    std::uint64_t childKinds_ = 0;  // how each child is stepped (two bits each, see the .cpp)
+    std::uint64_t childKinds_ = 0;  // how each child is stepped (four bits each, ActionStepper.h)
     float reached_ = 0;
+    bool sealed_ = false;  // every child is sealed (ActionStepper.h)
 };
 
 class Repeat : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     // Null when the action is null or times is 0.
     static Ptr<Repeat> create(Ptr<FiniteTimeAction> action, unsigned times);
@@ -288,10 +312,13 @@ class Repeat : public ActionInterval {
     unsigned times_ = 1;
     unsigned done_ = 0;
     float reached_ = 0;
-    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (see the .cpp)
+    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (ActionStepper.h)
+    bool sealed_ = false;         // the inner action is sealed
 };
 
 class RepeatForever : public Action {
+    friend struct ActionStepper;
+
   public:
     static Ptr<RepeatForever> create(Ptr<FiniteTimeAction> action);
     bool init(Ptr<FiniteTimeAction> action);
@@ -310,11 +337,14 @@ class RepeatForever : public Action {
   private:
     Ptr<FiniteTimeAction> inner_;
     unsigned long loops_ = 0;
-    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (see the .cpp)
+    std::uint8_t innerKind_ = 0;  // how the inner action is stepped (ActionStepper.h)
+    bool sealed_ = false;         // the inner action is sealed
 };
 
 // Eases an interval action: progress t becomes t^rate (EaseIn) or t^(1/rate) (EaseOut).
 class EaseIn : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<EaseIn> create(Ptr<ActionInterval> action, float rate);
     bool init(Ptr<ActionInterval> action, float rate);
@@ -327,6 +357,7 @@ class EaseIn : public ActionInterval {
   protected:
     Ptr<ActionInterval> inner_;
     float rate_ = 2;
+    bool sealed_ = false;  // the inner action is sealed
 };
 
 class EaseOut : public EaseIn {

@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ActionStepper.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
 
 // ---- Slots ----
+
+void ActionManager::Slots::slotsChanged() {
+    const bool sole = size_ == 1 && first_ && ActionStepper::isSealed(*first_);
+    soleSealedKind_ = sole ? ActionStepper::kindOf(*first_) : kNotSealed;
+}
 
 void ActionManager::Slots::push(Ptr<Action> action) {
     if (size_ == 0) {
@@ -16,6 +22,7 @@ void ActionManager::Slots::push(Ptr<Action> action) {
         rest_.push_back(std::move(action));
     }
     ++size_;
+    slotsChanged();
 }
 
 void ActionManager::Slots::removeNulls() {
@@ -27,6 +34,7 @@ void ActionManager::Slots::removeNulls() {
     }
     size_ = std::uint32_t(kept);
     rest_.resize(kept > 0 ? kept - 1 : 0);
+    slotsChanged();
 }
 
 std::size_t ActionManager::Slots::countRunning() const {
@@ -192,6 +200,13 @@ void ActionManager::update(float dt) {
     for (std::size_t i = 0; i < count; ++i) {
         Node* target = entries_[i].target;
         if (!target || entries_[i].paused) continue;
+        const std::uint8_t sealedKind = entries_[i].actions.soleSealedKind();
+        if (sealedKind != Slots::kNotSealed) {
+            // Nothing in a sealed step can touch the node, its entry or the action manager.
+            Action* action = entries_[i].actions.get(0);
+            if (action && ActionStepper::stepSealed(sealedKind, action, dt)) removeSlot(i, 0);
+            continue;
+        }
         const std::size_t actionCount = entries_[i].actions.size();
         if (actionCount == 0) continue;
         // Keep the node alive while its actions step; a node that nobody owns is left alone.

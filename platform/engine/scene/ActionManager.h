@@ -16,6 +16,10 @@
 // Storage: one contiguous array of per-target entries, each holding its first action inline, so a frame
 // walks memory in order and does no look-up per action; the target-to-entry map serves only the calls
 // that name a target (add, remove, pause, queries).
+//
+// A target whose only action is sealed (built-in actions that run no game code, ActionStepper.h) is
+// stepped without virtual calls, without a reference on the node and without the checks after the step:
+// nothing that could remove the node or its actions runs during it.
 #pragma once
 
 #include <cstdint>
@@ -62,11 +66,18 @@ class ActionManager {
         // Drops the null slots, keeping the order of the others.
         void removeNulls();
         std::size_t countRunning() const;
+        // The step kind of the only action when there is one and it is sealed, else kNotSealed
+        // (ActionStepper.h). A removed action leaves its slot null until the sweep.
+        std::uint8_t soleSealedKind() const { return soleSealedKind_; }
+        static constexpr std::uint8_t kNotSealed = 0xff;
 
       private:
+        void slotsChanged();
+
         Ptr<Action> first_;
         std::vector<Ptr<Action>> rest_;
         std::uint32_t size_ = 0;
+        std::uint8_t soleSealedKind_ = kNotSealed;
     };
 
     struct Entry {

@@ -1,0 +1,217 @@
+// The per-frame stepping of the built-in actions, shared by the composites and the action manager.
+// Internal to the scene module: nothing outside it includes this header.
+//
+// Kinds: a composite (and the action manager, for a node's first action) looks at an action's exact
+// type once, when it takes the action, and keeps a step kind. Every frame then steps the action through
+// that type's own functions, with the small updates inlined, instead of a chain of virtual calls. Only
+// exact types are matched, so a subclass (which may override anything) is always kStepVirtual.
+//
+// Sealed: an action is sealed when stepping it, starting it and stopping it run only this module's code,
+// and that code only reads and sets the target's position, scale and rotation (Node's non-virtual
+// setters) and the action's own fields. Such a step cannot call back into game code, so it cannot remove
+// the node, remove or add actions, or pause the target. A sealed tree is stepped by stepSealed without
+// the checks that callbacks make necessary (was the node cleaned up, was the action stopped mid-step)
+// and without holding a reference on the node. Sealed: MoveTo, MoveBy, JumpBy, JumpTo, ScaleTo, ScaleBy,
+// RotateTo, RotateBy, DelayTime, and Sequence, Spawn, Repeat, RepeatForever, EaseIn and EaseOut whose
+// children are all sealed. Not sealed: fades and tints (opacity and colour setters are virtual), instant
+// actions (callbacks, visibility, removal) and anything else.
+//
+// Contract: stepSealed and friends must be given a started action (its target set) that is sealed; the
+// result is exactly what the virtual step would have done.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+enum StepKind : std::uint8_t {
+    kStepVirtual = 0,  // through the virtual step / isDone
+    kStepInterval,     // ActionInterval's own step / isDone, with the virtual update
+    kStepMoveTo,       // the intervals below: ActionInterval's step with the update inlined
+    kStepMoveBy,
+    kStepScaleTo,  // ScaleTo and ScaleBy (same update)
+    kStepRotateTo,
+    kStepRotateBy,
+    kStepDelay,
+    kStepSequence,
+    kStepSpawn,
+    kStepRepeat,
+    kStepRepeatForever,  // only at the top (it is not a finite action)
+};
+
+struct ActionStepper {
+    // The step kind of the action's exact type.
+    static std::uint8_t kindOf(const Action& action);
+    // See the top of this file.
+    static bool isSealed(const Action& action);
+
+    // Four bits per child for the first 16 children; later ones are stepped through virtual calls.
+    static constexpr std::size_t kPackedKinds = 16;
+    static std::uint64_t packKinds(const std::vector<Ptr<FiniteTimeAction>>& actions);
+    static std::uint8_t unpackKind(std::uint64_t kinds, std::size_t i) {
+        return i < kPackedKinds ? std::uint8_t((kinds >> (4 * i)) & 15) : std::uint8_t(kStepVirtual);
+    }
+
+    // ---- with checks: for trees that may run game code ----
+
+    // Steps the child by dt (what its step does); its target may be gone afterwards.
+    static void stepChecked(std::uint8_t kind, FiniteTimeAction* child, float dt) {
+        switch (kind) {
+            case kStepVirtual:
+                child->step(dt);
+                break;
+            case kStepInterval:
+                static_cast<ActionInterval*>(child)->ActionInterval::step(dt);
+                break;
+            case kStepSequence:
+                static_cast<Sequence*>(child)->Sequence::step(dt);
+                break;
+            case kStepSpawn:
+                static_cast<Spawn*>(child)->Spawn::step(dt);
+                break;
+            case kStepRepeat:
+                static_cast<Repeat*>(child)->Repeat::step(dt);
+                break;
+            default:
+                stepInterval(kind, static_cast<ActionInterval*>(child), dt);
+        }
+    }
+
+    static bool doneChecked(std::uint8_t kind, const FiniteTimeAction* child) {
+        switch (kind) {
+            case kStepVirtual:
+                return child->isDone();
+            case kStepSequence:
+                return static_cast<const Sequence*>(child)->Sequence::isDone();
+            case kStepSpawn:
+                return static_cast<const Spawn*>(child)->Spawn::isDone();
+            case kStepRepeat:
+                return static_cast<const Repeat*>(child)->Repeat::isDone();
+            default:
+                return intervalDone(child);
+        }
+    }
+
+    // ---- sealed: no checks (see the contract above) ----
+
+    // Steps a sealed action of the given kind by dt; returns whether it is done.
+    static bool stepSealed(std::uint8_t kind, Action* action, float dt) {
+        if (kind == kStepRepeatForever) {
+            repeatForeverSealed(static_cast<RepeatForever*>(action), dt);
+            return false;
+        }
+        return stepSealedFinite(kind, static_cast<FiniteTimeAction*>(action), dt);
+    }
+
+    // Most frames step the inner action without finishing it: that path stays inline and short.
+    static void repeatForeverSealed(RepeatForever* repeat, float dt) {
+        if (stepSealedFinite(repeat->innerKind_, repeat->inner_.get(), dt)) repeatForeverWrapped(repeat);
+    }
+
+    // Most frames step the running action without finishing it: that path stays inline and short.
+    static bool sequenceSealed(Sequence* sequence, float dt) {
+        sequence->elapsed_ += dt;
+        sequence->reached_ += dt;
+        // Started implies current_ < count_.
+        if (sequence->started_) {
+            if (!stepSealedShallow(sequence->runningKind_, sequence->running_, dt)) return false;
+            dt = finishRunning(sequence);
+        }
+        return sequenceMovedOn(sequence, dt);
+    }
+
+    // A very long frame may wrap a RepeatForever several times; the bound only guards against
+    // pathological durations.
+    static constexpr int kMaxWraps = 10000;
+
+    // ---- the parts ----
+
+    // Sets a built-in interval's state at progress t: its update(t), inlined for the simple ones.
+    static void update(std::uint8_t kind, ActionInterval* action, float t) {
+        Node* target = action->target_;
+        switch (kind) {
+            case kStepMoveTo: {
+                auto* move = static_cast<MoveTo*>(action);
+                if (target) target->setPosition(move->start_ + move->delta_ * t);
+                break;
+            }
+            case kStepMoveBy: {
+                auto* move = static_cast<MoveBy*>(action);
+                if (target) target->setPosition(move->start_ + move->delta_ * t);
+                break;
+            }
+            case kStepScaleTo: {
+                auto* scale = static_cast<ScaleTo*>(action);
+                if (!target) break;
+                target->setScaleX(scale->startX_ + scale->deltaX_ * t);
+                target->setScaleY(scale->startY_ + scale->deltaY_ * t);
+                break;
+            }
+            case kStepRotateTo: {
+                auto* rotate = static_cast<RotateTo*>(action);
+                if (target) target->setRotation(rotate->start_ + rotate->delta_ * t);
+                break;
+            }
+            case kStepRotateBy: {
+                auto* rotate = static_cast<RotateBy*>(action);
+                if (target) target->setRotation(rotate->start_ + rotate->delta_ * t);
+                break;
+            }
+            case kStepDelay:
+                break;
+            default:
+                action->update(t);
+        }
+    }
+
+    static bool intervalDone(const FiniteTimeAction* action) {
+        return action->elapsed_ + kTimeEpsilon >= action->duration_;
+    }
+
+    // ActionInterval::step for a built-in interval of the given kind.
+    static void stepInterval(std::uint8_t kind, ActionInterval* action, float dt) {
+        action->elapsed_ += dt;
+        float t = intervalDone(action) ? 1.0f : action->elapsed_ / action->duration_;
+        update(kind, action, t < 0 ? 0 : t);
+    }
+
+    static bool stepSealedFinite(std::uint8_t kind, FiniteTimeAction* action, float dt) {
+        if (kind == kStepSequence) return sequenceSealed(static_cast<Sequence*>(action), dt);
+        return stepSealedShallow(kind, action, dt);
+    }
+
+    // As stepSealedFinite, with a nested Sequence stepped out of line (so that the inlining stops).
+    static bool stepSealedShallow(std::uint8_t kind, FiniteTimeAction* action, float dt) {
+        switch (kind) {
+            case kStepVirtual:
+            case kStepSequence:
+            case kStepSpawn:
+            case kStepRepeat:
+                stepChecked(kind, action, dt);
+                return doneChecked(kind, action);
+            default:
+                stepInterval(kind, static_cast<ActionInterval*>(action), dt);
+                return intervalDone(action);
+        }
+    }
+
+    // Out of line: they run once per child, not once per frame.
+    // The inner action has just finished a run: restarts it and goes on stepping with the leftover.
+    static void repeatForeverWrapped(RepeatForever* repeat);
+    // Starts the next actions with the time left (each one finishing hands its leftover on); returns
+    // whether the sequence is done.
+    static bool sequenceMovedOn(Sequence* sequence, float remaining);
+    // Starts sequence->actions_[current_] and makes it the running one.
+    static void startRunning(Sequence* sequence);
+    // Stops the running action and moves on; returns the running action's leftover.
+    static float finishRunning(Sequence* sequence);
+    // Restarts the inner action after a run; remaining becomes its leftover. False when the step must end
+    // (an instant inner action runs once per step).
+    static bool wrap(RepeatForever* repeat, float& remaining);
+};
+
+}  // namespace engine
