@@ -132,4 +132,31 @@ TEST(SpecimenScreen, FollowsTheNextButtonAndTheSavedLanguage) {
     EXPECT_NE(indonesian.find("\"MXGameLanguageKey\": 2"), std::string::npos) << indonesian.substr(0, 400);
 }
 
+TEST(SpecimenScreen, EveryLanguageFitsItsColumnsAndHasEveryWordPicture) {
+    if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
+    char pattern[] = "/tmp/zilvo-specimen-XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string script = dir + "/script.txt";
+    {
+        std::ofstream out(script);
+        out << "wait 0.1\n";
+        for (int i = 1; i < kLanguageCount; ++i) out << "tap-frame btn_next.png\nwait 0.1\n";
+        out << "quit\n";
+    }
+    // Both resource sets: the small one through a small maximum texture size.
+    for (const char* extra : {"", " --max-texture 2048"}) {
+        const std::string err = dir + "/err.txt";
+        const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start languages --resources " +
+                                    kBuiltResources + extra + " --data-dir " + dir + "/data --script " + script +
+                                    " 2>" + err;
+        int status = std::system(command.c_str());
+        const std::string log = readFile(err);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+        EXPECT_EQ(log.find("does not fit"), std::string::npos) << extra << "\n" << log;
+        EXPECT_EQ(log.find("is missing from"), std::string::npos) << extra << "\n" << log;
+        EXPECT_EQ(log.find("does not take the values"), std::string::npos) << extra << "\n" << log;
+        EXPECT_EQ(log.find("not found"), std::string::npos) << extra << "\n" << log;
+    }
+}
+
 }  // namespace
