@@ -81,7 +81,8 @@ TEST(SpecimenAtlas, KeepsEachLanguagesWordPicturesApartFromTheSharedNames) {
     // Every language atlas names its frames alike, so a frame's texture tells which language it shows.
     for (int language : {2, 4, 0, 2}) {
         ASSERT_TRUE(desktop::loadLanguageFrames(language));
-        engine::Ptr<engine::SpriteFrame> frame = cache.findSpriteFrame(desktop::languageFrameName(language, "shop_title.png"));
+        engine::Ptr<engine::SpriteFrame> frame =
+            cache.findSpriteFrame(desktop::languageFrameName(language, "shop_title.png"));
         ASSERT_TRUE(frame && frame->texture()) << "language " << language;
         EXPECT_NE(frame->texture()->key().find(languageFiles(language).atlasTexture), std::string::npos)
             << "language " << language << " shows " << frame->texture()->key();
