@@ -10,6 +10,7 @@
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/CopyPlacement.h"
 #include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
 
@@ -36,6 +37,9 @@ Renderer::Renderer(SDL_Renderer* renderer, int maxTextureSize)
       store_(renderer, maxTextureSize > 0 ? maxTextureSize
                                           : (reportedMaxTextureSize(renderer) > 0 ? reportedMaxTextureSize(renderer)
                                                                                   : 4096)) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    copyPath_ = software_;
     vertices_.reserve(4096);
     indices_.reserve(6144);
 }
@@ -196,6 +200,33 @@ void Renderer::pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, co
     if (vertices_.size() >= 4000) flush();
 }
 
+bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, const AffineTransform& toWorld,
+                        const Corner corners[4]) {
+    const SDL_Color& color = corners[0].color;
+    for (int k = 1; k < 4; ++k) {
+        const SDL_Color& other = corners[k].color;
+        if (other.r != color.r || other.g != color.g || other.b != color.b || other.a != color.a) return false;
+    }
+    SDL_FPoint frame[3], texel[3];
+    for (int k = 0; k < 3; ++k) {
+        frame[k] = toPixels(toWorld.apply(corners[k].point));
+        texel[k] = SDL_FPoint{corners[k].uv.x * texelScale.x, corners[k].uv.y * texelScale.y};
+    }
+    CopyPlacement place;
+    if (!placeAsCopy(frame, texel, software_, &place)) return false;
+    flush();
+    Uint8 r, g, b, a;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(renderer_, texture, &place.source, &place.destination, place.angle, nullptr, place.flip);
+    SDL_SetTextureColorMod(texture, r, g, b);
+    SDL_SetTextureAlphaMod(texture, a);
+    ++stats_.copies;
+    return true;
+}
+
 void Renderer::flush() {
     if (vertices_.empty()) return;
     SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data(),
@@ -259,6 +290,7 @@ void Renderer::drawSprite(Sprite* sprite, const AffineTransform& toWorld) {
                    {Vec2(o.x + w, o.y), br, color},
                    {Vec2(o.x, o.y + h), tl, color},
                    {Vec2(o.x + w, o.y + h), tr, color}};
+    if (copyPath_ && copyQuad(sdl, SDL_FPoint{tw, th}, toWorld, c)) return;
     pushQuad(sdl, toWorld, c);
 }
 

@@ -14,6 +14,14 @@
 // laid-out lines, tinted; a shadow from a blurred copy of it, drawn first at the offset), LabelAtlas (one
 // quad per glyph), NineSliceSprite (its pieces), ClippingNode (see below). Other nodes draw nothing themselves but their children.
 //
+// Copy path: a textured sprite whose picture reaches the frame unskewed (a turn, a scale along its own axes,
+// a mirror and a move: the picture's edges stay at right angles in the frame, which a parent's non-uniform
+// scale under a child's turn breaks) and whose source is whole texture pixels is drawn with one
+// SDL_RenderCopyExF, tint and opacity as the texture's colour and alpha mod (put back afterwards); any
+// pending geometry is sent first so the drawing order stays the same. Everything else is geometry. SDL's
+// software renderer copies about twice as fast as it draws triangles, so the path is on there and off for
+// accelerated renderers, where one batched geometry call beats a call per sprite.
+//
 // Clipping: a clipping node shows its children only inside its stencil's world rectangle (a clip rect), or,
 // inverted, only in the up-to-four rectangles around it, each drawn in turn. Nested clipping intersects.
 // The alpha threshold on a rectangular stencil: the stencil counts only where its alpha is above the
@@ -62,9 +70,14 @@ public:
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     TextureStore& textureStore() { return store_; }
 
+    // Sprites without skew take the copy path while this is on; the default depends on the renderer (above).
+    void setCopyPathEnabled(bool enabled) { copyPath_ = enabled; }
+    bool copyPathEnabled() const { return copyPath_; }
+
     struct Stats {
-        unsigned quads = 0;
-        unsigned batches = 0;
+        unsigned quads = 0;    // drawn as geometry
+        unsigned batches = 0;  // SDL_RenderGeometry calls
+        unsigned copies = 0;   // sprites drawn with SDL_RenderCopyExF
     };
     const Stats& lastFrameStats() const { return stats_; }
 
@@ -88,6 +101,10 @@ private:
     void drawNineSlice(NineSliceSprite* sprite, const AffineTransform& toWorld);
     // Corners in order bottom-left, bottom-right, top-left, top-right.
     void pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, const Corner corners[4]);
+    // Draws the quad with one copy when placeAsCopy allows it and the corners share one colour; false
+    // (nothing drawn) otherwise. texelScale turns texture coordinates into texture pixels.
+    bool copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, const AffineTransform& toWorld,
+                  const Corner corners[4]);
     void flush();
     void setClip(const SDL_Rect* rect);
     SDL_FPoint toPixels(const Vec2& world) const;
@@ -107,6 +124,8 @@ private:
     bool clipOn_ = false;
     SDL_Rect clip_{0, 0, 0, 0};
     std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
+    bool software_ = false;  // SDL's software renderer
+    bool copyPath_ = false;
     Stats stats_;
 };
 
