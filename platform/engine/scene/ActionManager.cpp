@@ -79,11 +79,13 @@ void ActionManager::dropEntry(std::size_t entryIndex) {
     index_.erase(entry.target);
     entry.target = nullptr;
     entry.paused = false;
+    entry.refreshFastPath();
     ++droppedEntries_;
 }
 
 void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
     Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
+    entries_[entryIndex].refreshFastPath();
     queueSweep(entryIndex);
     // stop() may run code that adds actions (and so moves the entries): nothing is referenced across it.
     hold->stop();
@@ -105,6 +107,7 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
     entries_[index].actions.push(std::move(action));
+    entries_[index].refreshFastPath();
     return true;
 }
 
@@ -173,7 +176,10 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (target) entries_[findOrCreate(target, true)].paused = true;
+    if (!target) return;
+    Entry& entry = entries_[findOrCreate(target, true)];
+    entry.paused = true;
+    entry.refreshFastPath();
 }
 
 void ActionManager::resumeTarget(Node* target) {
@@ -181,6 +187,7 @@ void ActionManager::resumeTarget(Node* target) {
     if (it == index_.end()) return;
     Entry& entry = entries_[it->second];
     entry.paused = false;
+    entry.refreshFastPath();
     // A pause state was all it held: it goes with the next sweep.
     if (entry.actions.countRunning() == 0) queueSweep(it->second);
 }
@@ -198,15 +205,14 @@ void ActionManager::update(float dt) {
     // action steps, so every access after a step goes through the index again.
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Node* target = entries_[i].target;
-        if (!target || entries_[i].paused) continue;
-        const std::uint8_t sealedKind = entries_[i].actions.soleSealedKind();
-        if (sealedKind != Slots::kNotSealed) {
+        const std::uint8_t fastKind = entries_[i].fastKind;
+        if (fastKind != Slots::kNotSealed) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
-            Action* action = entries_[i].actions.get(0);
-            if (action && ActionStepper::stepSealed(sealedKind, action, dt)) removeSlot(i, 0);
+            if (ActionStepper::stepSealed(fastKind, entries_[i].actions.get(0), dt)) removeSlot(i, 0);
             continue;
         }
+        Node* target = entries_[i].target;
+        if (!target || entries_[i].paused) continue;
         const std::size_t actionCount = entries_[i].actions.size();
         if (actionCount == 0) continue;
         // Keep the node alive while its actions step; a node that nobody owns is left alone.
@@ -239,6 +245,7 @@ void ActionManager::sweep() {
         entry.queued = false;
         if (!entry.target) continue;
         entry.actions.removeNulls();
+        entry.refreshFastPath();
         if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);
     }
     sweepQueue_.clear();

@@ -85,6 +85,13 @@ class ActionManager {
         Slots actions;
         bool paused = false;
         bool queued = false;  // listed in sweepQueue_
+        // The step kind when the frame may step the only action straight away (the entry is live and
+        // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
+        // refreshFastPath after every change to the entry.
+        std::uint8_t fastKind = Slots::kNotSealed;
+        void refreshFastPath() {
+            fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
+        }
     };
 
     Entry* find(Node* target);

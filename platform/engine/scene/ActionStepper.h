@@ -130,35 +130,37 @@ struct ActionStepper {
 
     // ---- the parts ----
 
-    // Sets a built-in interval's state at progress t: its update(t), inlined for the simple ones.
+    // Sets a built-in interval's state at progress t: its update(t), inlined for the simple ones. With
+    // kTargetSet the caller guarantees a target (a started sealed action) and the null check goes.
+    template <bool kTargetSet = false>
     static void update(std::uint8_t kind, ActionInterval* action, float t) {
         Node* target = action->target_;
+        if (!kTargetSet && !target && kind >= kStepMoveTo && kind <= kStepRotateBy) return;
         switch (kind) {
             case kStepMoveTo: {
                 auto* move = static_cast<MoveTo*>(action);
-                if (target) target->setPosition(move->start_ + move->delta_ * t);
+                target->setPosition(move->start_ + move->delta_ * t);
                 break;
             }
             case kStepMoveBy: {
                 auto* move = static_cast<MoveBy*>(action);
-                if (target) target->setPosition(move->start_ + move->delta_ * t);
+                target->setPosition(move->start_ + move->delta_ * t);
                 break;
             }
             case kStepScaleTo: {
                 auto* scale = static_cast<ScaleTo*>(action);
-                if (!target) break;
                 target->setScaleX(scale->startX_ + scale->deltaX_ * t);
                 target->setScaleY(scale->startY_ + scale->deltaY_ * t);
                 break;
             }
             case kStepRotateTo: {
                 auto* rotate = static_cast<RotateTo*>(action);
-                if (target) target->setRotation(rotate->start_ + rotate->delta_ * t);
+                target->setRotation(rotate->start_ + rotate->delta_ * t);
                 break;
             }
             case kStepRotateBy: {
                 auto* rotate = static_cast<RotateBy*>(action);
-                if (target) target->setRotation(rotate->start_ + rotate->delta_ * t);
+                target->setRotation(rotate->start_ + rotate->delta_ * t);
                 break;
             }
             case kStepDelay:
@@ -185,18 +187,40 @@ struct ActionStepper {
     }
 
     // As stepSealedFinite, with a nested Sequence stepped out of line (so that the inlining stops).
+    // One dispatch: each simple interval kind gets its own copy of the step with its update inlined.
     static bool stepSealedShallow(std::uint8_t kind, FiniteTimeAction* action, float dt) {
         switch (kind) {
-            case kStepVirtual:
-            case kStepSequence:
-            case kStepSpawn:
-            case kStepRepeat:
-                stepChecked(kind, action, dt);
-                return doneChecked(kind, action);
-            default:
+            case kStepMoveTo:
+                return stepSealedLeaf<kStepMoveTo>(action, dt);
+            case kStepMoveBy:
+                return stepSealedLeaf<kStepMoveBy>(action, dt);
+            case kStepScaleTo:
+                return stepSealedLeaf<kStepScaleTo>(action, dt);
+            case kStepRotateTo:
+                return stepSealedLeaf<kStepRotateTo>(action, dt);
+            case kStepRotateBy:
+                return stepSealedLeaf<kStepRotateBy>(action, dt);
+            case kStepDelay:
+                return stepSealedLeaf<kStepDelay>(action, dt);
+            case kStepInterval:
+                // The update is virtual here: done is read after it, as ActionInterval's step does.
                 stepInterval(kind, static_cast<ActionInterval*>(action), dt);
                 return intervalDone(action);
+            default:
+                stepChecked(kind, action, dt);
+                return doneChecked(kind, action);
         }
+    }
+
+    // A simple interval's update leaves its time alone, so done is known before the update.
+    template <std::uint8_t kKind>
+    static bool stepSealedLeaf(FiniteTimeAction* action, float dt) {
+        auto* interval = static_cast<ActionInterval*>(action);
+        interval->elapsed_ += dt;
+        const bool done = intervalDone(interval);
+        float t = done ? 1.0f : interval->elapsed_ / interval->duration_;
+        update<true>(kKind, interval, t < 0 ? 0 : t);
+        return done;
     }
 
     // Out of line: they run once per child, not once per frame.
