@@ -54,6 +54,11 @@ int runDemo(DesktopGame& game) {
     std::vector<std::string> screens;
     std::string last;
     double nextTap = 1.0;
+    // Each new screen is shot as it appears and shot again, over the same file, once it has settled
+    // (screens fade and slide in), so even a screen that leaves at once has its picture.
+    const double settle = 1.0;
+    std::string shotPath;
+    double settledAt = -1;
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
         std::string screen = runningScreen();
@@ -63,8 +68,13 @@ int runDemo(DesktopGame& game) {
             if (!options.screenshots.empty()) {
                 char name[32];
                 std::snprintf(name, sizeof name, "%02zu-", screens.size());
-                game.screenshot(options.screenshots + "/" + name + fileSafe(screen) + ".png");
+                shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
+                game.screenshot(shotPath);
+                settledAt = game.gameTime() + settle;
             }
+        } else if (settledAt >= 0 && game.gameTime() >= settledAt) {
+            game.screenshot(shotPath);
+            settledAt = -1;
         }
         if (game.gameTime() >= nextTap) {
             nextTap += tapEvery;
