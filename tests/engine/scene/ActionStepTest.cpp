@@ -124,7 +124,9 @@ TEST_F(ActionStepTest, ABuiltInActionRemovedByAnEarlierNodesCallbackIsNotStepped
         stopped->stopAllActions();
         removed->removeFromParent();
     }));
-    Action* move = stopped->runAction(MoveBy::create(1, Vec2(60, 0)));
+    // Held here: the manager releases a removed action at the end of the frame.
+    Ptr<Action> move = MoveBy::create(1, Vec2(60, 0));
+    stopped->runAction(move);
     removed->runAction(RepeatForever::create(seq({MoveBy::create(1, Vec2(60, 0)), ScaleTo::create(1, 2)})));
     steps(1);
     EXPECT_EQ(stopped->getPositionX(), 0);
