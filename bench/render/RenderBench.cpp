@@ -1,6 +1,8 @@
 // Drawing cost on the software renderer at 1024x800: a battle-like scene (500 sprites, 20 labels) through
-// the engine's renderer, against a raw loop that sends the same quads to SDL_RenderGeometry in the same
-// run; headless frames of an idle scene; and the peak memory of a headless sample run with screenshots.
+// the engine's renderer, against raw loops that send the same pictures to SDL_RenderGeometry or to
+// SDL_RenderCopyExF in the same run; the engine with its sprite copy path on and off, offscreen and in a
+// window (where SDL picks an accelerated renderer when it has one); headless frames of an idle scene; and
+// the peak memory of a headless sample run with screenshots.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -58,6 +60,13 @@ Battle makeBattle() {
     return b;
 }
 
+void reportPaths(benchmark::State& state, const Renderer& renderer) {
+    state.counters["copies"] = renderer.lastFrameStats().copies;
+    state.counters["quads"] = renderer.lastFrameStats().quads;
+    state.counters["batches"] = renderer.lastFrameStats().batches;
+}
+
+// The engine as it ships (the copy path on, as for every software renderer).
 void BM_EngineBattleFrame(benchmark::State& state) {
     Battle b = makeBattle();
     b.renderer->draw(b.scene);  // warm the texture and label caches
@@ -65,10 +74,35 @@ void BM_EngineBattleFrame(benchmark::State& state) {
         b.renderer->draw(b.scene);
         SDL_RenderFlush(b.target->renderer());
     }
-    state.counters["quads"] = b.renderer->lastFrameStats().quads;
-    state.counters["batches"] = b.renderer->lastFrameStats().batches;
+    reportPaths(state, *b.renderer);
 }
 BENCHMARK(BM_EngineBattleFrame)->Unit(benchmark::kMillisecond);
+
+// The choice measured: the same frames with the copy path off (0) and on (1), alternated in one loop.
+void BM_EngineCopyPathChoice(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Battle b = makeBattle();
+    b.renderer->draw(b.scene);
+    double seconds[2] = {0, 0};
+    unsigned copies[2] = {0, 0};
+    for (auto _ : state) {
+        for (int on = 0; on < 2; ++on) {
+            b.renderer->setCopyPathEnabled(on == 1);
+            auto t0 = Clock::now();
+            b.renderer->draw(b.scene);
+            SDL_RenderFlush(b.target->renderer());
+            seconds[on] += std::chrono::duration<double>(Clock::now() - t0).count();
+            copies[on] = b.renderer->lastFrameStats().copies;
+        }
+    }
+    const double frames = double(state.iterations());
+    state.counters["geometry_ms"] = seconds[0] * 1000.0 / frames;
+    state.counters["copy_ms"] = seconds[1] * 1000.0 / frames;
+    state.counters["copy/geometry"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+    state.counters["copies_on"] = copies[1];
+    state.counters["copies_off"] = copies[0];
+}
+BENCHMARK(BM_EngineCopyPathChoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same picture without the engine: the vertices are captured once and then replayed with one
 // SDL_RenderGeometry call per texture run, as a hand-written loop would.
@@ -171,6 +205,140 @@ void BM_RenderRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same sprites without the engine through SDL's copy path: source rectangle, destination, turn and
+// tint taken once from the nodes, then one SDL_RenderCopyExF each, and the labels' pictures copied.
+struct RawCopy {
+    SDL_Texture* texture;
+    SDL_Rect source;
+    SDL_FRect destination;
+    double angle;
+    Color3B tint;
+};
+
+struct RawCopies {
+    SDL_Renderer* renderer = nullptr;
+    std::vector<RawCopy> copies;
+    SDL_Texture* labelTexture = nullptr;
+    ~RawCopies() {
+        if (labelTexture) SDL_DestroyTexture(labelTexture);
+    }
+};
+
+void captureRawCopies(Battle& b, RawCopies& raw) {
+    b.renderer->draw(b.scene);
+    raw.renderer = b.target->renderer();
+    for (const auto& child : b.scene->getChildren()) {
+        auto* sprite = dynamic_cast<Sprite*>(child.get());
+        if (!sprite) continue;
+        SDL_Texture* texture = b.renderer->textureStore().texture(sprite->getTexture());
+        Rect px = sprite->getTextureRectInPixels();
+        SDL_Rect src = {int(px.minX()), int(px.minY()), int(px.size.width), int(px.size.height)};
+        float w = px.size.width * sprite->getScaleX(), h = px.size.height * sprite->getScaleY();
+        SDL_FRect dst = {sprite->getPositionX() - w / 2, 800 - sprite->getPositionY() - h / 2, w, h};
+        raw.copies.push_back({texture, src, dst, sprite->getRotation(), sprite->getColor()});
+    }
+    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1, Size(140, 30),
+                                        {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
+    raw.labelTexture = SDL_CreateTextureFromSurface(raw.renderer, text);
+    SDL_SetTextureBlendMode(raw.labelTexture, SDL_BLENDMODE_BLEND);
+    SDL_FreeSurface(text);
+    for (int i = 0; i < 20; ++i) {
+        float x = float(60 + (i % 5) * 200) - 70, y = 800 - float(100 + (i / 5) * 150) - 15;
+        raw.copies.push_back({raw.labelTexture, {0, 0, 140, 30}, {x, y, 140, 30}, 0, Color3B(255, 255, 255)});
+    }
+}
+
+void drawRawCopies(const RawCopies& raw) {
+    SDL_Renderer* r = raw.renderer;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    for (const RawCopy& c : raw.copies) {
+        SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_RenderCopyExF(r, c.texture, &c.source, &c.destination, c.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderFlush(r);
+}
+
+void BM_RawCopyFrame(benchmark::State& state) {
+    Battle b = makeBattle();
+    RawCopies raw;
+    captureRawCopies(b, raw);
+    for (auto _ : state) drawRawCopies(raw);
+}
+BENCHMARK(BM_RawCopyFrame)->Unit(benchmark::kMillisecond);
+
+// Engine and raw copy frames alternated in one loop: engine / raw copies.
+void BM_RenderCopyRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Battle b = makeBattle();
+    RawCopies raw;
+    captureRawCopies(b, raw);
+    double engineSeconds = 0, rawSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        b.renderer->draw(b.scene);
+        SDL_RenderFlush(b.target->renderer());
+        auto t1 = Clock::now();
+        drawRawCopies(raw);
+        auto t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double frames = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds * 1000.0 / frames;
+    state.counters["raw_ms"] = rawSeconds * 1000.0 / frames;
+    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+    reportPaths(state, *b.renderer);
+}
+BENCHMARK(BM_RenderCopyRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same scene in a window, copy path off (0) and on (1), alternated: SDL's window renderer is the
+// accelerated one where the machine has it (under a software GL, still a GL renderer). Skipped without a
+// display.
+void BM_WindowCopyPathChoice(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no video");
+        return;
+    }
+    {
+        auto window = WindowTarget::create("bench", 1024, 800);
+        if (!window) {
+            state.SkipWithError("no window");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return;
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(window->renderer(), &info);
+        SDL_RenderSetVSync(window->renderer(), 0);
+        Battle b = makeBattle();
+        Renderer renderer(window->renderer());
+        renderer.setDesignScale(1, 1);
+        renderer.draw(b.scene);
+        double seconds[2] = {0, 0};
+        std::vector<uint8_t> pixel(4);
+        for (auto _ : state) {
+            for (int on = 0; on < 2; ++on) {
+                renderer.setCopyPathEnabled(on == 1);
+                auto t0 = Clock::now();
+                renderer.draw(b.scene);
+                // Reading a pixel back waits until the frame is really drawn.
+                SDL_Rect one{0, 0, 1, 1};
+                SDL_RenderReadPixels(window->renderer(), &one, SDL_PIXELFORMAT_ARGB8888, pixel.data(), 4);
+                seconds[on] += std::chrono::duration<double>(Clock::now() - t0).count();
+            }
+        }
+        const double frames = double(state.iterations());
+        state.counters["geometry_ms"] = seconds[0] * 1000.0 / frames;
+        state.counters["copy_ms"] = seconds[1] * 1000.0 / frames;
+        state.counters["copy/geometry"] = seconds[0] > 0 ? seconds[1] / seconds[0] : 0;
+        state.counters["software"] = (info.flags & SDL_RENDERER_SOFTWARE) ? 1 : 0;
+        state.SetLabel(info.name);
+        b.renderer.reset();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_WindowCopyPathChoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The copy path SDL offers for unskewed sprites, for the choice between it and geometry.
 void BM_RawCopyExFrame(benchmark::State& state) {
