@@ -18,6 +18,9 @@ namespace engine {
 
 namespace {
 
+// How many frames' worth of pixels a copied picture may cover (see copyQuad).
+constexpr double kMaxCopyAreaInFrames = 4;
+
 SDL_Color vertexColor(const Color3B& c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
 
 bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect* out) {
@@ -214,6 +217,10 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
     }
     CopyPlacement place;
     if (!placeAsCopy(frame, texel, software_, &place)) return false;
+    // SDL's software renderer scales and turns the whole picture into a scratch surface before clipping: a
+    // picture far larger than the frame costs more that way than triangles clipped to the frame.
+    if (double(place.destination.w) * place.destination.h > kMaxCopyAreaInFrames * double(outputW_) * outputH_)
+        return false;
     flush();
     Uint8 r, g, b, a;
     SDL_GetTextureColorMod(texture, &r, &g, &b);

@@ -1,5 +1,5 @@
 // Draws a node tree with SDL_Renderer: every picture is two triangles sent through SDL_RenderGeometry,
-// batched while the texture and the clip stay the same.
+// batched while the texture and the clip stay the same, except sprites that take the copy path (below).
 //
 // Order: a node's children with z < 0, then the node, then its other children, each list by z then arrival
 // (Node keeps them so). Invisible nodes are skipped with their subtree. Every node's full affine transform
@@ -18,7 +18,8 @@
 // a mirror and a move: the picture's edges stay at right angles in the frame, which a parent's non-uniform
 // scale under a child's turn breaks) and whose source is whole texture pixels is drawn with one
 // SDL_RenderCopyExF, tint and opacity as the texture's colour and alpha mod (put back afterwards); any
-// pending geometry is sent first so the drawing order stays the same. Everything else is geometry. SDL's
+// pending geometry is sent first so the drawing order stays the same. Everything else is geometry, and so
+// is a picture many times larger than the frame (SDL would scale all of it before clipping). SDL's
 // software renderer copies about twice as fast as it draws triangles, so the path is on there and off for
 // accelerated renderers, where one batched geometry call beats a call per sprite.
 //

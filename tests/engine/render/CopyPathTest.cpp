@@ -182,6 +182,14 @@ Ptr<Node> skewedByParent() {
     return parent;
 }
 
+Ptr<Node> farLargerThanTheFrame() {
+    auto s = Sprite::createWithTexture(uprightPicture(24, 16));
+    s->setPosition(50, 50);
+    s->setScale(40);
+    s->setRotation(10);
+    return s;
+}
+
 TEST_F(CopyPathTest, CopiesLookLikeGeometry) {
     const Case cases[] = {
         {"turned, scaled, tinted and half clear", turnedScaledTintedHalfClear, 1, 24 * 2.2f, 16 * 1.6f},
@@ -190,6 +198,7 @@ TEST_F(CopyPathTest, CopiesLookLikeGeometry) {
         {"mirrored by a negative scale", mirroredByNegativeScale, 1, 48, 24},
         {"turned atlas frame", turnedAtlasFrame, 1, 36, 24},
         {"skewed by its parent", skewedByParent, 0, 60, 16},
+        {"far larger than the frame", farLargerThanTheFrame, 0, 960, 640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
