@@ -72,6 +72,16 @@ bool allSealed(const std::vector<Ptr<FiniteTimeAction>>& actions) {
 }
 }  // namespace
 
+bool ActionStepper::stepSealedOther(std::uint8_t kind, FiniteTimeAction* action, float dt) {
+    if (kind == kStepInterval) {
+        // The update is virtual here: done is read after it, as ActionInterval's step does.
+        stepInterval(kind, static_cast<ActionInterval*>(action), dt);
+        return intervalDone(action);
+    }
+    stepChecked(kind, action, dt);
+    return doneChecked(kind, action);
+}
+
 void ActionStepper::startRunning(Sequence* sequence) {
     sequence->running_ = sequence->actions_[sequence->current_].get();
     sequence->runningKind_ = unpackKind(sequence->childKinds_, sequence->current_);

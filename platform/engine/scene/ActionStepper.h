@@ -202,13 +202,9 @@ struct ActionStepper {
                 return stepSealedLeaf<kStepRotateBy>(action, dt);
             case kStepDelay:
                 return stepSealedLeaf<kStepDelay>(action, dt);
-            case kStepInterval:
-                // The update is virtual here: done is read after it, as ActionInterval's step does.
-                stepInterval(kind, static_cast<ActionInterval*>(action), dt);
-                return intervalDone(action);
             default:
-                stepChecked(kind, action, dt);
-                return doneChecked(kind, action);
+                // Out of line, so that the simple cases above need no stack frame.
+                return stepSealedOther(kind, action, dt);
         }
     }
 
@@ -222,6 +218,9 @@ struct ActionStepper {
         update<true>(kKind, interval, t < 0 ? 0 : t);
         return done;
     }
+
+    // The kinds that stepSealedShallow does not inline: intervals with a virtual update and composites.
+    static bool stepSealedOther(std::uint8_t kind, FiniteTimeAction* action, float dt);
 
     // Out of line: they run once per child, not once per frame.
     // The inner action has just finished a run: restarts it and goes on stepping with the leftover.
