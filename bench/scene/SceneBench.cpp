@@ -2,12 +2,18 @@
 // against a baseline that applies the same arithmetic to 1,000 plain structs (SceneWorkload.h). Both run in
 // the same process; the Ratio benchmark times them side by side and reports engine / baseline.
 //
-// Figures (this machine, 2026-12-23; instructions from scene_profile under callgrind, per sprite per frame):
-//   before: engine 177 instructions, baseline 30; Ratio median 17.7 (engine ~0.048 ms a frame)
-//   after:  engine 171 instructions, baseline 30; Ratio median 6.3, range 5.9-7.6 (engine ~0.02-0.03 ms)
-// The gain is mostly memory: contiguous manager entries and pooled, line-aligned actions and nodes took
-// the last-level misses of a frame from ~3 per sprite to none. What remains is the three-level composite
-// (RepeatForever > Sequence > MoveBy/ScaleTo) with its safety checks and virtual update per frame.
+// Figures (this machine, 2026-12-23; instructions from scene_profile under callgrind, per sprite per frame;
+// ratios are the median of 5 runs, and vary with the machine's load because the baseline frame is short):
+//   first:  engine 177 instructions, baseline 30; Ratio median 17.7 (engine ~0.048 ms a frame)
+//   second: engine 171 instructions, baseline 30; Ratio median 6.3, range 5.9-7.6 (engine ~0.02-0.03 ms)
+//   third:  engine 67 instructions, baseline 30; Ratio median 3.5, range 2.9-3.7 (engine ~0.010-0.012 ms);
+//           the second's code measured 7.3 (range 7.1-7.3) under the same load just before
+// The second was mostly memory: contiguous manager entries and pooled, line-aligned actions and nodes took
+// the last-level misses of a frame from ~3 per sprite to none. The third is the step itself: a tree of
+// built-in actions that runs no game code (sealed, engine/scene/ActionStepper.h) is stepped straight from
+// the manager with one dispatch per level, the small updates inlined, and none of the re-entrancy checks,
+// node references and virtual calls that callbacks need. What remains per sprite is five cache lines
+// (entry, RepeatForever, Sequence, the running child, the node) against the baseline's one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
