@@ -19,7 +19,8 @@ void ActionManager::Slots::push(Ptr<Action> action) {
     if (size_ == 0) {
         first_ = std::move(action);
     } else {
-        rest_.push_back(std::move(action));
+        if (!rest_) rest_ = std::make_unique<std::vector<Ptr<Action>>>();
+        rest_->push_back(std::move(action));
     }
     ++size_;
     slotsChanged();
@@ -33,7 +34,7 @@ void ActionManager::Slots::removeNulls() {
         ++kept;
     }
     size_ = std::uint32_t(kept);
-    rest_.resize(kept > 0 ? kept - 1 : 0);
+    if (rest_) rest_->resize(kept > 0 ? kept - 1 : 0);
     slotsChanged();
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -60,8 +61,8 @@ class ActionManager {
     class Slots {
       public:
         std::size_t size() const { return size_; }
-        Action* get(std::size_t i) const { return i == 0 ? first_.get() : rest_[i - 1].get(); }
-        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : rest_[i - 1]; }
+        Action* get(std::size_t i) const { return i == 0 ? first_.get() : (*rest_)[i - 1].get(); }
+        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : (*rest_)[i - 1]; }
         void push(Ptr<Action> action);
         // Drops the null slots, keeping the order of the others.
         void removeNulls();
@@ -75,7 +76,8 @@ class ActionManager {
         void slotsChanged();
 
         Ptr<Action> first_;
-        std::vector<Ptr<Action>> rest_;
+        // Out of line, made on the first second action: keeps the entries that a frame walks small.
+        std::unique_ptr<std::vector<Ptr<Action>>> rest_;
         std::uint32_t size_ = 0;
         std::uint8_t soleSealedKind_ = kNotSealed;
     };

@@ -62,6 +62,9 @@ class Node : public Ref {
     virtual bool init() { return true; }
 
     // ---- transform ----
+    // Position, scale and rotation are plain fields, set without virtual calls: the built-in actions that
+    // set only these run no game code while they step, and are stepped on a short path for that
+    // (ActionStepper.h). Making one of these setters virtual would void that.
     void setPosition(const Vec2& position) { position_ = position; }
     void setPosition(float x, float y) { position_ = Vec2(x, y); }
     const Vec2& getPosition() const { return position_; }
