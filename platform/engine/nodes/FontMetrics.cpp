@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/nodes/LineBreaks.h"
 #include "engine/nodes/Utf8.h"
 
 namespace engine {
@@ -21,21 +22,11 @@ char32_t codePoint(const std::string& cp) {
     return 0;
 }
 
-// Letters that are written with the one before them and never start a line: Thai following vowels and
-// marks above and below (SARA A, MAI HAN-AKAT, SARA AA ... PHINTHU, LAKKHANGYAO, MAITAIKHU ... YAMAKKAN),
-// and combining accents.
-bool joinsPrevious(char32_t c) {
-    return c == 0x0E30 || (c >= 0x0E31 && c <= 0x0E3A) || c == 0x0E45 || (c >= 0x0E47 && c <= 0x0E4E) ||
-           (c >= 0x0300 && c <= 0x036F);
-}
-// Thai leading vowels (SARA E ... SARA AI MAIMALAI): written before the consonant they follow in speech,
-// so they never end a line.
-bool joinsNext(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
-
 // Breaks one paragraph (no "\n") into lines no wider than wrapWidth where possible. Spaces at a break are
 // dropped, so a wrapped line neither starts nor ends with them.
 void wrapParagraph(const std::string& paragraph, float wrapWidth,
-                   const std::function<float(const std::string&)>& widthOf, std::vector<std::string>* out) {
+                   const std::function<float(const std::string&)>& widthOf, const ThaiWordBreaker& thai,
+                   std::vector<std::string>* out) {
     std::string line;
     bool wrapped = false;
     auto pushLine = [&]() {
@@ -44,12 +35,12 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
         line.clear();
         wrapped = true;
     };
+    // Tokens run from one break opportunity to the next: a run of spaces, a word, or a Thai word.
+    const std::vector<std::size_t> breaks = lineBreakOpportunities(paragraph, thai);
     std::size_t i = 0;
-    while (i < paragraph.size()) {
-        // The next token: a run of spaces or a run of other code points.
-        bool space = paragraph[i] == ' ';
-        std::size_t end = i;
-        while (end < paragraph.size() && (paragraph[end] == ' ') == space) end += utf8::sequenceLength(paragraph, end);
+    for (std::size_t next = 0; i < paragraph.size(); ++next) {
+        const std::size_t end = next < breaks.size() ? breaks[next] : paragraph.size();
+        const bool space = paragraph[i] == ' ';
         std::string token = paragraph.substr(i, end - i);
         i = end;
         if (space) {
@@ -69,7 +60,7 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
                    (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
                 bytes += cps[count++].size();
             auto splitsLetter = [&](std::size_t at) {
-                return at < cps.size() && (joinsPrevious(codePoint(cps[at])) || joinsNext(codePoint(cps[at - 1])));
+                return at < cps.size() && keepsTogether(codePoint(cps[at - 1]), codePoint(cps[at]));
             };
             std::size_t cut = count, cutBytes = bytes;
             while (cut > 1 && splitsLetter(cut)) cutBytes -= cps[--cut].size();
@@ -102,13 +93,14 @@ const FontMetrics& FontMetrics::current() {
 }
 
 std::vector<std::string> layoutLines(const std::string& text, float wrapWidth,
-                                     const std::function<float(const std::string&)>& widthOf) {
+                                     const std::function<float(const std::string&)>& widthOf,
+                                     const ThaiWordBreaker& thai) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (true) {
         std::size_t newline = text.find('\n', start);
         std::string paragraph = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-        if (wrapWidth > 0) wrapParagraph(paragraph, wrapWidth, widthOf, &lines);
+        if (wrapWidth > 0) wrapParagraph(paragraph, wrapWidth, widthOf, thai, &lines);
         else lines.push_back(paragraph);
         if (newline == std::string::npos) break;
         start = newline + 1;

@@ -3,8 +3,8 @@
 // One implementation is installed process-wide. The default is a fixed-advance stand-in (every UTF-8 code
 // point 0.6 x size wide, lines 1.2 x size high) that tests rely on; the presentation layer installs metrics
 // from the real fonts. Both wrap the same way (layoutLines): explicit "\n" breaks; with a wrap width > 0,
-// words move to the next line when they do not fit, and a word wider than the box breaks between code
-// points (Thai is written without spaces).
+// words move to the next line when they do not fit (Thai, written without spaces, breaks between the words
+// of libthai's dictionary: LineBreaks.h), and a word wider than the box breaks between letters.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/nodes/LineBreaks.h"
 
 namespace engine {
 
@@ -48,8 +49,10 @@ public:
     TextLayout measure(const std::string& text, const TextStyle& style) const override;
 };
 
-// Splits text into lines as described above; widthOf measures one candidate line.
+// Splits text into lines as described above; widthOf measures one candidate line, thai finds the words
+// of Thai runs.
 std::vector<std::string> layoutLines(const std::string& text, float wrapWidth,
-                                     const std::function<float(const std::string&)>& widthOf);
+                                     const std::function<float(const std::string&)>& widthOf,
+                                     const ThaiWordBreaker& thai = ThaiWordBreaker::shared());
 
 }  // namespace engine
