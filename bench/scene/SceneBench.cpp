@@ -6,8 +6,8 @@
 // ratios are the median of 5 runs, and vary with the machine's load because the baseline frame is short):
 //   first:  engine 177 instructions, baseline 30; Ratio median 17.7 (engine ~0.048 ms a frame)
 //   second: engine 171 instructions, baseline 30; Ratio median 6.3, range 5.9-7.6 (engine ~0.02-0.03 ms)
-//   third:  engine 67 instructions, baseline 30; Ratio median 3.5, range 2.9-3.7 (engine ~0.010-0.012 ms);
-//           the second's code measured 7.3 (range 7.1-7.3) under the same load just before
+//   third:  engine 68 instructions, baseline 30; Ratio median 3.5 and 3.7 in two sets of 5 runs, range
+//           2.9-4.0 (engine ~0.010-0.012 ms); the second's code measured 7.3 (range 7.1-7.3) the same day
 // The second was mostly memory: contiguous manager entries and pooled, line-aligned actions and nodes took
 // the last-level misses of a frame from ~3 per sprite to none. The third is the step itself: a tree of
 // built-in actions that runs no game code (sealed, engine/scene/ActionStepper.h) is stepped straight from
