@@ -73,7 +73,12 @@ FileUtils& FileUtils::shared() {
 }
 
 void FileUtils::setResourceRoot(const std::string& directory) {
-    state().root = withTrailingSlash(directory);
+    // Full paths handed out are absolute, so that a full path looked up again still names the same file.
+    if (!directory.empty() && directory[0] != '/') {
+        state().root = withTrailingSlash(workingDirectory() + directory);
+    } else {
+        state().root = withTrailingSlash(directory);
+    }
 }
 
 const std::string& FileUtils::resourceRoot() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "engine/services/FileUtils.h"
@@ -93,4 +94,17 @@ TEST_F(FileUtilsTest, WritablePathIsCreatedWithTrailingSlash) {
     ASSERT_EQ(::rmdir(nested.c_str()), 0);
     EXPECT_EQ(files.getWritablePath(), nested + "/");
     EXPECT_EQ(::stat(nested.c_str(), &st), 0);
+}
+
+TEST_F(FileUtilsTest, ARelativeRootGivesAbsoluteFullPathsThatResolveAgain) {
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(root.path().c_str()), 0);
+    files.setResourceRoot("sub");
+    files.setSearchPaths({""});
+    std::string full = files.fullPathForFilename("inner.txt");
+    EXPECT_EQ(full, root.path() + "/sub/inner.txt");
+    // Loaders look a full path up again (an atlas's texture beside its plist): it must name the same file.
+    EXPECT_EQ(files.getStringFromFile(full), "inner");
+    ASSERT_EQ(::chdir(cwd), 0);
 }
