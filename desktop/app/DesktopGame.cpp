@@ -31,7 +31,7 @@
 
 #ifdef ZILVO_WITH_GAME
 #include "app/Common.h"
-#include "desktop/specimen/LanguageSpecimen.h"
+#include "desktop/languages/LanguageScreen.h"
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
 #include "engine/services/NotificationCenter.h"
@@ -192,7 +192,7 @@ bool DesktopGame::start(const Options& options) {
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
 #ifdef ZILVO_WITH_GAME
-    registerScreen("languages", [] { return LanguageSpecimen::scene(); });
+    registerScreen("languages", [] { return LanguageScreen::scene(); });
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });

@@ -1,4 +1,4 @@
-// Specimen texts: which text-table values the language screen shows, and a checked formatter for the
+// Sample texts: which text-table values the language screen shows, and a checked formatter for the
 // ones that are printf formats.
 //
 // A format comes from a data file, so it is never handed to printf as it stands: its conversions are read
@@ -32,15 +32,15 @@ std::string formatConversions(const std::string& format);
 // *matched (when given) false. Flags, width and precision of each conversion are kept.
 std::string formatText(const std::string& format, const std::vector<TextArg>& args, bool* matched = nullptr);
 
-// One line of the specimen: a text-table key, the arguments its format takes (none for plain texts), and
+// One line of the language screen: a text-table key, the arguments its format takes (none for plain texts), and
 // when an argument is itself a text of the table (a hero's name in "use_cocoa"), that key.
-struct SpecimenEntry {
+struct SampleText {
     const char* key;
     std::vector<TextArg> args;
     const char* textArgKey = nullptr;  // replaces the first 's' argument with this key's text
 };
 
 // The dozen values listed in the left column: titles, battle words, formats with numbers, messages.
-const std::vector<SpecimenEntry>& specimenRows();
+const std::vector<SampleText>& sampleRows();
 
 }  // namespace desktop

@@ -1,4 +1,4 @@
-// The language specimen: formats from text tables are filled only when their conversions match the values
+// The language screen: formats from text tables are filled only when their conversions match the values
 // passed; showing a language swaps the language atlas's frames; and the running screen follows the Next
 // button and the saved language number. Checks that need the built resources skip without them.
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "data/Languages.h"
-#include "desktop/specimen/LanguageSpecimen.h"
-#include "desktop/specimen/SpecimenText.h"
+#include "desktop/languages/LanguageScreen.h"
+#include "desktop/languages/SampleTexts.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/Texture.h"
 #include "engine/services/FileUtils.h"
@@ -36,7 +36,7 @@ struct FormatCase {
     const char* expected;
 };
 
-TEST(SpecimenFormat, FillsOnlyFormatsWhoseConversionsMatchTheValues) {
+TEST(SampleFormat, FillsOnlyFormatsWhoseConversionsMatchTheValues) {
     const FormatCase cases[] = {
         {"Wave %d", {TextArg::integer(5)}, true, "Wave 5"},
         {"%d/%d", {TextArg::integer(86), TextArg::integer(120)}, true, "86/120"},
@@ -61,20 +61,20 @@ TEST(SpecimenFormat, FillsOnlyFormatsWhoseConversionsMatchTheValues) {
     }
 }
 
-TEST(SpecimenFormat, ReadsConversionKindsInOrder) {
+TEST(SampleFormat, ReadsConversionKindsInOrder) {
     EXPECT_EQ(desktop::formatConversions("Use %d cocoa to buy %s?"), "ds");
     EXPECT_EQ(desktop::formatConversions("%-4d  %.1fs  %g"), "dff");
     EXPECT_EQ(desktop::formatConversions("100%% plain"), "");
     EXPECT_EQ(desktop::formatConversions("%p %n %"), "???");
 }
 
-TEST(SpecimenAtlas, KeepsEachLanguagesWordPicturesApartFromTheSharedNames) {
+TEST(SampleAtlas, KeepsEachLanguagesWordPicturesApartFromTheSharedNames) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
     engine::FileUtils::shared().setResourceRoot(kBuiltResources);
     engine::FileUtils::shared().setSearchPaths({"1024", ""});
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::shared();
     cache.removeSpriteFrames();
-    // The game's own language atlas, as a screen before the specimen loaded it.
+    // The game's own language atlas, as a screen before the language screen loaded it.
     cache.addSpriteFramesWithFile("lang_en.plist");
     engine::Ptr<engine::SpriteFrame> shared = cache.findSpriteFrame("shop_title.png");
     ASSERT_TRUE(shared);
@@ -99,9 +99,9 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-TEST(SpecimenScreen, FollowsTheNextButtonAndTheSavedLanguage) {
+TEST(LanguageScreenRun, FollowsTheNextButtonAndTheSavedLanguage) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
-    char pattern[] = "/tmp/zilvo-specimen-XXXXXX";
+    char pattern[] = "/tmp/zilvo-languages-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string script = dir + "/script.txt";
     std::ofstream(script) << "setting int MXGameLanguageKey 2\n"
@@ -133,9 +133,9 @@ TEST(SpecimenScreen, FollowsTheNextButtonAndTheSavedLanguage) {
     EXPECT_NE(indonesian.find("\"MXGameLanguageKey\": 2"), std::string::npos) << indonesian.substr(0, 400);
 }
 
-TEST(SpecimenScreen, EveryLanguageFitsItsColumnsAndHasEveryWordPicture) {
+TEST(LanguageScreenRun, EveryLanguageFitsItsColumnsAndHasEveryWordPicture) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
-    char pattern[] = "/tmp/zilvo-specimen-XXXXXX";
+    char pattern[] = "/tmp/zilvo-languages-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string script = dir + "/script.txt";
     {

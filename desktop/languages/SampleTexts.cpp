@@ -1,4 +1,4 @@
-#include "desktop/specimen/SpecimenText.h"
+#include "desktop/languages/SampleTexts.h"
 
 #include <cctype>
 #include <cstdio>
@@ -79,15 +79,15 @@ std::string formatText(const std::string& format, const std::vector<TextArg>& ar
     for (std::size_t i = 0; i < conversions.size(); ++i) {
         const Conversion& c = conversions[i];
         copyPlain(c.begin);
-        std::string spec = format.substr(c.begin, c.end - c.begin);
+        std::string conversion = format.substr(c.begin, c.end - c.begin);
         char buffer[128];
         int n = 0;
         if (c.kind == 'd') {
-            spec.back() = 'd';
-            spec.insert(spec.size() - 1, "l");
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), args[i].number);
+            conversion.back() = 'd';
+            conversion.insert(conversion.size() - 1, "l");
+            n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), args[i].number);
         } else if (c.kind == 'f') {
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), args[i].real);
+            n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), args[i].real);
         }
         if (c.kind == 's') {
             // Flags and width on a text are rare in the tables; the text goes in as it stands.
@@ -101,8 +101,8 @@ std::string formatText(const std::string& format, const std::vector<TextArg>& ar
     return out;
 }
 
-const std::vector<SpecimenEntry>& specimenRows() {
-    static const std::vector<SpecimenEntry> rows = {
+const std::vector<SampleText>& sampleRows() {
+    static const std::vector<SampleText> rows = {
         {"touch_to_start", {}},
         {"wave", {TextArg::integer(5)}},
         {"boss", {}},

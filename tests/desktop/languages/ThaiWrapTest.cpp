@@ -1,4 +1,4 @@
-// Wrapping the specimen's Thai texts in narrow boxes with the real font. Lines break between dictionary
+// Wrapping the language screen's Thai texts in narrow boxes with the real font. Lines break between dictionary
 // words, and only a word wider than its box is split; even then never between a consonant and the vowel or
 // mark that belongs to it, so no line starts with a following vowel or a mark and none ends with a leading
 // vowel.

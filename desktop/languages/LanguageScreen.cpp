@@ -1,10 +1,10 @@
-#include "desktop/specimen/LanguageSpecimen.h"
+#include "desktop/languages/LanguageScreen.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "data/Languages.h"
-#include "desktop/specimen/SpecimenText.h"
+#include "desktop/languages/SampleTexts.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/ColorLayer.h"
 #include "engine/nodes/Label.h"
@@ -138,15 +138,15 @@ bool loadLanguageFrames(int language) {
     return true;
 }
 
-Ptr<Scene> LanguageSpecimen::scene() {
+Ptr<Scene> LanguageScreen::scene() {
     auto scene = Scene::create();
-    auto layer = makeRef<LanguageSpecimen>();
+    auto layer = makeRef<LanguageScreen>();
     if (!scene || !layer) return nullptr;
     scene->addChild(layer);
     return scene;
 }
 
-bool LanguageSpecimen::init() {
+bool LanguageScreen::init() {
     if (!Layer::init()) return false;
     const Size size = Director::shared().getVisibleSize();
     SpriteFrameCache::shared().addSpriteFramesWithFile("ingame.plist");
@@ -187,19 +187,19 @@ bool LanguageSpecimen::init() {
     return true;
 }
 
-void LanguageSpecimen::update(float) {
+void LanguageScreen::update(float) {
     const int saved = MXGameConfig::getCurrentLanguage();
     if (saved == lastSaved_) return;
     lastSaved_ = saved;
     showLanguage(saved);
 }
 
-void LanguageSpecimen::showNextLanguage() {
+void LanguageScreen::showNextLanguage() {
     const int from = shown_ >= 0 && shown_ < kLanguageCount ? shown_ : -1;
     showLanguage((from + 1) % kLanguageCount);
 }
 
-void LanguageSpecimen::showLanguage(int language) {
+void LanguageScreen::showLanguage(int language) {
     shown_ = language;
     const LanguageFiles& files = languageFiles(language);
     table_ = loadTextTable(language);
@@ -209,13 +209,13 @@ void LanguageSpecimen::showLanguage(int language) {
     buildPage();
 }
 
-std::string LanguageSpecimen::text(const char* key) const {
+std::string LanguageScreen::text(const char* key) const {
     const char* value = Nubrix::textOr(table_.get(), key, nullptr);
     if (value) return value;
     return std::string("[") + key + "]";  // a missing text shows as its key, so the gap is visible
 }
 
-void LanguageSpecimen::buildPage() {
+void LanguageScreen::buildPage() {
     if (page_) page_->removeFromParent();
     auto page = Node::create();
     page_ = page.get();
@@ -243,14 +243,14 @@ void LanguageSpecimen::buildPage() {
     buildWordPictures();
 }
 
-Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* usedHeight) const {
+Ptr<Node> LanguageScreen::makeTextRows(float width, float fontSize, float* usedHeight) const {
     // Two aligned columns: the key (small, grey, the shared caption font) and the value in the language's
     // font, wrapped within its column; each row is as tall as its taller side. Built downwards from 0.
     const float keyWidth = 132, pad = 10, valueWidth = width - keyWidth - 5 * pad;
     auto column = Node::create();
     float y = -pad;
     bool shaded = false;
-    for (const SpecimenEntry& entry : specimenRows()) {
+    for (const SampleText& entry : sampleRows()) {
         std::string value = text(entry.key);
         if (!entry.args.empty()) {
             std::vector<TextArg> args = entry.args;
@@ -291,7 +291,7 @@ Ptr<Node> LanguageSpecimen::makeTextRows(float width, float fontSize, float* use
     return column;
 }
 
-void LanguageSpecimen::buildTextRows(float left, float top, float width, float bottom) {
+void LanguageScreen::buildTextRows(float left, float top, float width, float bottom) {
     // One size for every value, as large as lets the longest language's rows fit above the word pictures;
     // languages whose words run long wrap more and step down a point or two.
     float height = 0;
@@ -305,7 +305,7 @@ void LanguageSpecimen::buildTextRows(float left, float top, float width, float b
     page_->addChild(column);
 }
 
-Ptr<Node> LanguageSpecimen::makeRightColumn(float width, float fontSize, float* usedHeight) const {
+Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* usedHeight) const {
     // Built downwards from 0 like the rows; fontSize is the paragraph's size, the others keep to it.
     const float pad = 16, left = 0, k = fontSize / 19;
     auto column = Node::create();
@@ -399,7 +399,7 @@ Ptr<Node> LanguageSpecimen::makeRightColumn(float width, float fontSize, float* 
     return column;
 }
 
-void LanguageSpecimen::buildRightColumn(float left, float top, float width, float bottom) {
+void LanguageScreen::buildRightColumn(float left, float top, float width, float bottom) {
     float height = 0;
     Ptr<Node> column;
     for (float size = 19; size >= 13; size -= 1) {
@@ -411,7 +411,7 @@ void LanguageSpecimen::buildRightColumn(float left, float top, float width, floa
     page_->addChild(column);
 }
 
-void LanguageSpecimen::buildWordPictures() {
+void LanguageScreen::buildWordPictures() {
     const Size size = Director::shared().getVisibleSize();
     const float bottom = kStripBottom, height = kStripHeight;
     auto strip = makePanel(size.width - 32, height, Color4B(60, 48, 96, 200));

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Screenshots of the language screen in all five languages, one headless run each.
-#   desktop/specimen/screenshots.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to BUILD_DIR/specimen)
+#   desktop/languages/screenshots.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to BUILD_DIR/languages)
 # Needs the `zilvo` and `resources` targets built in BUILD_DIR.
 set -euo pipefail
 build=$(cd "${1:?usage: screenshots.sh BUILD_DIR [OUT_DIR]}" && pwd)
-out=${2:-$build/specimen}
+out=${2:-$build/languages}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)

@@ -1,4 +1,4 @@
-// The language specimen screen (`--start languages`): one language at a time, with its title in the title
+// The language screen (`--start languages`): one language at a time, with its title in the title
 // bar, a dozen of its text-table values in its font (plain words, formats filled with sample numbers, a
 // wrapped paragraph, button words) and rows of its atlas's word pictures.
 //
@@ -22,7 +22,7 @@ class Node;
 
 namespace desktop {
 
-class LanguageSpecimen : public engine::Layer {
+class LanguageScreen : public engine::Layer {
 public:
     static engine::Ptr<engine::Scene> scene();
     bool init() override;
