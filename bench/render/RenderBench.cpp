@@ -181,19 +181,17 @@ void BM_RawGeometryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RawGeometryFrame)->Unit(benchmark::kMillisecond);
 
-// Engine and raw frames alternated in one loop, so both see the same machine load: engine / raw.
-void BM_RenderRatio(benchmark::State& state) {
+// Engine and raw frames alternated in one loop, so both see the same machine load; reports engine / raw.
+template <class DrawRaw>
+void timeSideBySide(benchmark::State& state, Battle& b, DrawRaw drawRawFrame) {
     using Clock = std::chrono::steady_clock;
-    Battle b = makeBattle();
-    RawQuads raw;
-    captureRaw(b, raw);
     double engineSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         b.renderer->draw(b.scene);
         SDL_RenderFlush(b.target->renderer());
         auto t1 = Clock::now();
-        drawRaw(raw);
+        drawRawFrame();
         auto t2 = Clock::now();
         engineSeconds += std::chrono::duration<double>(t1 - t0).count();
         rawSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -202,6 +200,14 @@ void BM_RenderRatio(benchmark::State& state) {
     state.counters["engine_ms"] = engineSeconds * 1000.0 / frames;
     state.counters["raw_ms"] = rawSeconds * 1000.0 / frames;
     state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+}
+
+// Engine / the raw geometry loop.
+void BM_RenderRatio(benchmark::State& state) {
+    Battle b = makeBattle();
+    RawQuads raw;
+    captureRaw(b, raw);
+    timeSideBySide(state, b, [&raw] { drawRaw(raw); });
 }
 BENCHMARK(BM_RenderRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -267,27 +273,12 @@ void BM_RawCopyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RawCopyFrame)->Unit(benchmark::kMillisecond);
 
-// Engine and raw copy frames alternated in one loop: engine / raw copies.
+// Engine / the raw copy loop.
 void BM_RenderCopyRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     Battle b = makeBattle();
     RawCopies raw;
     captureRawCopies(b, raw);
-    double engineSeconds = 0, rawSeconds = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        b.renderer->draw(b.scene);
-        SDL_RenderFlush(b.target->renderer());
-        auto t1 = Clock::now();
-        drawRawCopies(raw);
-        auto t2 = Clock::now();
-        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
-        rawSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double frames = double(state.iterations());
-    state.counters["engine_ms"] = engineSeconds * 1000.0 / frames;
-    state.counters["raw_ms"] = rawSeconds * 1000.0 / frames;
-    state.counters["ratio"] = rawSeconds > 0 ? engineSeconds / rawSeconds : 0;
+    timeSideBySide(state, b, [&raw] { drawRawCopies(raw); });
     reportPaths(state, *b.renderer);
 }
 BENCHMARK(BM_RenderCopyRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
