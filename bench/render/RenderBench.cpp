@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,8 @@ void BM_SampleRunPeakMemory(benchmark::State& state) {
     std::fclose(f);
     long peakKb = 0;
     for (auto _ : state) {
+        // The child's own peak, VmHWM of its address space, read from /proc while it runs: its ru_maxrss
+        // would also count this process's pages, which the child holds between fork and exec.
         pid_t child = fork();
         if (child == 0) {
             std::string exe = std::string(ZILVO_BENCH_BINARY_DIR) + "/zilvo";
@@ -398,10 +401,22 @@ void BM_SampleRunPeakMemory(benchmark::State& state) {
                   "--script", script.c_str(), (char*)nullptr);
             _exit(127);
         }
+        const std::string status_path = "/proc/" + std::to_string(child) + "/status";
         int status = 0;
-        struct rusage usage;
-        wait4(child, &status, 0, &usage);
-        peakKb = usage.ru_maxrss;
+        bool execed = false;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            FILE* proc = std::fopen(status_path.c_str(), "r");
+            if (proc) {
+                char line[256];
+                while (std::fgets(line, sizeof line, proc)) {
+                    if (std::strncmp(line, "Name:", 5) == 0) execed = std::strstr(line, "zilvo") != nullptr;
+                    long kb = 0;
+                    if (execed && std::sscanf(line, "VmHWM: %ld kB", &kb) == 1 && kb > peakKb) peakKb = kb;
+                }
+                std::fclose(proc);
+            }
+            usleep(2000);
+        }
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zilvo failed");
     }
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
