@@ -1,7 +1,8 @@
 #include "engine/core/Value.h"
 
-#include <cerrno>
 #include <cinttypes>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,21 +19,29 @@ const ValueDict& emptyDict() {
     return d;
 }
 
-// Leading-number parse: optional spaces, sign, digits; "12abc" -> 12, "abc" -> 0.
+// Leading-number parse: optional spaces, sign, digits; "12abc" -> 12, no number at all -> fallback.
+// Out-of-range digits saturate (strtoll's own behaviour).
 int64_t leadingInt(const std::string& s, int64_t fallback) {
     const char* p = s.c_str();
     char* end = nullptr;
-    errno = 0;
     long long v = std::strtoll(p, &end, 10);
-    if (end == p) return fallback == 0 ? 0 : fallback;
-    return static_cast<int64_t>(v);
+    return end == p ? fallback : static_cast<int64_t>(v);
 }
 double leadingDouble(const std::string& s, double fallback) {
     const char* p = s.c_str();
     char* end = nullptr;
     double v = std::strtod(p, &end);
-    if (end == p) return fallback == 0 ? 0 : fallback;
-    return v;
+    return end == p ? fallback : v;
+}
+
+// A real as an integer, truncated toward zero. Converting a double outside the target's range (or NaN)
+// is undefined behaviour, and reals come from files, so the range ends saturate and NaN gives the fallback.
+int64_t saturatedInt64(double real, int64_t fallback) {
+    if (std::isnan(real)) return fallback;
+    // 2^63 is exactly representable; every double below it converts.
+    if (real >= 9223372036854775808.0) return INT64_MAX;
+    if (real <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(real);
 }
 }  // namespace
 
@@ -117,13 +126,17 @@ bool Value::asBool(bool fallback) const {
     }
 }
 
-int Value::asInt(int fallback) const { return static_cast<int>(asInt64(fallback)); }
+int Value::asInt(int fallback) const {
+    // Saturate rather than wrap: "4294967297" must not read as 1.
+    int64_t n = asInt64(fallback);
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+}
 
 int64_t Value::asInt64(int64_t fallback) const {
     switch (type_) {
         case Type::Bool:
         case Type::Integer: return int_;
-        case Type::Real: return static_cast<int64_t>(real_);
+        case Type::Real: return saturatedInt64(real_, fallback);
         case Type::String: return leadingInt(string_, fallback);
         default: return fallback;
     }

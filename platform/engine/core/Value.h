@@ -81,7 +81,8 @@ public:
     bool isDict() const { return type_ == Type::Dict; }
 
     // Conversions; a string converts by its leading number ("12abc" -> 12, "abc" -> 0), a bool to 0/1,
-    // "true"/"yes" strings to true; containers and Null give the default.
+    // "true"/"yes" strings to true; containers and Null give the default. Numbers beyond the target's range
+    // saturate at its ends; a NaN real gives the default.
     bool asBool(bool fallback = false) const;
     int asInt(int fallback = 0) const;
     int64_t asInt64(int64_t fallback = 0) const;

@@ -4,6 +4,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -68,6 +71,29 @@ TEST(Value, ConversionsAreForgiving) {
         EXPECT_EQ(c.v.asString(), c.s);
     }
     EXPECT_EQ(engine::Value(0.1).asString(), "0.1");
+}
+
+TEST(Value, OutOfRangeNumbersSaturateInsteadOfWrapping) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        engine::Value v;
+        int i;
+        int64_t i64;
+    } cases[] = {
+        {engine::Value(1e300), INT_MAX, INT64_MAX},
+        {engine::Value(-1e300), INT_MIN, INT64_MIN},
+        {engine::Value(inf), INT_MAX, INT64_MAX},
+        {engine::Value(-inf), INT_MIN, INT64_MIN},
+        {engine::Value(std::nan("")), -3, -3},
+        {engine::Value(5e9), INT_MAX, int64_t{5000000000}},
+        {engine::Value(int64_t{4294967297}), INT_MAX, int64_t{4294967297}},
+        {engine::Value("4294967297"), INT_MAX, int64_t{4294967297}},
+        {engine::Value("-99999999999999999999"), INT_MIN, INT64_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.v.asInt(-3), c.i) << c.v.asString();
+        EXPECT_EQ(c.v.asInt64(-3), c.i64) << c.v.asString();
+    }
 }
 
 TEST(Value, CopiesAreIndependent) {
