@@ -13,15 +13,6 @@ std::shared_ptr<const FontMetrics>& installed() {
     return metrics;
 }
 
-// The code point of a one- to three-byte UTF-8 sequence (0 for anything else: no break rule needs more).
-char32_t codePoint(const std::string& cp) {
-    const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(cp[i])); };
-    if (cp.size() == 1) return byte(0);
-    if (cp.size() == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (cp.size() == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return 0;
-}
-
 // Breaks one paragraph (no "\n") into lines no wider than wrapWidth where possible. Spaces at a break are
 // dropped, so a wrapped line neither starts nor ends with them.
 void wrapParagraph(const std::string& paragraph, float wrapWidth,
@@ -60,7 +51,7 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
                    (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
                 bytes += cps[count++].size();
             auto splitsLetter = [&](std::size_t at) {
-                return at < cps.size() && keepsTogether(codePoint(cps[at - 1]), codePoint(cps[at]));
+                return at < cps.size() && keepsTogether(utf8::codePointAt(cps[at - 1], 0), utf8::codePointAt(cps[at], 0));
             };
             std::size_t cut = count, cutBytes = bytes;
             while (cut > 1 && splitsLetter(cut)) cutBytes -= cps[--cut].size();

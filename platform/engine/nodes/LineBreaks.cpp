@@ -8,16 +8,6 @@
 namespace engine {
 
 namespace {
-// The code point of the UTF-8 sequence of n bytes at s[i] (0 for anything but one to three bytes: no
-// break rule needs more). n comes from utf8::sequenceLength, so the sequence is well formed.
-char32_t codePointAt(const std::string& s, std::size_t i, std::size_t n) {
-    const auto byte = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[i + k])); };
-    if (n == 1) return byte(0);
-    if (n == 2) return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    if (n == 3) return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    return 0;
-}
-
 bool isThai(char32_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
 
 // TIS-620, libthai's encoding, holds the Thai block at 0xA1.. in Unicode's order.
@@ -83,7 +73,7 @@ std::vector<std::size_t> ThaiWordBreaker::wordBoundaries(const std::string& utf8
     };
     for (std::size_t i = 0; i < utf8.size();) {
         const std::size_t n = utf8::sequenceLength(utf8, i);
-        const char32_t c = codePointAt(utf8, i, n);
+        const char32_t c = utf8::codePointAt(utf8, i);
         if (isThai(c)) {
             run.push_back(toTis620(c));
             offsets.push_back(i);

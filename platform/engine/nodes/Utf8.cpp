@@ -17,6 +17,17 @@ std::size_t sequenceLength(const std::string& s, std::size_t i) {
     return n;
 }
 
+char32_t codePointAt(const std::string& s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[i + k])); };
+    switch (sequenceLength(s, i)) {
+        case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+        case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        case 4:
+            return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+        default: return byte(0);
+    }
+}
+
 std::size_t length(const std::string& s) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < s.size(); i += sequenceLength(s, i)) ++count;

@@ -11,6 +11,8 @@ namespace utf8 {
 
 // The byte length of the code point that starts at s[i] (1 for a malformed or truncated sequence).
 std::size_t sequenceLength(const std::string& s, std::size_t i);
+// The code point that starts at s[i]; a malformed or truncated byte decodes as its own value (see above).
+char32_t codePointAt(const std::string& s, std::size_t i);
 // The number of code points in s.
 std::size_t length(const std::string& s);
 // s split into one string per code point.

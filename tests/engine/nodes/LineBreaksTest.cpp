@@ -174,3 +174,19 @@ TEST(ThaiWordBreaks, WithoutTheDictionaryThaiBreaksBetweenLetters) {
     EXPECT_EQ(layoutLines("the quick brown fox", 60, codePointWidth, missing),
               (std::vector<std::string>{"the quick", "brown fox"}));
 }
+
+TEST(Utf8CodePoints, DecodesEachSequenceLengthAndMalformedBytesAsThemselves) {
+    struct Case {
+        std::string text;
+        std::size_t at;
+        char32_t expected;
+    } cases[] = {
+        {"A", 0, U'A'},
+        {"\xC3\xA9", 0, U'\u00E9'},
+        {"x\xE0\xB8\x81", 1, U'\u0E01'},
+        {"\xF0\x9F\x98\x80", 0, U'\U0001F600'},
+        {"\xE0\xB8", 0, char32_t(0xE0)},  // truncated
+        {"\x80", 0, char32_t(0x80)},      // lone continuation byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8::codePointAt(c.text, c.at), c.expected) << c.text;
+}
