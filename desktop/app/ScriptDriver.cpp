@@ -71,8 +71,9 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         case ScriptOp::ClockForward: game.moveClock(c.number); return true;
         case ScriptOp::Setting: {
             engine::SettingsStore& store = engine::SettingsStore::shared();
-            if (c.type == "int") store.setInt(c.key, std::stoi(c.text));
-            else if (c.type == "float") store.setFloat(c.key, std::stof(c.text));
+            // Numbers as the parser read and range-checked them ("1e3" is 1000).
+            if (c.type == "int") store.setInt(c.key, int(c.number));
+            else if (c.type == "float") store.setFloat(c.key, float(c.number));
             else if (c.type == "bool") store.setBool(c.key, c.text == "true" || c.text == "1");
             else store.setString(c.key, c.text);
             return true;

@@ -1,6 +1,7 @@
 #include "desktop/cli/Script.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -95,12 +96,13 @@ ScriptCommand parseLine(const std::string& line) {
         c.type = w[1];
         c.key = w[2];
         c.text = c.type == "string" ? restAfterWords(line, 3) : w[3];
-        double v = 0;
+        double& v = c.number;
         if (c.type == "int") {
             if (w.size() != 4 || !toNumber(w[3], &v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
                 return fail("setting int wants an integer value");
         } else if (c.type == "float") {
-            if (w.size() != 4 || !toNumber(w[3], &v)) return fail("setting float wants a number");
+            if (w.size() != 4 || !toNumber(w[3], &v) || std::fabs(v) > double(FLT_MAX))
+                return fail("setting float wants a number");
         } else if (c.type == "bool") {
             if (w.size() != 4 || (w[3] != "true" && w[3] != "false" && w[3] != "1" && w[3] != "0"))
                 return fail("setting bool wants true or false");

@@ -103,6 +103,15 @@ TEST(Script, ParsesEveryLineKind) {
     EXPECT_EQ(commands[17].text, "PrepareScene");
 }
 
+TEST(Script, NumericSettingsCarryTheValueTheParserRead) {
+    auto commands = parseScript("setting int K 1e3\nsetting int K 0x10\nsetting float K -2.5e2\n");
+    ASSERT_EQ(commands.size(), 3u);
+    for (const auto& c : commands) EXPECT_EQ(c.op, ScriptOp::Setting) << c.source << ": " << c.text;
+    EXPECT_DOUBLE_EQ(commands[0].number, 1000);
+    EXPECT_DOUBLE_EQ(commands[1].number, 16);
+    EXPECT_DOUBLE_EQ(commands[2].number, -250);
+}
+
 TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
     struct Case {
         const char* line;
@@ -114,6 +123,7 @@ TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
                  {"key menu", "key wants back or return"},
                  {"clock 30", "clock wants +SECONDS"},
                  {"setting int K 1.5", "integer"},
+                 {"setting float K 1e39", "wants a number"},
                  {"setting bool K maybe", "true or false"},
                  {"setting colour K red", "type must be"},
                  {"type", "type wants"},

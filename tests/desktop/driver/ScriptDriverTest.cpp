@@ -98,6 +98,14 @@ TEST_F(ScriptDriver, FailedLinesExitOneNamingTheLine) {
     }
 }
 
+TEST_F(ScriptDriver, NumericSettingsStoreTheNumberWritten) {
+    // Exponent forms are numbers too; a float beyond float range is a failed line, not a crash.
+    RunResult r = run("numbers.txt", "setting int MXCocoaKey 1e3\ndump " + dir + "/numbers.json\nsetting float V 1e39\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("numbers.txt:3: setting float wants a number"), std::string::npos) << r.err;
+    EXPECT_NE(readFile(dir + "/numbers.json").find("\"MXCocoaKey\": 1000"), std::string::npos);
+}
+
 TEST_F(ScriptDriver, QuitEndsTheScriptAndUnknownScreensExitTwo) {
     RunResult r = run("quit.txt", "quit\nfly away\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
