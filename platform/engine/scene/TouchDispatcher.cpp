@@ -172,8 +172,8 @@ void TouchDispatcher::touchesBegan(const std::vector<TouchPoint>& points) {
     dispatch(Phase::Began, touches);
 }
 
-void TouchDispatcher::touchesMoved(const std::vector<TouchPoint>& points) {
-    if (!dispatchEvents_) return;
+void TouchDispatcher::moveAndDispatch(Phase phase, const std::vector<TouchPoint>& points) {
+    const bool lifts = phase == Phase::Ended || phase == Phase::Cancelled;
     std::vector<Touch*> touches;
     std::vector<Ptr<Touch>> holds;
     for (const TouchPoint& p : points) {
@@ -182,37 +182,22 @@ void TouchDispatcher::touchesMoved(const std::vector<TouchPoint>& points) {
         it->second->moveTo(p.location);
         touches.push_back(it->second.get());
         holds.push_back(it->second);
+        if (lifts) active_.erase(it);
     }
-    dispatch(Phase::Moved, touches);
+    dispatch(phase, touches);
+}
+
+void TouchDispatcher::touchesMoved(const std::vector<TouchPoint>& points) {
+    if (dispatchEvents_) moveAndDispatch(Phase::Moved, points);
 }
 
 void TouchDispatcher::touchesEnded(const std::vector<TouchPoint>& points) {
-    if (!dispatchEvents_) return;
-    std::vector<Touch*> touches;
-    std::vector<Ptr<Touch>> holds;
-    for (const TouchPoint& p : points) {
-        auto it = active_.find(p.id);
-        if (it == active_.end()) continue;
-        it->second->moveTo(p.location);
-        touches.push_back(it->second.get());
-        holds.push_back(it->second);
-        active_.erase(it);
-    }
-    dispatch(Phase::Ended, touches);
+    if (dispatchEvents_) moveAndDispatch(Phase::Ended, points);
 }
 
+// Cancels arrive even while dispatch is off, so that no delegate is left holding a touch.
 void TouchDispatcher::touchesCancelled(const std::vector<TouchPoint>& points) {
-    std::vector<Touch*> touches;
-    std::vector<Ptr<Touch>> holds;
-    for (const TouchPoint& p : points) {
-        auto it = active_.find(p.id);
-        if (it == active_.end()) continue;
-        it->second->moveTo(p.location);
-        touches.push_back(it->second.get());
-        holds.push_back(it->second);
-        active_.erase(it);
-    }
-    dispatch(Phase::Cancelled, touches);
+    moveAndDispatch(Phase::Cancelled, points);
 }
 
 void TouchDispatcher::cancelAllTouches() {

@@ -102,6 +102,9 @@ class TouchDispatcher {
 
     static void insertByPriority(HandlerList& list, std::shared_ptr<Handler> handler);
     void dispatch(Phase phase, const std::vector<Touch*>& touches);
+    // Moves the known touches among points to their new locations and dispatches them; after an end or
+    // a cancel they are no longer down. Points for ids that are not down are ignored.
+    void moveAndDispatch(Phase phase, const std::vector<TouchPoint>& points);
 
     HandlerList targeted_;
     HandlerList standard_;
