@@ -107,11 +107,6 @@ public:
         curl_global_cleanup();
     }
 
-    Settings settings() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return settings_;
-    }
-
     template <class Change>
     void changeSettings(Change change) {
         std::lock_guard<std::mutex> lock(mutex_);
