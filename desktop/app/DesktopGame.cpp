@@ -2,10 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "host/DesktopHost.h"
@@ -50,17 +49,6 @@ std::function<void()>& backgroundHandler() {
 std::function<void()>& foregroundHandler() {
     static std::function<void()> handler;
     return handler;
-}
-
-bool makeDirectories(const std::string& path) {
-    std::string partial;
-    for (std::size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        }
-        if (i < path.size()) partial += path[i];
-    }
-    return true;
 }
 
 std::string executableDirectory() {
@@ -132,7 +120,7 @@ bool DesktopGame::start(const Options& options) {
     std::string resources = options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
     engine::FileUtils::shared().setResourceRoot(resources);
     std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
-    if (!makeDirectories(dataDir)) {
+    if (!engine::makeFolders(dataDir)) {
         std::fprintf(stderr, "zilvo: cannot create the data directory %s\n", dataDir.c_str());
         return false;
     }
@@ -235,7 +223,7 @@ void DesktopGame::draw() {
 
 bool DesktopGame::screenshot(const std::string& path) {
     std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) makeDirectories(path.substr(0, slash));
+    if (slash != std::string::npos && slash > 0) engine::makeFolders(path.substr(0, slash));
     renderer_->draw(engine::Director::shared().getRunningScene());
     return target_->saveScreenshot(path);
 }
