@@ -94,6 +94,9 @@ SDL_Texture* TextureStore::texture(Texture* texture) {
 
 SDL_Texture* TextureStore::converted(Texture* texture, const std::string& program) {
     if (!texture) return nullptr;
+    // A program without a software look draws the plain texture; asked first, so such sprites do not copy
+    // their whole texture every frame only to find nothing to convert.
+    if (softwareEffect(program) == ShaderProgram::Effect::None) return this->texture(texture);
     auto key = std::make_pair(texture, program);
     auto found = converted_.find(key);
     if (found != converted_.end() && found->second.generation == texture->generation()) return found->second.texture;

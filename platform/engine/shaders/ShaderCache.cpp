@@ -103,15 +103,18 @@ void outline(std::vector<uint8_t>& p, int w, int h, int stepX, int stepY) {
 
 }  // namespace
 
+ShaderProgram::Effect softwareEffect(const std::string& programKey) {
+    if (ShaderProgram* program = ShaderCache::shared().getProgram(programKey)) return program->effect();
+    if (programKey == "grayscale") return ShaderProgram::Effect::Grayscale;
+    if (programKey == "outline") return ShaderProgram::Effect::Outline;
+    return ShaderProgram::Effect::None;
+}
+
 bool convertPixels(const std::string& programKey, std::vector<uint8_t>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
-    ShaderProgram::Effect effect = ShaderProgram::Effect::None;
     ShaderProgram* program = ShaderCache::shared().getProgram(programKey);
-    if (program) effect = program->effect();
-    else if (programKey == "grayscale") effect = ShaderProgram::Effect::Grayscale;
-    else if (programKey == "outline") effect = ShaderProgram::Effect::Outline;
 
-    switch (effect) {
+    switch (softwareEffect(programKey)) {
         case ShaderProgram::Effect::Grayscale:
             grayscale(rgba);
             return true;

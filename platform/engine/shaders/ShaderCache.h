@@ -71,6 +71,10 @@ private:
     std::map<std::string, Ptr<ShaderProgram>> programs_;
 };
 
+// The software effect a program key stands for: a cached program's effect, else the effect the key names
+// directly ("grayscale", "outline"), else None. Cheap: callers ask it before copying pixels to convert.
+ShaderProgram::Effect softwareEffect(const std::string& programKey);
+
 // The software form of a program's effect: converts width*height RGBA8 pixels as the program's fragment
 // stage would, in place. programKey names a cached program (its effect and uniforms are used) or one of the
 // effects directly ("grayscale", "outline"). False (pixels untouched) for a program without an effect or a

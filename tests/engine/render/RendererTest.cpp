@@ -369,3 +369,14 @@ TEST_F(RendererTest, GreyScaleProgramDrawsTheSpriteGrey) {
     EXPECT_GT(c.r, 30);
     EXPECT_LT(c.r, 200);
 }
+
+TEST_F(RendererTest, ProgramWithoutSoftwareLookDrawsThePlainTexture) {
+    Ptr<Sprite> sprite = Sprite::createWithTexture(quadrants());
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(Vec2(50, 50));
+    sprite->setProgramKey("no_software_look");
+    root->addChild(sprite);
+    EXPECT_TRUE(sameColor(at(45, 55), kRed));
+    EXPECT_TRUE(sameColor(at(55, 45), kWhite));
+    EXPECT_EQ(renderer->textureStore().textureCount(), 1u);
+}
