@@ -110,6 +110,16 @@ bool Armature::init(const std::string& name) {
         parent->addChild(node.joint, bone.z);
         bones_.push_back(node);
     }
+    tracks_.reserve(data.movements.size());
+    for (const MovementData& movement : data.movements) {
+        std::vector<const std::vector<Keyframe>*> byBone;
+        byBone.reserve(bones_.size());
+        for (const BoneNode& bone : bones_) {
+            auto track = movement.tracks.find(bone.data->name);
+            byBone.push_back(track == movement.tracks.end() ? nullptr : &track->second);
+        }
+        tracks_.push_back(std::move(byBone));
+    }
     applyPose(-1, 0);
     return true;
 }
@@ -141,13 +151,11 @@ void Armature::showDisplay(BoneNode& bone, int display) {
 }
 
 void Armature::applyPose(int movement, float frame) {
-    const MovementData* m = movement >= 0 ? &definition_->data.movements[movement] : nullptr;
-    for (BoneNode& bone : bones_) {
+    const bool moving = movement >= 0 && movement < int(tracks_.size());
+    for (std::size_t i = 0; i < bones_.size(); ++i) {
+        BoneNode& bone = bones_[i];
         BonePose pose;
-        if (m) {
-            auto track = m->tracks.find(bone.data->name);
-            if (track != m->tracks.end()) pose = sampleTrack(track->second, frame);
-        }
+        if (moving && tracks_[movement][i]) pose = sampleTrack(*tracks_[movement][i], frame);
         bone.joint->setPosition(bone.data->x + pose.x, bone.data->y + pose.y);
         bone.joint->setScaleX(pose.scaleX);
         bone.joint->setScaleY(pose.scaleY);

@@ -96,6 +96,8 @@ private:
     std::string name_;
     std::shared_ptr<const RegisteredArmature> definition_;
     std::vector<BoneNode> bones_;
+    // Each movement's track for each bone (null: none), found once so that posing looks up no names.
+    std::vector<std::vector<const std::vector<Keyframe>*>> tracks_;
     std::unique_ptr<ArmatureAnimation> animation_;
 };
 

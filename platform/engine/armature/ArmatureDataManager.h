@@ -27,7 +27,6 @@ public:
     // Registers armatures from JSON text already in memory; `what` names it in the log line.
     bool addArmatureJson(const std::string& json, const std::string& what);
 
-    // The definition of that name, or null.
     // The definition of that name, or null. Armatures hold it, so replacing a file never pulls it from under them.
     std::shared_ptr<const RegisteredArmature> getArmature(const std::string& name) const;
     void removeAll() { armatures_.clear(); }
