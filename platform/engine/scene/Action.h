@@ -69,7 +69,8 @@ class Action : public Ref {
 class FiniteTimeAction : public Action {
   public:
     float getDuration() const { return duration_; }
-    void setDuration(float duration) { duration_ = duration < 0 ? 0 : duration; }
+    // Negative and NaN durations are taken as 0 (a NaN one would never finish and would step NaN values).
+    void setDuration(float duration) { duration_ = duration > 0 ? duration : 0; }
     // Seconds stepped since start.
     float getElapsed() const { return elapsed_; }
     // Seconds stepped past the end (0 while running).

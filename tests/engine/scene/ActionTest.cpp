@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "SceneFixture.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
@@ -27,6 +29,16 @@ TEST_F(ActionTest, MoveByReachesItsEndOnTheStepWhereElapsedReachesTheDuration) {
     steps(1);
     EXPECT_EQ(node_->getPosition(), Vec2(60, 0));  // exactly the end state
     EXPECT_EQ(node_->numberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, NegativeOrNaNDurationsFinishOnTheFirstStep) {
+    for (float duration : {-1.0f, std::nanf("")}) {
+        node_->setPosition(0, 0);
+        node_->runAction(MoveBy::create(duration, Vec2(10, 0)));
+        steps(1);
+        EXPECT_EQ(node_->getPosition(), Vec2(10, 0)) << duration;
+        EXPECT_EQ(node_->numberOfRunningActions(), 0u) << duration;
+    }
 }
 
 TEST_F(ActionTest, SequenceCallsTheFunctionOnTheStepThatCompletesTheMove) {
