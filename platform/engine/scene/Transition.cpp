@@ -17,7 +17,8 @@ void restLook(Scene* scene) {
 }  // namespace
 
 bool TransitionScene::init(float duration, Ptr<Scene> scene) {
-    if (!scene || duration < 0) {
+    // A NaN duration would never end, and input stays off while a transition plays.
+    if (!scene || !(duration >= 0)) {
         log("Transition: %s", scene ? "negative duration" : "no incoming scene");
         return false;
     }

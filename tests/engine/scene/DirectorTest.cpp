@@ -66,6 +66,13 @@ TEST_F(DirectorTest, TransitionOrderAndTiming) {
     EXPECT_TRUE(b->isVisible());
 }
 
+TEST_F(DirectorTest, TransitionsRefuseDurationsThatCouldNeverEnd) {
+    for (float duration : {-1.0f, std::nanf("")}) {
+        EXPECT_EQ(TransitionFlipX::create(duration, Scene::create()), nullptr) << duration;
+    }
+    EXPECT_NE(TransitionFlipX::create(0, Scene::create()), nullptr);
+}
+
 TEST_F(DirectorTest, SlideTransitionsMoveTheScenesAndBlockTouches) {
     director().runWithScene(Scene::create());
     director().step(kFrame);
