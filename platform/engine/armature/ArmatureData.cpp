@@ -234,7 +234,8 @@ int ArmatureData::movementIndex(const std::string& name) const {
 
 bool parseArmatureFile(const std::string& json, ArmatureFileData* out, std::string* error) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
+    // Iterative: nesting depth costs heap, not stack, so a deeply nested file fails to parse, not the process.
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError()) {
         *error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
                  std::to_string(doc.GetErrorOffset());

@@ -184,6 +184,15 @@ TEST(ArmatureFile, RejectsMalformedFilesWithAReason) {
     }
 }
 
+TEST(ArmatureFile, DeeplyNestedJsonIsRejectedNotAStackOverflow) {
+    // A million open brackets: a recursive parse would run out of stack long before the end.
+    const std::string json = "{\"armatures\": " + std::string(1000000, '[');
+    ArmatureFileData data;
+    std::string error;
+    EXPECT_FALSE(parseArmatureFile(json, &data, &error));
+    EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+}
+
 TEST(ArmatureFile, MissingOrCorruptFilesLogOneLineAndRegisterNothing) {
     char pattern[] = "/tmp/zilvo-armature-XXXXXX";
     std::string dir = mkdtemp(pattern);
