@@ -190,19 +190,12 @@ void EditBox::returnPressed() {
     if (isFocused()) endEditing(true);
 }
 
-bool EditBox::isShownOnScreen() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool EditBox::containsWorldPoint(const Vec2& point) const {
     return Rect(Vec2(), getContentSize()).containsPoint(convertToNodeSpace(point));
 }
 
 bool EditBox::touchBegan(Touch* touch) {
-    bool inside = enabled_ && isRunning() && isShownOnScreen() && containsWorldPoint(touch->getLocation());
+    bool inside = enabled_ && isRunning() && isShownWithAncestors() && containsWorldPoint(touch->getLocation());
     if (!inside && isFocused()) detachWithIME();
     return inside;
 }

@@ -106,7 +106,6 @@ public:
 
 private:
     bool containsWorldPoint(const Vec2& point) const;
-    bool isShownOnScreen() const;
     std::string acceptable(const std::string& utf8) const;
     void refreshLabel();
     void endEditing(bool returned);

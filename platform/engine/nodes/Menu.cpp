@@ -79,15 +79,8 @@ MenuItem* Menu::itemAtWorldPoint(const Vec2& worldPoint) const {
     return nullptr;
 }
 
-bool Menu::isShownOnScreen() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool Menu::touchBegan(Touch* touch) {
-    if (tracking_ || !enabled_ || !isRunning() || !isShownOnScreen()) return false;
+    if (tracking_ || !enabled_ || !isRunning() || !isShownWithAncestors()) return false;
     MenuItem* item = itemAtWorldPoint(touch->getLocation());
     if (!item) return false;
     selected_ = item;

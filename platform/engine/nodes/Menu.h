@@ -56,7 +56,6 @@ public:
     void onExit() override;
 
 private:
-    bool isShownOnScreen() const;
     void releaseTouch();
 
     bool enabled_ = true;

@@ -158,6 +158,13 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+bool Node::isShownWithAncestors() const {
+    for (const Node* node = this; node; node = node->parent_) {
+        if (!node->visible_) return false;
+    }
+    return true;
+}
+
 Scene* Node::getScene() const {
     const Node* node = this;
     while (node) {
