@@ -1,5 +1,9 @@
 #include "desktop/app/Demo.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,13 +40,12 @@ std::string fileSafe(std::string name) {
     return name.empty() ? "none" : name;
 }
 
+// One JSON string, quoted and escaped by the same writer the dumps use.
 std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
