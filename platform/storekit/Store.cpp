@@ -1,19 +1,15 @@
 #include "storekit/Store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 
 namespace storekit {
@@ -205,18 +201,7 @@ bool Store::save() const {
     if (balancesPath_.empty()) return false;
     std::ostringstream out;
     for (const auto& b : balances_) out << b.first << '=' << b.second << '\n';
-    std::string data = out.str();
-    std::string tmp = balancesPath_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), balancesPath_.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return engine::replaceFileAtomically(balancesPath_, balancesPath_ + ".tmp", out.str());
 }
 
 }  // namespace storekit
