@@ -197,9 +197,16 @@ void SettingsStore::open(const std::string& path) {
     if (result == LoadResult::Missing) {
         // Only a store that lost its file by hand gets here with a backup; the backup is then the best copy.
         std::string backupError;
-        if (loadFile(backup, s.values, backupError) == LoadResult::Loaded) {
+        LoadResult fromBackup = loadFile(backup, s.values, backupError);
+        if (fromBackup == LoadResult::Loaded) {
             log("settings: %s is missing; loaded the backup %s", path.c_str(), backup.c_str());
             s.dirty = true;
+        } else if (fromBackup == LoadResult::Unreadable) {
+            // Kept aside like any unreadable file: the next flush would otherwise replace the backup.
+            std::string backupAside = moveAside(backup);
+            log("settings: %s is missing and the backup is unreadable (%s); kept it as %s; starting empty",
+                path.c_str(), backupError.c_str(),
+                backupAside.empty() ? "(could not move it)" : backupAside.c_str());
         } else {
             log("settings: no file at %s yet; starting empty", path.c_str());
         }

@@ -150,6 +150,22 @@ TEST_F(SettingsStoreTest, UnreadableBackupToo_StartsEmptyAndKeepsBoth) {
               "<plist><dict><key>a</key><array/></dict></plist>");
 }
 
+TEST_F(SettingsStoreTest, MissingFileWithAnUnreadableBackupKeepsTheBackupAsideThroughFlushes) {
+    const std::string bad = "<plist><dict><key>MXGameRecordKey</key><integer>9";
+    folder.write("settings.plist.bak", bad);
+    {
+        LogCapture logs;
+        reopen();
+        EXPECT_EQ(logs.lines().size(), 1u);
+    }
+    EXPECT_TRUE(store.snapshot().empty());
+    store.setInt("MXGameRecordKey", 1);
+    ASSERT_TRUE(store.flush());
+    store.setInt("MXGameRecordKey", 2);
+    ASSERT_TRUE(store.flush());  // this flush replaces whatever backup there is
+    EXPECT_EQ(folder.read("settings.plist.bak.corrupt-1"), bad);
+}
+
 TEST_F(SettingsStoreTest, FailedFlushKeepsValuesAndRetries) {
     std::string missingFolder = folder.file("not-yet");
     store.open(missingFolder + "/settings.plist");
