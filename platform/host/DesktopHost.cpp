@@ -1,13 +1,12 @@
 #include "host/DesktopHost.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
 
 namespace host {
 
@@ -79,7 +78,8 @@ std::shared_ptr<DesktopHost> DesktopHost::create(const std::string& dataDir, con
     } else if (!hostFilePath.empty()) {
         engine::log("host file %s cannot be read; using no host values", path.c_str());
     }
-    if (!dataDir.empty()) ::mkdir(dataDir.c_str(), 0755);
+    if (!dataDir.empty() && !engine::makeFolders(dataDir))
+        engine::log("host data folder %s cannot be made", dataDir.c_str());
     hostPtr->logPath_ = joinPath(dataDir.empty() ? "." : dataDir, "host.log");
     return hostPtr;
 }

@@ -129,3 +129,13 @@ TEST(DesktopHost, MissingExplicitFileGivesNoValues) {
     // A call whose arguments do not match its signature is refused rather than guessed at.
     EXPECT_FALSE(desktop->callStatic("com/nubrix/base/Activity", "logEvent", "(Ljava/lang/String;)V", {3}).found);
 }
+
+TEST(DesktopHost, MakesANestedDataFolderSoCallsAreLogged) {
+    // A fresh install names a data folder whose parents do not exist yet either.
+    std::string dir = scratchDir("nested") + "/profile/data";
+    auto desktop = host::DesktopHost::create(dir);
+    desktop->callStatic("com/nubrix/base/Activity", "logEvent", "(Ljava/lang/String;Ljava/lang/String;)V",
+                        {std::string("start"), std::string("1")});
+    EXPECT_EQ("com/nubrix/base/Activity logEvent (Ljava/lang/String;Ljava/lang/String;)V \"start\" \"1\"\n",
+              readFile(desktop->logPath()));
+}
