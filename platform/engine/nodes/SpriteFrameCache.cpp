@@ -211,10 +211,11 @@ int SpriteFrameCache::addSpriteFramesWithDictionary(const Value& atlas, Ptr<Text
             log("sprite atlas %s: frame %s is malformed, skipped", what.c_str(), name.c_str());
             continue;
         }
-        // The renderer and pixel conversions read the region straight from the texture's pixels.
+        // The renderer and pixel conversions read the region straight from the texture's pixels. Written as
+        // "not inside" so that a NaN coordinate (format 0 takes plain numbers) is refused too.
         Rect region = frame->textureRegionInPixels();
-        if (region.minX() < 0 || region.minY() < 0 || region.maxX() > float(texture->pixelsWide()) ||
-            region.maxY() > float(texture->pixelsHigh())) {
+        if (!(region.minX() >= 0 && region.minY() >= 0 && region.maxX() <= float(texture->pixelsWide()) &&
+              region.maxY() <= float(texture->pixelsHigh()))) {
             log("sprite atlas %s: frame %s lies outside its texture, skipped", what.c_str(), name.c_str());
             continue;
         }

@@ -268,6 +268,26 @@ TEST_F(FrameCacheTest, OlderFormatsZeroAndOne) {
     }
 }
 
+TEST_F(FrameCacheTest, FramesWithNaNCoordinatesAreSkippedAsOutsideTheTexture) {
+    nodestest::writeFile(dir_ + "nan.png", nodestest::makePng(32, 32, Color4B(), Color4B()));
+    const char* frames[] = {
+        "<key>x</key><real>nan</real><key>y</key><integer>0</integer>"
+        "<key>width</key><integer>4</integer><key>height</key><integer>4</integer>",
+        "<key>x</key><integer>0</integer><key>y</key><integer>0</integer>"
+        "<key>width</key><string>nan</string><key>height</key><integer>4</integer>",
+    };
+    std::string plist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>";
+    for (std::size_t i = 0; i < 2; ++i)
+        plist += "<key>f" + std::to_string(i) + ".png</key><dict>" + frames[i] + "</dict>";
+    plist += "</dict><key>metadata</key><dict><key>format</key><integer>0</integer>"
+             "<key>textureFileName</key><string>nan.png</string></dict></dict></plist>";
+    nodestest::writeFile(dir_ + "nan.plist", plist);
+    LogRecorder log;
+    EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("nan.plist"), 0);
+    EXPECT_EQ(log.count("lies outside its texture"), 2);
+    EXPECT_EQ(SpriteFrameCache::shared().count(), 0u);
+}
+
 TEST_F(FrameCacheTest, MissingNameAndBadAtlasesLogOnceAndAddNothing) {
     LogRecorder log;
     EXPECT_FALSE(SpriteFrameCache::shared().getSpriteFrameByName("ghost.png"));
