@@ -22,6 +22,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                 std::abort();
             }
         }
+        for (const engine::MovementData& movement : armature.movements) {
+            for (const auto& track : movement.tracks) {
+                int previous = -1;
+                for (const engine::Keyframe& key : track.second) {
+                    if (key.frame <= previous || key.frame > movement.duration) {
+                        std::fprintf(stderr, "movement %s track %s accepted key %d (after %d, duration %d)\n",
+                                     movement.name.c_str(), track.first.c_str(), key.frame, previous,
+                                     movement.duration);
+                        std::abort();
+                    }
+                    previous = key.frame;
+                }
+            }
+        }
     }
     return 0;
 }
