@@ -49,12 +49,11 @@ void OverlayPresenter::begin(const std::string& screenName, float) {
 }
 
 void OverlayPresenter::progress(float fraction) {
-    if (auto* bar = dynamic_cast<engine::ColorLayer*>(bar_.get()))
-        bar->setContentSize(engine::Size(barWidth_ * fraction, 16));
+    if (bar_) bar_->setContentSize(engine::Size(barWidth_ * fraction, 16));
 }
 
 void OverlayPresenter::end() {
-    if (auto* node = dynamic_cast<engine::Node*>(layer_.get())) node->removeFromParent();
+    if (layer_) layer_->removeFromParent();
     layer_.reset();
     bar_.reset();
 }

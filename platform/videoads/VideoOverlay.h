@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/nodes/ColorLayer.h"
 #include "videoads/PokktManager.h"
 
 namespace videoads {
@@ -23,8 +24,8 @@ public:
 
 private:
     std::string font_;
-    engine::Ptr<engine::Ref> layer_;  // the overlay node while it is shown
-    engine::Ptr<engine::Ref> bar_;
+    engine::Ptr<engine::ColorLayer> layer_;  // the overlay while it is shown
+    engine::Ptr<engine::ColorLayer> bar_;
     float barWidth_ = 0;
 };
 
