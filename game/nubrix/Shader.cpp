@@ -126,11 +126,9 @@ engine::ShaderProgram* multitexture() {
     if (engine::ShaderProgram* p = cache.getProgram(kMultitexture)) return p;
     engine::Ptr<engine::ShaderProgram> p = build(Shader::vert_multitexture, Shader::frag_multitexture);
     p->bindAttribLocation("a_texCoord2", 3);
-    p->link();
-    p->updateUniforms();
+    finish(p.get(), kMultitexture);
     p->setUniformInt("u_texture", 0);
     p->setUniformInt("u_texture2", 1);
-    cache.addProgram(p, kMultitexture);
     return p.get();
 }
 
