@@ -2,6 +2,7 @@
 // Positions are in design points with the origin at the bottom left, y up.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -85,6 +86,19 @@ struct AffineTransform {
 
     static AffineTransform identity() { return {}; }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The axis-aligned box around a rectangle of the given size at the origin, once transformed.
+    Rect applyToBox(const Size& size) const {
+        const Vec2 corners[4] = {apply(Vec2(0, 0)), apply(Vec2(size.width, 0)), apply(Vec2(0, size.height)),
+                                 apply(Vec2(size.width, size.height))};
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (const Vec2& p : corners) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        return Rect(minX, minY, maxX - minX, maxY - minY);
+    }
     // The transform that applies this first, then t2: node.concat(parentToWorld) is node-to-world.
     AffineTransform concat(const AffineTransform& t2) const {
         AffineTransform r;

@@ -1,7 +1,5 @@
 #include "engine/nodes/ClippingNode.h"
 
-#include <algorithm>
-
 namespace engine {
 
 Ptr<ClippingNode> ClippingNode::create() { return makeRef<ClippingNode>(); }
@@ -30,17 +28,7 @@ Rect ClippingNode::stencilWorldRect() const {
     if (!stencil_) return Rect();
     // The stencil's content box, through its own transform into this node, then into the world.
     AffineTransform toWorld = stencil_->nodeToParentTransform().concat(nodeToWorldTransform());
-    Size size = stencil_->getContentSize();
-    Vec2 corners[4] = {toWorld.apply(Vec2(0, 0)), toWorld.apply(Vec2(size.width, 0)),
-                       toWorld.apply(Vec2(0, size.height)), toWorld.apply(Vec2(size.width, size.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return toWorld.applyToBox(stencil_->getContentSize());
 }
 
 bool ClippingNode::isWorldPointShown(const Vec2& worldPoint) const {

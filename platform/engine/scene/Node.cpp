@@ -266,18 +266,7 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 }
 
 Rect Node::getBoundingBox() const {
-    AffineTransform t = nodeToParentTransform();
-    Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(contentSize_.width, 0)),
-                       t.apply(Vec2(0, contentSize_.height)),
-                       t.apply(Vec2(contentSize_.width, contentSize_.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (auto& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return nodeToParentTransform().applyToBox(contentSize_);
 }
 
 // ---- actions ----
