@@ -291,18 +291,26 @@ Ptr<Node> LanguageScreen::makeTextRows(float width, float fontSize, float* usedH
     return column;
 }
 
+void LanguageScreen::placeFitted(float left, float top, float bottom, float largest, float smallest,
+                                 const std::function<Ptr<Node>(float fontSize, float* usedHeight)>& make,
+                                 const char* tooTall) {
+    float height = 0;
+    Ptr<Node> column;
+    for (float size = largest; size >= smallest; size -= 1) {
+        column = make(size, &height);
+        if (top - height >= bottom) break;
+    }
+    if (top - height < bottom) log(tooTall, shown_);
+    column->setPosition(left, top);
+    page_->addChild(column);
+}
+
 void LanguageScreen::buildTextRows(float left, float top, float width, float bottom) {
     // One size for every value, as large as lets the longest language's rows fit above the word pictures;
     // languages whose words run long wrap more and step down a point or two.
-    float height = 0;
-    Ptr<Node> column;
-    for (float size = 21; size >= 14; size -= 1) {
-        column = makeTextRows(width, size, &height);
-        if (top - height >= bottom) break;
-    }
-    if (top - height < bottom) log("languages: the texts of language %d do not fit their column", shown_);
-    column->setPosition(left, top);
-    page_->addChild(column);
+    placeFitted(left, top, bottom, 21, 14,
+                [&](float size, float* height) { return makeTextRows(width, size, height); },
+                "languages: the texts of language %d do not fit their column");
 }
 
 Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* usedHeight) const {
@@ -400,15 +408,9 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
 }
 
 void LanguageScreen::buildRightColumn(float left, float top, float width, float bottom) {
-    float height = 0;
-    Ptr<Node> column;
-    for (float size = 19; size >= 13; size -= 1) {
-        column = makeRightColumn(width, size, &height);
-        if (top - height >= bottom) break;
-    }
-    if (top - height < bottom) log("languages: the right column of language %d does not fit", shown_);
-    column->setPosition(left, top);
-    page_->addChild(column);
+    placeFitted(left, top, bottom, 19, 13,
+                [&](float size, float* height) { return makeRightColumn(width, size, height); },
+                "languages: the right column of language %d does not fit");
 }
 
 void LanguageScreen::buildWordPictures() {

@@ -9,6 +9,7 @@
 // its own (below) and never touches the frames the rest of the game loaded.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "data/StaticText.h"
@@ -35,6 +36,12 @@ public:
 
 private:
     void buildPage();
+    // Adds the column make() builds at the largest font size (points, stepping down one at a time to
+    // smallest) that keeps it between top and bottom; the smallest, logging tooTall (with the language),
+    // when none does.
+    void placeFitted(float left, float top, float bottom, float largest, float smallest,
+                     const std::function<engine::Ptr<engine::Node>(float fontSize, float* usedHeight)>& make,
+                     const char* tooTall);
     engine::Ptr<engine::Node> makeTextRows(float width, float fontSize, float* usedHeight) const;
     void buildTextRows(float left, float top, float width, float bottom);
     engine::Ptr<engine::Node> makeRightColumn(float width, float fontSize, float* usedHeight) const;
