@@ -111,9 +111,7 @@ void DesktopHost::appendLog(const std::string& line) {
 
 CallResult DesktopHost::callStatic(const std::string& classPath, const std::string& method,
                                    const std::string& signature, const Args& args) {
-    std::string kinds;
-    char result;
-    if (!parseSignature(signature, &kinds, &result) || !argsMatch(signature, args)) return CallResult::missing();
+    if (!argsMatch(signature, args)) return CallResult::missing();
 
     // Configuration reads: answered from the host file, not logged.
     if (classPath == kActivity) {

@@ -93,10 +93,9 @@ bool parseSignature(const std::string& signature, std::string* params, char* res
     return true;
 }
 
-bool argsMatch(const std::string& signature, const Args& args) {
+bool argsMatch(const std::string& signature, const Args& args, char* result) {
     std::string kinds;
-    char result;
-    if (!parseSignature(signature, &kinds, &result)) return false;
+    if (!parseSignature(signature, &kinds, result)) return false;
     if (kinds.size() != args.size()) return false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         switch (kinds[i]) {

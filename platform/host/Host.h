@@ -76,7 +76,7 @@ const std::string& bannerClass();
 // Signature parsing: the parameter kinds ('I', 'Z', 'S' for a string; '?' for anything else) and the result
 // kind ('V', 'I', 'Z', 'S', '?'). False when the signature is malformed.
 bool parseSignature(const std::string& signature, std::string* params, char* result);
-// True when args match the parameter kinds of signature.
-bool argsMatch(const std::string& signature, const Args& args);
+// True when args match the parameter kinds of signature; the result kind goes to result when it is given.
+bool argsMatch(const std::string& signature, const Args& args, char* result = nullptr);
 
 }  // namespace host

@@ -87,9 +87,8 @@ private:
 
 CallResult JniHost::callStatic(const std::string& classPath, const std::string& method,
                                const std::string& signature, const Args& args) {
-    std::string kinds;
     char result;
-    if (!parseSignature(signature, &kinds, &result) || !argsMatch(signature, args)) {
+    if (!argsMatch(signature, args, &result)) {
         engine::log("host: call %s.%s%s does not match its arguments", classPath.c_str(), method.c_str(),
                     signature.c_str());
         return CallResult::missing();

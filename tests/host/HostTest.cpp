@@ -41,6 +41,9 @@ TEST(HostSignature, ParsesKindsAndRejectsMalformed) {
     EXPECT_TRUE(host::argsMatch("(Ljava/lang/String;I)V", {std::string("a"), 1}));
     EXPECT_FALSE(host::argsMatch("(Ljava/lang/String;I)V", {std::string("a")}));
     EXPECT_FALSE(host::argsMatch("(I)V", {true}));
+    char matched = 0;
+    EXPECT_TRUE(host::argsMatch("(Z)Ljava/lang/String;", {true}, &matched));
+    EXPECT_EQ('S', matched);
 }
 
 TEST(HostFacility, EmptyHostLacksEverythingAndInstallRestores) {
