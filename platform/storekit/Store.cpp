@@ -25,6 +25,12 @@ bool looksLikeBase64(const std::string& s) {
     return true;
 }
 
+int clampToInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 Store& Store::shared() {
@@ -157,12 +163,10 @@ void Store::changeBalance(VirtualItem* item, int amount) {
             engine::log("storekit: pack \"%s\" names an unknown currency", item->getItemId().c_str());
             return;
         }
-        added = static_cast<int>(static_cast<long long>(pack->getCurrencyAmount()) * amount);
+        // A large count of packs saturates: cut to int it would wrap and could turn a gift into a loss.
+        added = clampToInt(static_cast<long long>(pack->getCurrencyAmount()) * amount);
     }
-    long long next = static_cast<long long>(getItemBalance(target->getItemId())) + added;
-    if (next > INT_MAX) next = INT_MAX;
-    if (next < INT_MIN) next = INT_MIN;
-    int balance = static_cast<int>(next);
+    int balance = clampToInt(static_cast<long long>(getItemBalance(target->getItemId())) + added);
     balances_[target->getItemId()] = balance;
     if (!save()) engine::log("storekit: balances could not be saved to %s", balancesPath_.c_str());
     engine::Ptr<VirtualItem> keep(target);

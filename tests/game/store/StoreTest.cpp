@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,15 @@ TEST_F(StoreFixture, NegativeBalanceChangeLowersCocoa) {
     storekit::Store::shared().takeItem("CurrencyCocoaCoinId", 120);
     EXPECT_EQ(680, MXGameConfig::getCocoaCount());
     EXPECT_EQ((std::vector<int>{500, 380}), balances);
+}
+
+TEST_F(StoreFixture, GivingAHugeNumberOfPacksSaturatesTheBalanceInsteadOfWrapping) {
+    start();
+    storekit::Store::shared().giveItem("CurrencyCocoaCoinId", 500);
+    // 200 cocoa times this many packs is past the int range.
+    ASSERT_TRUE(storekit::Store::shared().giveItem("MX_ITEM_ID_200cocoa", 20000000));
+    EXPECT_EQ(INT_MAX, storekit::Store::shared().getItemBalance("CurrencyCocoaCoinId"));
+    EXPECT_EQ((std::vector<int>{500, INT_MAX}), balances);
 }
 
 TEST_F(StoreFixture, CancelledOrFailedPurchasesChangeNothing) {
