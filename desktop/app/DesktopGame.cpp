@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -212,7 +213,10 @@ void DesktopGame::frame(double dt) {
 
 void DesktopGame::advance(double seconds) {
     // Whole frames; the small tolerance keeps "wait 0.5" at exactly 30 frames despite rounding.
-    long frames = long(std::ceil(seconds / kFrame - 1e-6));
+    // Saturated: a number of seconds too large for a frame count ("wait 1e300") runs until the end is
+    // requested instead of overflowing the conversion.
+    const double count = std::ceil(seconds / kFrame - 1e-6);
+    const long frames = count < double(LONG_MAX) ? long(count) : LONG_MAX;
     for (long i = 0; i < frames && !engine::Director::shared().isEndRequested(); ++i) frame(kFrame);
 }
 

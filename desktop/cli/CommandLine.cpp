@@ -103,8 +103,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
         } else if (arg == "--seconds") {
             if (!value(&v)) return false;
             double s = 0;
-            if (!parseDouble(v, &s) || s < 0) {
-                *error = "--seconds wants a number of seconds, not \"" + v + "\"";
+            if (!parseDouble(v, &s) || s < 0 || s > 1e9) {
+                *error = "--seconds wants a number of seconds (0..1000000000), not \"" + v + "\"";
                 return false;
             }
             o.seconds = s;

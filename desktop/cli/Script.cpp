@@ -10,6 +10,8 @@ namespace desktop {
 
 namespace {
 
+constexpr double kMaxSeconds = 1e9;
+
 std::string trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
@@ -68,6 +70,9 @@ ScriptCommand parseLine(const std::string& line) {
             arg = arg.substr(1);
         }
         if (!toNumber(arg, &c.number) || c.number < 0) return fail(name + ": \"" + w[1] + "\" is not a number of seconds");
+        // Seconds become frame counts and clock seconds in 64 bits; a billion (some thirty years) is plenty.
+        if (c.number > kMaxSeconds)
+            return fail(name + " takes at most " + std::to_string(long(kMaxSeconds)) + " seconds at a time");
         c.op = name == "wait" ? ScriptOp::Wait : ScriptOp::ClockForward;
         return c;
     }

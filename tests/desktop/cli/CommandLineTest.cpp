@@ -49,7 +49,8 @@ TEST(CommandLine, DefaultsAndBadValues) {
 
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "1024"}, {"--size", "ax800"}, {"--size", "0x0"},  {"--max-texture", "big"}, {"--seed"},
-        {"--clock", "-5"},  {"--seconds", "x"},  {"--frobnicate"}, {"--start", ""},           {"--seed", "12abc"}};
+        {"--clock", "-5"},  {"--seconds", "x"},  {"--frobnicate"}, {"--start", ""},           {"--seed", "12abc"},
+        {"--seconds", "1e300"}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(parseCommandLine(args, &o, &error)) << args[0];
@@ -122,6 +123,8 @@ TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
                  {"tap 1", "tap wants X Y"},
                  {"key menu", "key wants back or return"},
                  {"clock 30", "clock wants +SECONDS"},
+                 {"clock +1e300", "clock takes at most 1000000000 seconds"},
+                 {"wait 1e300", "wait takes at most 1000000000 seconds"},
                  {"setting int K 1.5", "integer"},
                  {"setting float K 1e39", "wants a number"},
                  {"setting bool K maybe", "true or false"},
