@@ -1,5 +1,8 @@
 #include "store/EventHandler.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/services/NotificationCenter.h"
@@ -27,7 +30,9 @@ void EventHandler::onMarketPurchase(storekit::VirtualItem* item, const std::stri
 
 void EventHandler::onCurrencyBalanceChanged(storekit::VirtualItem*, int balance, int amountAdded) {
     engine::log("xxxx CurrencyBalancedChanged");
+    // The cocoa count saturates like the package's balance; cut to int a large gift would wrap negative.
     long long cocoa = static_cast<long long>(MXGameConfig::getCocoaCount()) + amountAdded;
+    cocoa = std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, cocoa));
     MXGameConfig::setCocoaCount(static_cast<int>(cocoa));
     engine::Ptr<engine::ValueObject> object = engine::ValueObject::create(engine::Value(balance));
     engine::NotificationCenter::shared().postNotification("onCurrencyBalanceChanged", object.get());

@@ -133,6 +133,7 @@ TEST_F(StoreFixture, GivingAHugeNumberOfPacksSaturatesTheBalanceInsteadOfWrappin
     ASSERT_TRUE(storekit::Store::shared().giveItem("MX_ITEM_ID_200cocoa", 20000000));
     EXPECT_EQ(INT_MAX, storekit::Store::shared().getItemBalance("CurrencyCocoaCoinId"));
     EXPECT_EQ((std::vector<int>{500, INT_MAX}), balances);
+    EXPECT_EQ(INT_MAX, MXGameConfig::getCocoaCount());
 }
 
 TEST_F(StoreFixture, CancelledOrFailedPurchasesChangeNothing) {
