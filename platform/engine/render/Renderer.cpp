@@ -119,31 +119,34 @@ void Renderer::visitClipping(ClippingNode* clip, const AffineTransform& toWorld)
         float threshold = clip->getAlphaThreshold();
         if (threshold < 1 && alpha <= threshold) stencilEmpty = true;
     }
-    std::vector<SDL_Rect> regions;
+    // At most four regions (around an inverted stencil); kept on the stack, as this runs every frame.
+    SDL_Rect regions[4];
+    int regionCount = 0;
     SDL_Rect s = stencilEmpty ? SDL_Rect{0, 0, 0, 0} : worldRectToPixels(clip->stencilWorldRect());
     if (!clip->isInverted()) {
         SDL_Rect r;
-        if (!stencilEmpty && intersect(outer, s, &r)) regions.push_back(r);
+        if (!stencilEmpty && intersect(outer, s, &r)) regions[regionCount++] = r;
     } else if (stencilEmpty || s.w == 0 || s.h == 0) {
-        regions.push_back(outer);
+        regions[regionCount++] = outer;
     } else {
         // Above, below, then left and right of the stencil, all within the outer region.
         const int ox0 = outer.x, oy0 = outer.y, ox1 = outer.x + outer.w, oy1 = outer.y + outer.h;
         const int sx0 = std::max(ox0, s.x), sy0 = std::max(oy0, s.y);
         const int sx1 = std::min(ox1, s.x + s.w), sy1 = std::min(oy1, s.y + s.h);
         if (sx0 >= sx1 || sy0 >= sy1) {
-            regions.push_back(outer);
+            regions[regionCount++] = outer;
         } else {
             SDL_Rect around[4] = {{ox0, oy0, ox1 - ox0, sy0 - oy0},
                                   {ox0, sy1, ox1 - ox0, oy1 - sy1},
                                   {ox0, sy0, sx0 - ox0, sy1 - sy0},
                                   {sx1, sy0, ox1 - sx1, sy1 - sy0}};
             for (const SDL_Rect& r : around)
-                if (r.w > 0 && r.h > 0) regions.push_back(r);
+                if (r.w > 0 && r.h > 0) regions[regionCount++] = r;
         }
     }
     const auto& children = clip->getChildren();
-    for (const SDL_Rect& region : regions) {
+    for (int k = 0; k < regionCount; ++k) {
+        const SDL_Rect& region = regions[k];
         clipStack_.push_back(region);
         setClip(&region);
         std::size_t i = 0;
