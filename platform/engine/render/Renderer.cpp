@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/ClippingNode.h"
@@ -336,13 +337,24 @@ void Renderer::drawLabel(Label* label, const AffineTransform& toWorld) {
     if (opacity == 0 || layout.lines.empty() || box.width <= 0 || box.height <= 0) return;
     // Pictures are made at the frame's pixel density so text stays sharp at any design scale.
     const float scale = std::max(scaleX(), scaleY());
-    std::vector<Vec2> origins;
-    origins.reserve(layout.lines.size());
-    for (std::size_t i = 0; i < layout.lines.size(); ++i) origins.push_back(label->lineOrigin(i));
-    std::string key = format("%s|%.3f|%.4f|%.2fx%.2f|%.3f|", label->getFontName().c_str(), label->getFontSize(), scale,
-                             box.width, box.height, layout.lineHeight);
-    for (std::size_t i = 0; i < layout.lines.size(); ++i)
-        key += format("%.2f,%.2f:", origins[i].x, origins[i].y) + layout.lines[i] + "\n";
+    // The picture's key names everything it depends on. It is built every frame for every label, so into
+    // one reused buffer with no temporaries; the line origins are gathered only when a picture is made.
+    std::string& key = labelKey_;
+    char piece[320];  // room for five floats at their widest (%.2f of 3.4e38 is 42 characters)
+    std::snprintf(piece, sizeof piece, "|%.3f|%.4f|%.2fx%.2f|%.3f|", label->getFontSize(), scale, box.width,
+                  box.height, layout.lineHeight);
+    key.assign(label->getFontName()).append(piece);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const Vec2 origin = label->lineOrigin(i);
+        std::snprintf(piece, sizeof piece, "%.2f,%.2f:", origin.x, origin.y);
+        key.append(piece).append(layout.lines[i]).append(1, '\n');
+    }
+    auto origins = [&] {
+        std::vector<Vec2> points;
+        points.reserve(layout.lines.size());
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) points.push_back(label->lineOrigin(i));
+        return points;
+    };
 
     auto drawPicture = [&](const TextureStore::Picture& picture, const Vec2& offset, SDL_Color color) {
         if (!picture.texture) return;
@@ -357,19 +369,19 @@ void Renderer::drawLabel(Label* label, const AffineTransform& toWorld) {
                        {Vec2(left + w, top), {1, 0}, color}};
         pushQuad(picture.texture, toWorld, c);
     };
-    const std::string font = label->getFontName();
+    const std::string& font = label->getFontName();
     const float size = label->getFontSize();
     if (label->hasShadow()) {
         const float blur = std::max(0.0f, label->getShadowBlur());
         const TextureStore::Picture& shadow = store_.picture(key + format("blur %.2f", blur), [&](int* padding) {
-            return renderTextLines(font, size, scale, box, layout.lines, origins, layout.lineHeight, blur, padding);
+            return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight, blur, padding);
         });
         const float shadowOpacity = std::min(1.0f, std::max(0.0f, label->getShadowOpacity()));
         const uint8_t a = uint8_t(std::lround(shadowOpacity * float(opacity)));
         if (a > 0) drawPicture(shadow, label->getShadowOffset(), SDL_Color{0, 0, 0, a});
     }
     const TextureStore::Picture& text = store_.picture(key, [&](int* padding) {
-        return renderTextLines(font, size, scale, box, layout.lines, origins, layout.lineHeight, 0, padding);
+        return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight, 0, padding);
     });
     drawPicture(text, Vec2(0, 0), vertexColor(label->getDisplayedColor(), opacity));
 }

@@ -124,6 +124,7 @@ private:
     std::vector<int> indices_;
     bool clipOn_ = false;
     SDL_Rect clip_{0, 0, 0, 0};
+    std::string labelKey_;  // reused for every label's picture key
     std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
     bool software_ = false;  // SDL's software renderer
     bool copyPath_ = false;
