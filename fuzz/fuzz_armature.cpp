@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     engine::ArmatureFileData file;
     std::string error;
-    if (!engine::parseArmatureFile(std::string(reinterpret_cast<const char*>(data), size), &file, &error)) return 0;
+    if (!engine::parseArmatureFile(std::string(reinterpret_cast<const char*>(data), size), &file, &error))
+        return 0;
     for (const engine::ArmatureData& armature : file.armatures) {
         for (std::size_t i = 0; i < armature.bones.size(); ++i) {
             const std::string& parent = armature.bones[i].parent;
@@ -17,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             bool before = false;
             for (std::size_t j = 0; j < i; ++j) before = before || armature.bones[j].name == parent;
             if (!before) {
-                std::fprintf(stderr, "bone %s accepted before its parent %s\n", armature.bones[i].name.c_str(),
-                             parent.c_str());
+                std::fprintf(stderr, "bone %s accepted before its parent %s\n",
+                             armature.bones[i].name.c_str(), parent.c_str());
                 std::abort();
             }
         }

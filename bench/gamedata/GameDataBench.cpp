@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kTables[] = {"XML/path.xml",        "XML/items.xml",      "XML/character.xml",
-                               "XML/skills.xml",      "XML/enemy_normal.xml", "XML/enemy_boss.xml",
+const char* const kTables[] = {"XML/path.xml",   "XML/items.xml",        "XML/character.xml",
+                               "XML/skills.xml", "XML/enemy_normal.xml", "XML/enemy_boss.xml",
                                "XML/stages.xml"};
 
 // Points the file look-up at the resources; returns a label for the report.

@@ -139,18 +139,21 @@ void captureRaw(Battle& b, RawQuads& raw) {
         AffineTransform t = child->nodeToParentTransform();
         Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
                            t.apply(Vec2(size.width, size.height))};
-        SDL_FPoint uvs[4] = {{uv.minX(), uv.maxY()}, {uv.maxX(), uv.maxY()}, {uv.minX(), uv.minY()}, {uv.maxX(), uv.minY()}};
+        SDL_FPoint uvs[4] = {
+            {uv.minX(), uv.maxY()}, {uv.maxX(), uv.maxY()}, {uv.minX(), uv.minY()}, {uv.maxX(), uv.minY()}};
         Color3B c = child->getColor();
-        if (raw.runs.empty() || raw.runs.back().texture != texture) raw.runs.push_back({texture, raw.indices.size(), 0});
+        if (raw.runs.empty() || raw.runs.back().texture != texture)
+            raw.runs.push_back({texture, raw.indices.size(), 0});
         int base = int(raw.vertices.size());
         for (int k = 0; k < 4; ++k)
-            raw.vertices.push_back(SDL_Vertex{{corners[k].x, 800 - corners[k].y}, {c.r, c.g, c.b, 255}, uvs[k]});
+            raw.vertices.push_back(
+                SDL_Vertex{{corners[k].x, 800 - corners[k].y}, {c.r, c.g, c.b, 255}, uvs[k]});
         for (int q : {0, 1, 2, 1, 3, 2}) raw.indices.push_back(base + q);
         raw.runs.back().count += 6;
     }
     // Labels: one textured quad each, from a picture of the same size.
-    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1, Size(140, 30),
-                                        {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
+    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1,
+                                        Size(140, 30), {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
     raw.labelTexture = SDL_CreateTextureFromSurface(raw.renderer, text);
     SDL_FreeSurface(text);
     for (int i = 0; i < 20; ++i) {
@@ -169,8 +172,8 @@ void drawRaw(const RawQuads& raw) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     for (const RawRun& run : raw.runs)
-        SDL_RenderGeometry(r, run.texture, raw.vertices.data(), int(raw.vertices.size()), raw.indices.data() + run.first,
-                           int(run.count));
+        SDL_RenderGeometry(r, run.texture, raw.vertices.data(), int(raw.vertices.size()),
+                           raw.indices.data() + run.first, int(run.count));
     SDL_RenderFlush(r);
 }
 
@@ -244,8 +247,8 @@ void captureRawCopies(Battle& b, RawCopies& raw) {
         SDL_FRect dst = {sprite->getPositionX() - w / 2, 800 - sprite->getPositionY() - h / 2, w, h};
         raw.copies.push_back({texture, src, dst, sprite->getRotation(), sprite->getColor()});
     }
-    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1, Size(140, 30),
-                                        {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
+    SDL_Surface* text = renderTextLines("/usr/share/fonts/truetype/freefont/FreeSans.ttf", 24, 1,
+                                        Size(140, 30), {"Score 12345"}, {Vec2(0, 0)}, 30, 0, nullptr);
     raw.labelTexture = SDL_CreateTextureFromSurface(raw.renderer, text);
     SDL_SetTextureBlendMode(raw.labelTexture, SDL_BLENDMODE_BLEND);
     SDL_FreeSurface(text);
@@ -366,15 +369,16 @@ void BM_HeadlessIdleRun(benchmark::State& state) {
         pid_t child = fork();
         if (child == 0) {
             std::string exe = std::string(ZILVO_BENCH_BINARY_DIR) + "/zilvo";
-            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--seconds", "60", "--data-dir",
-                  (dir + "/data").c_str(), (char*)nullptr);
+            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--seconds", "60",
+                  "--data-dir", (dir + "/data").c_str(), (char*)nullptr);
             _exit(127);
         }
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zilvo failed");
     }
-    state.counters["fps"] = benchmark::Counter(3600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(3600.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessIdleRun)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -397,8 +401,8 @@ void BM_SampleRunPeakMemory(benchmark::State& state) {
         pid_t child = fork();
         if (child == 0) {
             std::string exe = std::string(ZILVO_BENCH_BINARY_DIR) + "/zilvo";
-            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--data-dir", (dir + "/data").c_str(),
-                  "--script", script.c_str(), (char*)nullptr);
+            execl(exe.c_str(), exe.c_str(), "--headless", "--start", "sample", "--data-dir",
+                  (dir + "/data").c_str(), "--script", script.c_str(), (char*)nullptr);
             _exit(127);
         }
         const std::string status_path = "/proc/" + std::to_string(child) + "/status";

@@ -71,7 +71,9 @@ constexpr float kDesignWidth = 1024, kDesignHeight = 800;
 
 }  // namespace
 
-int64_t OffsetClock::now() const { return int64_t(std::time(nullptr)) + int64_t(offset_); }
+int64_t OffsetClock::now() const {
+    return int64_t(std::time(nullptr)) + int64_t(offset_);
+}
 
 void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {
     backgroundHandler() = std::move(onBackground);
@@ -118,7 +120,8 @@ bool DesktopGame::start(const Options& options) {
     sdlVideo_ = !options_.headless;
 
     // Files: resources, data directory, settings.
-    std::string resources = options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
+    std::string resources =
+        options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
     engine::FileUtils::shared().setResourceRoot(resources);
     std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     if (!engine::makeFolders(dataDir)) {
@@ -191,7 +194,8 @@ bool DesktopGame::start(const Options& options) {
         // The title follows the splash; while the game has no title screen, the engine's sample does.
         std::string error;
         const char* next = hasScreen("menu") ? "menu" : "sample";
-        if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error)) engine::Director::shared().replaceScene(scene);
+        if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
+            engine::Director::shared().replaceScene(scene);
     });
 #endif
     return true;
@@ -252,8 +256,10 @@ void DesktopGame::enterForeground() {
 }
 
 void DesktopGame::moveClock(double seconds) {
-    if (manualClock_) manualClock_->advance(seconds);
-    else if (offsetClock_) offsetClock_->advance(seconds);
+    if (manualClock_)
+        manualClock_->advance(seconds);
+    else if (offsetClock_)
+        offsetClock_->advance(seconds);
 }
 
 int DesktopGame::run() {
@@ -283,13 +289,16 @@ void DesktopGame::handleEvents(bool* quit) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: *quit = true; break;
+            case SDL_QUIT:
+                *quit = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     target_->pixelSize(&w, &h);
                     director.setFrameSize(float(w), float(h));
-                    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
+                    director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                                     engine::ResolutionPolicy::FixedWidth);
                 } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     enterBackground();
                 } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
@@ -319,16 +328,21 @@ void DesktopGame::handleEvents(bool* quit) {
             case SDL_KEYDOWN: {
                 engine::EditBox* box = engine::EditBox::focused();
                 SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_ESCAPE) director.queueKeyBack();
-                else if (key == SDLK_BACKSPACE && box) box->deleteBackward();
-                else if (key == SDLK_BACKSPACE) director.queueKeyBack();
-                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && box) box->returnPressed();
+                if (key == SDLK_ESCAPE)
+                    director.queueKeyBack();
+                else if (key == SDLK_BACKSPACE && box)
+                    box->deleteBackward();
+                else if (key == SDLK_BACKSPACE)
+                    director.queueKeyBack();
+                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && box)
+                    box->returnPressed();
                 break;
             }
             case SDL_TEXTINPUT:
                 if (engine::EditBox* box = engine::EditBox::focused()) box->insertText(event.text.text);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -27,11 +27,11 @@ namespace desktop {
 // The wall clock while a script or the demo runs without --clock: the system time plus a script's
 // `clock +S` moves.
 class OffsetClock : public engine::Clock {
-public:
+  public:
     int64_t now() const override;
     void advance(double seconds) { offset_ += seconds; }
 
-private:
+  private:
     double offset_ = 0;
 };
 
@@ -40,7 +40,7 @@ private:
 void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground);
 
 class DesktopGame {
-public:
+  public:
     static constexpr double kFrame = 1.0 / 60;
 
     DesktopGame();
@@ -50,7 +50,8 @@ public:
     bool start(const Options& options);
     // Runs the first screen (--start, or the splash); false with *error when it is not available.
     bool runFirstScreen(const std::string& name, std::string* error);
-    // The whole run as the options ask: a window, a script, the demo or a headless run. Returns the exit code.
+    // The whole run as the options ask: a window, a script, the demo or a headless run. Returns the exit
+    // code.
     int run();
 
     // ---- what scripts and the demo drive ----
@@ -67,7 +68,7 @@ public:
     const Options& options() const { return options_; }
     engine::Renderer* renderer() const { return renderer_.get(); }
 
-private:
+  private:
     int runWindow();
     void draw();
     void handleEvents(bool* quit);

@@ -48,20 +48,34 @@ using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 void number(Writer& w, double v) {
     double r = std::round(v * 1000.0) / 1000.0;
     if (r == 0) r = 0;  // no "-0"
-    if (r == std::floor(r) && std::fabs(r) < 1e15) w.Int64(static_cast<int64_t>(r));
-    else w.Double(r);
+    if (r == std::floor(r) && std::fabs(r) < 1e15)
+        w.Int64(static_cast<int64_t>(r));
+    else
+        w.Double(r);
 }
 
-void string(Writer& w, const std::string& s) { w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size())); }
+void string(Writer& w, const std::string& s) {
+    w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+}
 
 void value(Writer& w, const engine::Value& v) {
     using T = engine::Value::Type;
     switch (v.type()) {
-        case T::Bool: w.Bool(v.asBool()); break;
-        case T::Integer: w.Int64(v.asInt64()); break;
-        case T::Real: number(w, v.asDouble()); break;
-        case T::String: string(w, v.asString()); break;
-        default: string(w, v.asString()); break;
+        case T::Bool:
+            w.Bool(v.asBool());
+            break;
+        case T::Integer:
+            w.Int64(v.asInt64());
+            break;
+        case T::Real:
+            number(w, v.asDouble());
+            break;
+        case T::String:
+            string(w, v.asString());
+            break;
+        default:
+            string(w, v.asString());
+            break;
     }
 }
 
@@ -146,8 +160,10 @@ std::string dumpJson(double gameSeconds) {
     w.EndObject();
     w.Key("nodes");
     engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (scene) dumpNode(w, scene);
-    else w.Null();
+    if (scene)
+        dumpNode(w, scene);
+    else
+        w.Null();
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -14,14 +14,18 @@ std::map<std::string, SceneFactory>& registry() {
 }
 }  // namespace
 
-void registerScreen(const std::string& name, SceneFactory factory) { registry()[name] = std::move(factory); }
+void registerScreen(const std::string& name, SceneFactory factory) {
+    registry()[name] = std::move(factory);
+}
 
-bool hasScreen(const std::string& name) { return registry().count(name) != 0; }
+bool hasScreen(const std::string& name) {
+    return registry().count(name) != 0;
+}
 
 const std::vector<std::string>& knownScreenNames() {
-    static const std::vector<std::string> names = {"splash", "menu",   "prepare",    "battle",   "info", "shop",
-                                                   "leaderboard", "collection", "settings", "help", "sample",
-                                                   "languages"};
+    static const std::vector<std::string> names = {"splash",   "menu", "prepare",     "battle",
+                                                   "info",     "shop", "leaderboard", "collection",
+                                                   "settings", "help", "sample",      "languages"};
     return names;
 }
 

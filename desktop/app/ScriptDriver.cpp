@@ -30,10 +30,18 @@ bool writeFile(const std::string& path, const std::string& text) {
 bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::string* error) {
     engine::Director& director = engine::Director::shared();
     switch (c.op) {
-        case ScriptOp::Invalid: *error = c.text; return false;
-        case ScriptOp::Wait: game.advance(c.number); return true;
-        case ScriptOp::Tap: tapAt(engine::Vec2(c.x, c.y)); return true;
-        case ScriptOp::Down: director.dispatchTouchBegan(0, engine::Vec2(c.x, c.y)); return true;
+        case ScriptOp::Invalid:
+            *error = c.text;
+            return false;
+        case ScriptOp::Wait:
+            game.advance(c.number);
+            return true;
+        case ScriptOp::Tap:
+            tapAt(engine::Vec2(c.x, c.y));
+            return true;
+        case ScriptOp::Down:
+            director.dispatchTouchBegan(0, engine::Vec2(c.x, c.y));
+            return true;
         case ScriptOp::Up:
             director.dispatchTouchMoved(0, engine::Vec2(c.x, c.y));
             director.dispatchTouchEnded(0, engine::Vec2(c.x, c.y));
@@ -47,7 +55,9 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
             tapAt(worldCentre(node));
             return true;
         }
-        case ScriptOp::KeyBack: director.dispatchKeyBack(); return true;
+        case ScriptOp::KeyBack:
+            director.dispatchKeyBack();
+            return true;
         case ScriptOp::KeyReturn: {
             engine::EditBox* box = engine::EditBox::focused();
             if (!box) {
@@ -66,16 +76,26 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
             box->insertText(c.text);
             return true;
         }
-        case ScriptOp::Background: game.enterBackground(); return true;
-        case ScriptOp::Foreground: game.enterForeground(); return true;
-        case ScriptOp::ClockForward: game.moveClock(c.number); return true;
+        case ScriptOp::Background:
+            game.enterBackground();
+            return true;
+        case ScriptOp::Foreground:
+            game.enterForeground();
+            return true;
+        case ScriptOp::ClockForward:
+            game.moveClock(c.number);
+            return true;
         case ScriptOp::Setting: {
             engine::SettingsStore& store = engine::SettingsStore::shared();
             // Numbers as the parser read and range-checked them ("1e3" is 1000).
-            if (c.type == "int") store.setInt(c.key, int(c.number));
-            else if (c.type == "float") store.setFloat(c.key, float(c.number));
-            else if (c.type == "bool") store.setBool(c.key, c.text == "true" || c.text == "1");
-            else store.setString(c.key, c.text);
+            if (c.type == "int")
+                store.setInt(c.key, int(c.number));
+            else if (c.type == "float")
+                store.setFloat(c.key, float(c.number));
+            else if (c.type == "bool")
+                store.setBool(c.key, c.text == "true" || c.text == "1");
+            else
+                store.setString(c.key, c.text);
             return true;
         }
         case ScriptOp::Screenshot:
@@ -93,13 +113,15 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         case ScriptOp::ExpectScreen: {
             std::string screen = runningScreen();
             if (screen != c.text) {
-                *error = "expect-screen: running screen is " + (screen.empty() ? std::string("nothing") : screen) +
-                         ", not " + c.text;
+                *error = "expect-screen: running screen is " +
+                         (screen.empty() ? std::string("nothing") : screen) + ", not " + c.text;
                 return false;
             }
             return true;
         }
-        case ScriptOp::Quit: *quit = true; return true;
+        case ScriptOp::Quit:
+            *quit = true;
+            return true;
     }
     *error = "unhandled command";
     return false;

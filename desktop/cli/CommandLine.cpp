@@ -42,7 +42,8 @@ bool parseSize(const std::string& text, int* w, int* h) {
 }  // namespace
 
 std::string usageText() {
-    return "usage: zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] [--seed N]\n"
+    return "usage: zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] "
+           "[--seed N]\n"
            "             [--clock EPOCH] [--script FILE] [--demo] [--seconds S] [--screenshots DIR]\n"
            "             [--host-config FILE] [--start NAME]\n";
 }

@@ -16,9 +16,9 @@ namespace desktop {
 struct Options {
     bool headless = false;
     int width = 1024, height = 800;
-    int maxTexture = 0;  // 0: what the renderer reports (4096 headless)
-    std::string dataDir;     // "": the XDG data directory
-    std::string resources;   // "": resources/ beside the executable
+    int maxTexture = 0;     // 0: what the renderer reports (4096 headless)
+    std::string dataDir;    // "": the XDG data directory
+    std::string resources;  // "": resources/ beside the executable
     bool hasSeed = false;
     long seed = 0;
     bool hasClock = false;

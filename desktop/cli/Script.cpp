@@ -69,7 +69,8 @@ ScriptCommand parseLine(const std::string& line) {
             if (arg.size() < 2 || arg[0] != '+') return fail("clock wants +SECONDS");
             arg = arg.substr(1);
         }
-        if (!toNumber(arg, &c.number) || c.number < 0) return fail(name + ": \"" + w[1] + "\" is not a number of seconds");
+        if (!toNumber(arg, &c.number) || c.number < 0)
+            return fail(name + ": \"" + w[1] + "\" is not a number of seconds");
         // Seconds become frame counts and clock seconds in 64 bits; a billion (some thirty years) is plenty.
         if (c.number > kMaxSeconds)
             return fail(name + " takes at most " + std::to_string(long(kMaxSeconds)) + " seconds at a time");
@@ -78,16 +79,20 @@ ScriptCommand parseLine(const std::string& line) {
     }
     if (name == "tap" || name == "down" || name == "up") {
         double x = 0, y = 0;
-        if (!wantArgs(2) || !toNumber(w[1], &x) || !toNumber(w[2], &y)) return fail(name + " wants X Y in design points");
+        if (!wantArgs(2) || !toNumber(w[1], &x) || !toNumber(w[2], &y))
+            return fail(name + " wants X Y in design points");
         c.x = float(x);
         c.y = float(y);
         c.op = name == "tap" ? ScriptOp::Tap : (name == "down" ? ScriptOp::Down : ScriptOp::Up);
         return c;
     }
     if (name == "key") {
-        if (wantArgs(1) && w[1] == "back") c.op = ScriptOp::KeyBack;
-        else if (wantArgs(1) && w[1] == "return") c.op = ScriptOp::KeyReturn;
-        else return fail("key wants back or return");
+        if (wantArgs(1) && w[1] == "back")
+            c.op = ScriptOp::KeyBack;
+        else if (wantArgs(1) && w[1] == "return")
+            c.op = ScriptOp::KeyReturn;
+        else
+            return fail("key wants back or return");
         return c;
     }
     if (name == "type") {
@@ -135,7 +140,8 @@ ScriptCommand parseLine(const std::string& line) {
     struct NoArg {
         const char* name;
         ScriptOp op;
-    } noArg[] = {{"background", ScriptOp::Background}, {"foreground", ScriptOp::Foreground}, {"quit", ScriptOp::Quit}};
+    } noArg[] = {
+        {"background", ScriptOp::Background}, {"foreground", ScriptOp::Foreground}, {"quit", ScriptOp::Quit}};
     for (const NoArg& o : noArg) {
         if (name == o.name) {
             if (!wantArgs(0)) return fail(name + " takes no arguments");

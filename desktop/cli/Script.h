@@ -16,19 +16,34 @@
 namespace desktop {
 
 enum class ScriptOp {
-    Wait, Tap, Down, Up, TapFrame, KeyBack, KeyReturn, Type, Background, Foreground, ClockForward,
-    Setting, Screenshot, Dump, ExpectScreen, Quit, Invalid
+    Wait,
+    Tap,
+    Down,
+    Up,
+    TapFrame,
+    KeyBack,
+    KeyReturn,
+    Type,
+    Background,
+    Foreground,
+    ClockForward,
+    Setting,
+    Screenshot,
+    Dump,
+    ExpectScreen,
+    Quit,
+    Invalid
 };
 
 struct ScriptCommand {
     ScriptOp op = ScriptOp::Invalid;
-    int line = 0;          // 1-based line number in the file
-    std::string source;    // the line as written (trimmed)
-    double number = 0;     // wait / clock seconds; an int or float setting's value
-    float x = 0, y = 0;    // tap / down / up
-    std::string text;      // frame name, typed text, file, screen name, setting value, or the parse error
-    std::string type;      // setting: int, bool, float or string
-    std::string key;       // setting key
+    int line = 0;        // 1-based line number in the file
+    std::string source;  // the line as written (trimmed)
+    double number = 0;   // wait / clock seconds; an int or float setting's value
+    float x = 0, y = 0;  // tap / down / up
+    std::string text;    // frame name, typed text, file, screen name, setting value, or the parse error
+    std::string type;    // setting: int, bool, float or string
+    std::string key;     // setting key
 };
 
 std::vector<ScriptCommand> parseScript(const std::string& content);

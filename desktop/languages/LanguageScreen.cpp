@@ -43,10 +43,11 @@ constexpr float kStripBottom = 16, kStripHeight = 172;
 // Word pictures of the language atlas, by row: title pictures, then buttons and banners.
 const char* const kTitlePictures[] = {"Help_title.png", "shop_title.png", "setting_title.png",
                                       "collection_title.png", "infochar_title.png"};
-const char* const kButtonPictures[] = {"btn_gogame01a.png", "btn_gogame01b.png", "btn_select.png",
-                                       "btn_unlock.png",    "battle_win_levelup.png", "battle_win_share.png",
-                                       "battle_bar_font02.png"};
-const char* const kBannerPictures[] = {"battle_win_gameend.png", "unlock_stickerA.png", "item_title_roll.png"};
+const char* const kButtonPictures[] = {
+    "btn_gogame01a.png",      "btn_gogame01b.png",    "btn_select.png",       "btn_unlock.png",
+    "battle_win_levelup.png", "battle_win_share.png", "battle_bar_font02.png"};
+const char* const kBannerPictures[] = {"battle_win_gameend.png", "unlock_stickerA.png",
+                                       "item_title_roll.png"};
 
 Ptr<Label> makeLabel(const std::string& text, const std::string& font, float size, const Color3B& color,
                      float width = 0, TextHAlignment align = TextHAlignment::Left) {
@@ -75,7 +76,8 @@ void layoutRow(Node* parent, int language, const std::vector<const char*>& frame
     std::vector<Ptr<Sprite>> sprites;
     float total = 0, tallest = 0;
     for (const char* name : frames) {
-        Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(languageFrameName(language, name));
+        Ptr<SpriteFrame> frame =
+            SpriteFrameCache::shared().findSpriteFrame(languageFrameName(language, name));
         if (!frame) {
             log("languages: word picture %s is missing from %s", name, languageFiles(language).atlasPlist);
             continue;
@@ -123,15 +125,18 @@ bool loadLanguageFrames(int language) {
     if (textureFile.empty()) textureFile = atlas["metadata"]["textureFileName"].asString();
     if (textureFile.empty()) textureFile = files.atlasTexture;
     const std::size_t slash = path.rfind('/');
-    const std::string beside = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + textureFile;
-    Ptr<Texture> texture = TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureFile);
+    const std::string beside =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + textureFile;
+    Ptr<Texture> texture =
+        TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureFile);
     if (!texture) {
         log("languages: texture of %s not loaded", files.atlasPlist);
         return false;
     }
     Value renamed = atlas;
     ValueDict frames;
-    for (const auto& entry : atlas["frames"].asDict()) frames.set(languageFrameName(language, entry.first), entry.second);
+    for (const auto& entry : atlas["frames"].asDict())
+        frames.set(languageFrameName(language, entry.first), entry.second);
     renamed.dict().set("frames", Value(std::move(frames)));
     // Frames already there from an earlier visit keep their place; the texture comes from the cache.
     cache.addSpriteFramesWithDictionary(renamed, texture, files.atlasPlist);
@@ -225,14 +230,16 @@ void LanguageScreen::buildPage() {
     // Title: the language's own name in its font, and the position in the cycle with the file code.
     const bool known = shown_ >= 0 && shown_ < kLanguageCount;
     const LanguageFiles& files = languageFiles(shown_);
-    auto title = makeLabel(known ? kLanguageNames[shown_] : "Unknown language", font_, 44, Color3B(255, 255, 255));
+    auto title =
+        makeLabel(known ? kLanguageNames[shown_] : "Unknown language", font_, 44, Color3B(255, 255, 255));
     title->enableShadow(Vec2(2, -2), 0.55f, 2);
     title->setAnchorPoint(Vec2(0, 0.5f));
     title->setPosition(36, size.height - 42);
     page_->addChild(title);
     const std::string place = known ? std::to_string(shown_ + 1) : "?";
-    auto where = makeLabel(format("%s / %d   %s   %s", place.c_str(), kLanguageCount, files.code, font_.c_str()),
-                           kCaptionFont, 18, Color3B(255, 250, 230));
+    auto where =
+        makeLabel(format("%s / %d   %s   %s", place.c_str(), kLanguageCount, files.code, font_.c_str()),
+                  kCaptionFont, 18, Color3B(255, 250, 230));
     where->setAnchorPoint(Vec2(1, 0.5f));
     where->setPosition(size.width - 150, size.height - 44);
     page_->addChild(where);
@@ -264,7 +271,8 @@ Ptr<Node> LanguageScreen::makeTextRows(float width, float fontSize, float* usedH
             bool matched = true;
             std::string filled = formatText(value, args, &matched);
             if (!matched && table_)
-                log("languages: text %s does not take the values its screen passes: %s", entry.key, value.c_str());
+                log("languages: text %s does not take the values its screen passes: %s", entry.key,
+                    value.c_str());
             value = filled;
         }
         auto key = makeLabel(entry.key, kCaptionFont, 15, kKeyInk, keyWidth);
@@ -308,9 +316,10 @@ void LanguageScreen::placeFitted(float left, float top, float bottom, float larg
 void LanguageScreen::buildTextRows(float left, float top, float width, float bottom) {
     // One size for every value, as large as lets the longest language's rows fit above the word pictures;
     // languages whose words run long wrap more and step down a point or two.
-    placeFitted(left, top, bottom, 21, 14,
-                [&](float size, float* height) { return makeTextRows(width, size, height); },
-                "languages: the texts of language %d do not fit their column");
+    placeFitted(
+        left, top, bottom, 21, 14,
+        [&](float size, float* height) { return makeTextRows(width, size, height); },
+        "languages: the texts of language %d do not fit their column");
 }
 
 Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* usedHeight) const {
@@ -322,7 +331,8 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
     // The daily reward as the menu shows it: a banner-size line with the number filled in.
     {
         std::string daily = formatText(text("daily_cocoa"), {TextArg::integer(50)});
-        auto banner = makeLabel(daily, font_, 26 * k, Color3B(255, 246, 214), width - 2 * pad, TextHAlignment::Center);
+        auto banner =
+            makeLabel(daily, font_, 26 * k, Color3B(255, 246, 214), width - 2 * pad, TextHAlignment::Center);
         banner->enableShadow(Vec2(2, -2), 0.6f, 2);
         const float height = banner->getContentSize().height + pad;
         auto back = ColorLayer::create(Color4B(236, 120, 64, 240), width, height);
@@ -337,8 +347,8 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
     // message, as one block of running text.
     {
         auto caption = makeLabel("share2 · warning · redeem_fail", kCaptionFont, 15, kKeyInk);
-        std::string paragraph = formatText(text("share2"), {TextArg::integer(12), TextArg::integer(4800)}) + " " +
-                                text("warning") + " " + text("redeem_fail");
+        std::string paragraph = formatText(text("share2"), {TextArg::integer(12), TextArg::integer(4800)}) +
+                                " " + text("warning") + " " + text("redeem_fail");
         auto body = makeLabel(paragraph, font_, fontSize, kInk, width - 2 * pad);
         const float height = caption->getContentSize().height + body->getContentSize().height + 3 * pad;
         auto panel = makePanel(width, height, kPanel);
@@ -358,7 +368,8 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
         const char* const words[] = {"name", "rank", "score2", "max"};
         const float boardWidth = (width - pad) / 2, boardHeight = 46;
         for (int i = 0; i < 4; ++i) {
-            const float x = left + (i % 2) * (boardWidth + pad), rowTop = y - (i / 2) * (boardHeight + pad / 2);
+            const float x = left + (i % 2) * (boardWidth + pad),
+                        rowTop = y - (i / 2) * (boardHeight + pad / 2);
             auto board = Sprite::createWithSpriteFrameName("menu_board01b.png");
             const Size s = board->getContentSize();
             if (s.width > 0 && s.height > 0) {
@@ -379,8 +390,10 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
     // Item cards as an item offer shows them: the icon and its description in a narrow box, where a long
     // word (a Thai phrase is written without spaces) has to break inside.
     {
-        const char* const items[][2] = {{"item_01_icon.png", "item_desc_01"}, {"item_02_icon.png", "item_desc_02"}};
-        const float cardWidth = (width - pad) / 2, iconWidth = 52, textWidth = cardWidth - iconWidth - 3 * pad / 2;
+        const char* const items[][2] = {{"item_01_icon.png", "item_desc_01"},
+                                        {"item_02_icon.png", "item_desc_02"}};
+        const float cardWidth = (width - pad) / 2, iconWidth = 52,
+                    textWidth = cardWidth - iconWidth - 3 * pad / 2;
         Ptr<Label> bodies[2];
         float height = 60;  // both cards as tall as the taller text
         for (int i = 0; i < 2; ++i) {
@@ -408,9 +421,10 @@ Ptr<Node> LanguageScreen::makeRightColumn(float width, float fontSize, float* us
 }
 
 void LanguageScreen::buildRightColumn(float left, float top, float width, float bottom) {
-    placeFitted(left, top, bottom, 19, 13,
-                [&](float size, float* height) { return makeRightColumn(width, size, height); },
-                "languages: the right column of language %d does not fit");
+    placeFitted(
+        left, top, bottom, 19, 13,
+        [&](float size, float* height) { return makeRightColumn(width, size, height); },
+        "languages: the right column of language %d does not fit");
 }
 
 void LanguageScreen::buildWordPictures() {

@@ -19,12 +19,12 @@
 namespace engine {
 class Label;
 class Node;
-}
+}  // namespace engine
 
 namespace desktop {
 
 class LanguageScreen : public engine::Layer {
-public:
+  public:
     static engine::Ptr<engine::Scene> scene();
     bool init() override;
     void update(float dt) override;
@@ -34,7 +34,7 @@ public:
     void showNextLanguage();
     int shownLanguage() const { return shown_; }
 
-private:
+  private:
     void buildPage();
     // Adds the column make() builds at the largest font size (points, stepping down one at a time to
     // smallest) that keeps it between top and bottom; the smallest, logging tooTall (with the language),

@@ -36,9 +36,12 @@ std::vector<Conversion> scan(const std::string& format, std::vector<std::size_t>
         }
         const char c = format[i];
         char kind = '?';
-        if (c == 'd' || c == 'i') kind = 'd';
-        else if (c == 'f' || c == 'g' || c == 'e') kind = 'f';
-        else if (c == 's') kind = 's';
+        if (c == 'd' || c == 'i')
+            kind = 'd';
+        else if (c == 'f' || c == 'g' || c == 'e')
+            kind = 'f';
+        else if (c == 's')
+            kind = 's';
         if (digits > 3) kind = '?';
         found.push_back({begin, i + 1, kind});
     }

@@ -32,8 +32,8 @@ std::string formatConversions(const std::string& format);
 // *matched (when given) false. Flags, width and precision of each conversion are kept.
 std::string formatText(const std::string& format, const std::vector<TextArg>& args, bool* matched = nullptr);
 
-// One line of the language screen: a text-table key, the arguments its format takes (none for plain texts), and
-// when an argument is itself a text of the table (a hero's name in "use_cocoa"), that key.
+// One line of the language screen: a text-table key, the arguments its format takes (none for plain texts),
+// and when an argument is itself a text of the table (a hero's name in "use_cocoa"), that key.
 struct SampleText {
     const char* key;
     std::vector<TextArg> args;

@@ -56,7 +56,8 @@ struct Canvas {
         shape(x, y, x + rw, y + rh, fill, [=](float px_, float py) {
             float qx = std::fabs(px_ - (x + rw / 2.0f)) - (rw / 2.0f - radius);
             float qy = std::fabs(py - (y + rh / 2.0f)) - (rh / 2.0f - radius);
-            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+            return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+                   radius;
         });
     }
     void star(int cx, int cy, int r, Color4B fill) {
@@ -96,17 +97,17 @@ std::string fontOr(const char* resource, const char* system) {
 void loadSampleAtlas() {
     if (SpriteFrameCache::shared().findSpriteFrame("sample_star.png")) return;
     Canvas c(256, 256);
-    c.star(32, 32, 30, Color4B(255, 214, 60, 255));                   // sample_star    (0,0,64,64)
-    c.roundRect(66, 2, 92, 44, 14, Color4B(90, 200, 110, 255));      // sample_button  (64,0,96,48)
-    c.roundRect(162, 2, 92, 44, 14, Color4B(50, 140, 70, 255));      // sample_button_pressed (160,0,96,48)
-    c.roundRect(2, 66, 252, 28, 12, Color4B(240, 90, 80, 255));      // sample_bar     (0,64,256,32)
-    c.roundRect(2, 98, 60, 60, 16, Color4B(250, 250, 245, 255));     // sample_panel   (0,96,64,64)
-    c.roundRect(68, 98, 56, 72, 20, Color4B(120, 160, 250, 255));    // sample_body    (64,96,64,80)
-    c.roundRect(130, 104, 44, 16, 8, Color4B(250, 190, 150, 255));   // sample_arm     (128,96,48,32)
-    c.circle(208, 120, 22, Color4B(250, 200, 160, 255));             // sample_head    (176,96,64,48)
+    c.star(32, 32, 30, Color4B(255, 214, 60, 255));                 // sample_star    (0,0,64,64)
+    c.roundRect(66, 2, 92, 44, 14, Color4B(90, 200, 110, 255));     // sample_button  (64,0,96,48)
+    c.roundRect(162, 2, 92, 44, 14, Color4B(50, 140, 70, 255));     // sample_button_pressed (160,0,96,48)
+    c.roundRect(2, 66, 252, 28, 12, Color4B(240, 90, 80, 255));     // sample_bar     (0,64,256,32)
+    c.roundRect(2, 98, 60, 60, 16, Color4B(250, 250, 245, 255));    // sample_panel   (0,96,64,64)
+    c.roundRect(68, 98, 56, 72, 20, Color4B(120, 160, 250, 255));   // sample_body    (64,96,64,80)
+    c.roundRect(130, 104, 44, 16, 8, Color4B(250, 190, 150, 255));  // sample_arm     (128,96,48,32)
+    c.circle(208, 120, 22, Color4B(250, 200, 160, 255));            // sample_head    (176,96,64,48)
     c.circle(200, 114, 3, Color4B(40, 30, 60, 255));
     c.circle(216, 114, 3, Color4B(40, 30, 60, 255));
-    c.circle(208, 168, 22, Color4B(250, 200, 160, 255));             // sample_head_blink (176,144,64,48)
+    c.circle(208, 168, 22, Color4B(250, 200, 160, 255));  // sample_head_blink (176,144,64,48)
     c.roundRect(194, 162, 12, 3, 1, Color4B(40, 30, 60, 255));
     c.roundRect(210, 162, 12, 3, 1, Color4B(40, 30, 60, 255));
     // sample_gem: an upright 40x60 gem stored a quarter turn clockwise in the region (0,176,60,40).
@@ -155,7 +156,8 @@ bool SampleLayer::init() {
     loadSampleAtlas();
     const Size size = Director::shared().getVisibleSize();
     const std::string thaiFont = fontOr("fonts/bradybun.ttf", "/usr/share/fonts/truetype/tlwg/Purisa.ttf");
-    const std::string vietFont = fontOr("fonts/FreeSans.ttf", "/usr/share/fonts/truetype/freefont/FreeSans.ttf");
+    const std::string vietFont =
+        fontOr("fonts/FreeSans.ttf", "/usr/share/fonts/truetype/freefont/FreeSans.ttf");
 
     auto sky = GradientLayer::create(Color4B(110, 190, 255, 255), Color4B(255, 240, 200, 255));
     sky->changeWidthAndHeight(size.width, size.height);
@@ -206,8 +208,8 @@ bool SampleLayer::init() {
     addChild(barLabel, 1);
 
     // Thai and Vietnamese text, the Thai one wrapped in a box, the Vietnamese one with a soft shadow.
-    auto thai = Label::create("สวัสดีครับ ยินดีต้อนรับสู่เกม ผู้พิทักษ์บ้านที่กล้าหาญ", thaiFont, 34,
-                              Size(440, 0), TextHAlignment::Left);
+    auto thai = Label::create("สวัสดีครับ ยินดีต้อนรับสู่เกม ผู้พิทักษ์บ้านที่กล้าหาญ", thaiFont, 34, Size(440, 0),
+                              TextHAlignment::Left);
     thai->setColor(Color3B(120, 20, 80));
     thai->setAnchorPoint(Vec2(0, 1));
     thai->setPosition(60, size.height - 220);

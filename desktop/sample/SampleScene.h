@@ -17,14 +17,14 @@ class Label;
 namespace desktop {
 
 class SampleLayer : public engine::Layer {
-public:
+  public:
     static engine::Ptr<engine::Scene> scene();
     bool init() override;
 
     engine::Label* tapsLabel() const { return taps_; }
     int taps() const { return tapCount_; }
 
-private:
+  private:
     engine::Label* taps_ = nullptr;
     int tapCount_ = 0;
 };

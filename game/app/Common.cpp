@@ -28,7 +28,9 @@ void Common::loadInGame(engine::Node* node) {
     addAtlas(node, language.atlasPlist, language.atlasTexture);
 }
 
-const char* Common::getFontName() { return languageFiles(MXGameConfig::getCurrentLanguage()).font; }
+const char* Common::getFontName() {
+    return languageFiles(MXGameConfig::getCurrentLanguage()).font;
+}
 
 Common::ResourceSet Common::resourceSetFor(const engine::Size& framePixels, float maxTextureSize) {
     if (maxTextureSize <= 2048 || framePixels.height < 512) return {"512", 0.5f};

@@ -9,7 +9,7 @@ class Node;
 }
 
 class Common {
-public:
+  public:
     static constexpr int designWidth = 1024;
     static constexpr int designHeight = 800;
     // Margin below the top edge (top navigator, battle panel, prepare scene).

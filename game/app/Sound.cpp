@@ -11,25 +11,39 @@ int gCurrentTrack = Sound::BGM_NONE;
 
 const char* Sound::musicFile(int bgm) {
     switch (bgm) {
-        case BGM_UI: return "ui_bgm.mp3";
-        case BGM_NORMAL: return "normal_bgm.mp3";
-        case BGM_BOSS: return "boss_bgm.mp3";
-        default: return nullptr;
+        case BGM_UI:
+            return "ui_bgm.mp3";
+        case BGM_NORMAL:
+            return "normal_bgm.mp3";
+        case BGM_BOSS:
+            return "boss_bgm.mp3";
+        default:
+            return nullptr;
     }
 }
 
 const char* Sound::effectFile(int sfx) {
     switch (sfx) {
-        case SFX_BUTTON: return "button.mp3";
-        case SFX_SHOOT: return "shoot.mp3";
-        case SFX_CYCLONE: return "cyclone.mp3";
-        case SFX_SLASH: return "slash.mp3";
-        case SFX_HEALTH: return "health.mp3";
-        case SFX_MINION: return "minion.mp3";
-        case SFX_MONSTER: return "monster.mp3";
-        case SFX_HEALTH_2: return "health.mp3";
-        case SFX_ELEMENTAL_SPLIT: return "tvl_elemental_split_wfx.mp3";
-        default: return nullptr;
+        case SFX_BUTTON:
+            return "button.mp3";
+        case SFX_SHOOT:
+            return "shoot.mp3";
+        case SFX_CYCLONE:
+            return "cyclone.mp3";
+        case SFX_SLASH:
+            return "slash.mp3";
+        case SFX_HEALTH:
+            return "health.mp3";
+        case SFX_MINION:
+            return "minion.mp3";
+        case SFX_MONSTER:
+            return "monster.mp3";
+        case SFX_HEALTH_2:
+            return "health.mp3";
+        case SFX_ELEMENTAL_SPLIT:
+            return "tvl_elemental_split_wfx.mp3";
+        default:
+            return nullptr;
     }
 }
 
@@ -57,6 +71,10 @@ void Sound::setSoundOn(bool on) {
     MXGameConfig::setIsSoundOn(on);
 }
 
-bool Sound::isOn() { return MXGameConfig::isSoundOn(); }
+bool Sound::isOn() {
+    return MXGameConfig::isSoundOn();
+}
 
-int Sound::currentTrack() { return gCurrentTrack; }
+int Sound::currentTrack() {
+    return gCurrentTrack;
+}

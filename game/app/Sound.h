@@ -8,7 +8,7 @@
 #pragma once
 
 class Sound {
-public:
+  public:
     enum BGM {
         BGM_NONE = 0,    // music stopped
         BGM_UI = 1,      // "ui_bgm.mp3": menus

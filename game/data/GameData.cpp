@@ -30,7 +30,9 @@ float floatOf(const pugi::xml_node& element, const char* tag) {
     return static_cast<float>(std::strtod(element.child(tag).text().get(), nullptr));
 }
 
-std::string numbered(const char* prefix, int n) { return engine::format("%s%02i", prefix, n); }
+std::string numbered(const char* prefix, int n) {
+    return engine::format("%s%02i", prefix, n);
+}
 
 // Visits the first "element" under the first "root" and each following sibling named "element".
 template <class Visit>
@@ -56,7 +58,9 @@ GameData* GameData::sharedGameData() {
     return shared.get();
 }
 
-engine::Ptr<GameData> GameData::create() { return engine::makeRef<GameData>(); }
+engine::Ptr<GameData> GameData::create() {
+    return engine::makeRef<GameData>();
+}
 
 bool GameData::init() {
     loadResourses();
@@ -255,12 +259,24 @@ void GameData::loadStages() {
     });
 }
 
-PathData* GameData::getPathDataWithKey(const char* key) const { return find(paths_, key); }
-CharacterData* GameData::getCharacterDataWithKey(const char* key) const { return find(characters_, key); }
-EnemyData* GameData::getEnemyDataWithKey(const char* key) const { return find(enemies_, key); }
-BossData* GameData::getBossDataWithKey(const char* key) const { return find(bosses_, key); }
-StageData* GameData::getStageDataWithKey(const char* key) const { return find(stages_, key); }
-ItemData* GameData::getItemDataWithKey(const char* key) const { return find(items_, key); }
+PathData* GameData::getPathDataWithKey(const char* key) const {
+    return find(paths_, key);
+}
+CharacterData* GameData::getCharacterDataWithKey(const char* key) const {
+    return find(characters_, key);
+}
+EnemyData* GameData::getEnemyDataWithKey(const char* key) const {
+    return find(enemies_, key);
+}
+BossData* GameData::getBossDataWithKey(const char* key) const {
+    return find(bosses_, key);
+}
+StageData* GameData::getStageDataWithKey(const char* key) const {
+    return find(stages_, key);
+}
+ItemData* GameData::getItemDataWithKey(const char* key) const {
+    return find(items_, key);
+}
 
 SkillData* GameData::getSkillDataWithKey(const char* key) const {
     engine::log("get skill %s", key ? key : "(null)");

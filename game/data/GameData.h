@@ -19,7 +19,7 @@
 #include "engine/core/Ref.h"
 
 class GameData : public engine::Ref {
-public:
+  public:
     // The process-wide repository, built and loaded on the first call, kept until the process ends.
     static GameData* sharedGameData();
     // A new, fully loaded repository (tables and resources) independent of the shared one.
@@ -55,7 +55,7 @@ public:
 
     bool init();
 
-private:
+  private:
     void loadPaths();
     void loadItems();
     void loadCharacters();

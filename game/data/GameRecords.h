@@ -12,7 +12,7 @@
 
 // A path that enemies travel along (meaning of the values belongs to the battle's path model).
 class PathData : public engine::Ref {
-public:
+  public:
     std::string id;
     int peak = 0;
     int type = 0;
@@ -23,45 +23,45 @@ public:
 
 // A playable hero.
 class CharacterData : public engine::Ref {
-public:
+  public:
     static constexpr int kLevels = 10;
     static constexpr int kLevelIntervals = 9;
 
     std::string id;
     std::string name;
-    std::string skillId;       // key into the skills table
-    int superRecharge = 0;     // destroyed enemies the super skill needs
-    int hp[kLevels] = {};      // hit points at levels 1..10
+    std::string skillId;                       // key into the skills table
+    int superRecharge = 0;                     // destroyed enemies the super skill needs
+    int hp[kLevels] = {};                      // hit points at levels 1..10
     int levelIntervals[kLevelIntervals] = {};  // experience to pass levels 1..9
-    int price = 0;             // cocoa to unlock
-    int superType = 0;         // kind of super skill
+    int price = 0;                             // cocoa to unlock
+    int superType = 0;                         // kind of super skill
     std::string superName;
     std::string superFunction;
 };
 
 // A hero's skill: what one shot does at each level.
 class SkillData : public engine::Ref {
-public:
+  public:
     static constexpr int kLevels = 10;
 
     std::string id;
     std::string name;
-    int powers[kLevels] = {};   // damage per hit at levels 1..10
+    int powers[kLevels] = {};     // damage per hit at levels 1..10
     engine::Size areas[kLevels];  // effective area of a shot at levels 1..10, in points
-    int type = 0;               // 0 circular area, otherwise rectangular
-    float cooldown = 0;         // seconds between two shots
+    int type = 0;                 // 0 circular area, otherwise rectangular
+    float cooldown = 0;           // seconds between two shots
 };
 
 // A normal enemy.
 class EnemyData : public engine::Ref {
-public:
+  public:
     std::string id;
     std::string img;     // picture and animation number ("enemy_%02d")
     std::string pathId;  // key into the paths table
     int type = 0;
     int hp = 0;
     int score = 0;
-    int damage = 0;      // hit points the hero loses when it reaches the home
+    int damage = 0;  // hit points the hero loses when it reaches the home
 };
 
 // One child that a boss sends, with its weight.
@@ -72,7 +72,7 @@ struct ChildEnemyData {
 
 // A boss: an enemy that stays at the right edge and sends children. Its damage is never read (stays 0).
 class BossData : public EnemyData {
-public:
+  public:
     static constexpr int kChildren = 5;
     ChildEnemyData children[kChildren];
 };
@@ -85,13 +85,13 @@ struct StageEnemySlot {
 
 // One wave of the battle.
 class StageData : public engine::Ref {
-public:
+  public:
     static constexpr int kSlots = 5;
 
     std::string id;
     float generateRate = 0;  // seconds between two generation ticks
     int totalEnemies = 0;
-    int type = 0;            // 1 boss stage, 3 a pause without enemies, otherwise normal
+    int type = 0;  // 1 boss stage, 3 a pause without enemies, otherwise normal
     StageEnemySlot enemies[kSlots];
     int itemRate = 0;
     int scoresFactor = 0;
@@ -99,7 +99,7 @@ public:
 
 // An item that can be taken into a battle.
 class ItemData : public engine::Ref {
-public:
+  public:
     std::string id;
     std::string name;
     std::string description;  // the "function" tag

@@ -34,7 +34,9 @@ MXStaticData* MXStaticData::sharedData() {
     return shared.get();
 }
 
-void MXStaticData::purge() { sharedSlot().reset(); }
+void MXStaticData::purge() {
+    sharedSlot().reset();
+}
 
 bool MXStaticData::init() {
     update();
@@ -55,7 +57,9 @@ const char* MXStaticData::stringFromKey(const char* key) const {
     return Nubrix::textOr(dictionary_.get(), key, "");
 }
 
-std::string MXStaticData::ccStringFromKey(const char* key) const { return stringFromKey(key); }
+std::string MXStaticData::ccStringFromKey(const char* key) const {
+    return stringFromKey(key);
+}
 
 int MXStaticData::intFromKey(const char* key) const {
     long value = std::strtol(stringFromKey(key), nullptr, 10);

@@ -13,7 +13,7 @@
 #include "engine/core/Ref.h"
 
 class MXStaticData : public engine::Ref {
-public:
+  public:
     // The shared instance, created (path chosen, file read) on the first call.
     static MXStaticData* sharedData();
     // Forgets the shared instance; the next sharedData() builds a new one.
@@ -44,7 +44,7 @@ public:
 
     bool init();
 
-private:
+  private:
     void choosePath();
 
     std::string path_;

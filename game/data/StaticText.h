@@ -13,7 +13,7 @@
 namespace Nubrix {
 
 class StaticText : public engine::Ref {
-public:
+  public:
     // A table read from a property-list resource; null when the file cannot be read as a dictionary.
     // Logs "Text ok %d" with the number of keys.
     static engine::Ptr<StaticText> create(const std::string& file);
@@ -29,7 +29,7 @@ public:
 
     bool init(const std::string& file);
 
-private:
+  private:
     std::map<std::string, std::string> strings_;
     std::size_t keyCount_ = 0;
 };

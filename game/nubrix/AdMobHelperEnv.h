@@ -7,7 +7,7 @@
 namespace Nubrix {
 
 class AdMobHelperEnv {
-public:
+  public:
     AdMobHelperEnv();
     ~AdMobHelperEnv();
     AdMobHelperEnv(const AdMobHelperEnv&) = delete;
@@ -16,7 +16,7 @@ public:
     JNIEnv* env() const { return env_; }
     bool attached() const { return attached_; }
 
-private:
+  private:
     JNIEnv* env_ = nullptr;
     bool attached_ = false;
 };

@@ -28,7 +28,9 @@ bool AdView::init(int bannerSize, const std::string& unitId) {
     return true;
 }
 
-AdView::~AdView() { bannerCall("nativeDelete", "()V"); }
+AdView::~AdView() {
+    bannerCall("nativeDelete", "()V");
+}
 
 void AdView::onEnter() {
     bannerCall("nativeSetParent", "(I)V", {1});
@@ -51,7 +53,9 @@ void AdView::setAlignment(int horizontal, int vertical) {
     bannerCall("nativeSetAlignment", "(II)V", {horizontal, vertical});
 }
 
-void AdView::loadAd() { bannerCall("nativeLoadAd", "()V"); }
+void AdView::loadAd() {
+    bannerCall("nativeLoadAd", "()V");
+}
 
 void AdView::useLocation(int mode) {
     location_ = mode;

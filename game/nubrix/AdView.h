@@ -10,7 +10,7 @@
 namespace Nubrix {
 
 class AdView : public engine::Node {
-public:
+  public:
     static engine::Ptr<AdView> create(int bannerSize, const std::string& unitId);
     bool init(int bannerSize, const std::string& unitId);
     ~AdView() override;
@@ -26,7 +26,7 @@ public:
     int getVerticalAlignment() const { return vertical_; }
     int getUsedLocation() const { return location_; }
 
-private:
+  private:
     int horizontal_ = -1;
     int vertical_ = 1;
     int location_ = 0;

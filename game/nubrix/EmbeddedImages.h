@@ -7,8 +7,8 @@
 
 namespace NubrixImages {
 
-#define NUBRIX_IMAGE(name)                 \
-    extern const unsigned char name[];     \
+#define NUBRIX_IMAGE(name)             \
+    extern const unsigned char name[]; \
     extern const std::size_t name##_size;
 
 NUBRIX_IMAGE(studio_landscape)

@@ -17,8 +17,14 @@ namespace {
 const char* const kTapjoy = "com/brightmoor/vadiziravudedez/TapjoyXBridge";
 }
 
-void TapjoyX::onPause() { host::call(kTapjoy, "onPause", "()V"); }
-void TapjoyX::onResume() { host::call(kTapjoy, "onResume", "()V"); }
-void TapjoyX::showOffer() { host::call(kTapjoy, "showOffer", "()V"); }
+void TapjoyX::onPause() {
+    host::call(kTapjoy, "onPause", "()V");
+}
+void TapjoyX::onResume() {
+    host::call(kTapjoy, "onResume", "()V");
+}
+void TapjoyX::showOffer() {
+    host::call(kTapjoy, "showOffer", "()V");
+}
 
 }  // namespace Nubrix

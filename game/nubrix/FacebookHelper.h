@@ -6,7 +6,7 @@
 namespace Nubrix {
 
 class FacebookHelper : public engine::Ref {
-public:
+  public:
     static FacebookHelper* sharedHelper();
     virtual bool init() { return true; }
 
@@ -19,7 +19,7 @@ public:
 
 // The Tapjoy bridge of the host.
 class TapjoyX {
-public:
+  public:
     static void onPause();
     static void onResume();
     static void showOffer();

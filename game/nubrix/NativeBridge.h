@@ -42,7 +42,8 @@ void showTJOffer();
 // Reads "AdMobFsId" and hands it to the host. Called once at start-up.
 void initFullScreenAds();
 
-// Analytics events: without value, with a text value (a null value uses the one-argument form), with a number.
+// Analytics events: without value, with a text value (a null value uses the one-argument form), with a
+// number.
 void logEvent(const char* name);
 void logEvent(const char* name, const char* value);
 void logEvent(const char* name, int number);

@@ -1,8 +1,8 @@
 // The host's calls into the core, exported under their JNI symbol names. Each turns a host event into an
 // engine notification or a settings change, on the thread the host calls it on (the engine's main thread).
+#include <jni.h>
 #include <algorithm>
 #include <cstdint>
-#include <jni.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"

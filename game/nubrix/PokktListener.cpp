@@ -45,7 +45,8 @@ void PokktListener::init() {
     inst = engine::Ptr<PokktListener>(new PokktListener());
     PokktListener* self = inst.get();
     videoads::PokktManager& pokkt = videoads::PokktManager::shared();
-    pokkt.registerListener("coinResponse", self, [self](const std::string& t) { self->handleCoinResponse(t); });
+    pokkt.registerListener("coinResponse", self,
+                           [self](const std::string& t) { self->handleCoinResponse(t); });
     pokkt.registerListener("coinResponseWithTrId", self,
                            [self](const std::string& t) { self->handleCoinResponseWithTrId(t); });
     pokkt.registerListener("videoGratified", self,

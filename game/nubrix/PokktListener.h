@@ -9,9 +9,10 @@
 namespace Nubrix {
 
 class PokktListener : public engine::Ref {
-public:
+  public:
     // Once per process: makes the instance, registers it for "coinResponse", "coinResponseWithTrId" and
-    // "videoGratified", and switches caching on, skipping off and plug-in logging off. Later calls do nothing.
+    // "videoGratified", and switches caching on, skipping off and plug-in logging off. Later calls do
+    // nothing.
     static void init();
     static engine::Ptr<PokktListener> inst;
 

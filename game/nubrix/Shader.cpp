@@ -99,7 +99,8 @@ void finish(engine::ShaderProgram* p, const char* key) {
 engine::ShaderProgram* grayscale() {
     engine::ShaderCache& cache = engine::ShaderCache::shared();
     if (engine::ShaderProgram* p = cache.getProgram(kGrayscale)) return p;
-    engine::Ptr<engine::ShaderProgram> p = build(engine::ShaderCache::positionTextureVertex(), Shader::frag_grayscale);
+    engine::Ptr<engine::ShaderProgram> p =
+        build(engine::ShaderCache::positionTextureVertex(), Shader::frag_grayscale);
     p->setEffect(engine::ShaderProgram::Effect::Grayscale);
     finish(p.get(), kGrayscale);
     return p.get();
@@ -109,7 +110,8 @@ engine::ShaderProgram* grayscale() {
 engine::ShaderProgram* outline(engine::Sprite* sprite) {
     engine::ShaderCache& cache = engine::ShaderCache::shared();
     if (engine::ShaderProgram* p = cache.getProgram(kOutline)) return p;
-    engine::Ptr<engine::ShaderProgram> p = build(engine::ShaderCache::positionTextureVertex(), Shader::frag_outline);
+    engine::Ptr<engine::ShaderProgram> p =
+        build(engine::ShaderCache::positionTextureVertex(), Shader::frag_outline);
     p->setEffect(engine::ShaderProgram::Effect::Outline);
     finish(p.get(), kOutline);
     if (sprite && sprite->getTexture()) {

@@ -11,7 +11,7 @@ class Sprite;
 namespace Nubrix {
 
 class Shader {
-public:
+  public:
     enum SHADER { SHADER_GRAYSCALE = 0, SHADER_MULTITEXTURE = 1, SHADER_OUTLINE = 2 };
 
     // The cached program for 0 (grey-scale), 1 (multitexture) or 2 (outline); null for other values.

@@ -17,7 +17,9 @@ engine::Ptr<engine::Scene> SplashMenu::scene() {
     return scene;
 }
 
-engine::Ptr<SplashMenu> SplashMenu::create() { return engine::makeRef<SplashMenu>(); }
+engine::Ptr<SplashMenu> SplashMenu::create() {
+    return engine::makeRef<SplashMenu>();
+}
 
 bool SplashMenu::init() {
     if (!engine::Layer::init()) return false;
@@ -48,20 +50,22 @@ bool SplashMenu::init() {
     first->setPosition(engine::Vec2(size.width * 0.5f, size.height));
     first->setOpacity(0);
     addChild(first, 1, 10001);
-    first->runAction(engine::Sequence::create({engine::FadeIn::create(0.5f), engine::DelayTime::create(1.0f),
-                                               engine::FadeOut::create(0.5f)}));
+    first->runAction(engine::Sequence::create(
+        {engine::FadeIn::create(0.5f), engine::DelayTime::create(1.0f), engine::FadeOut::create(0.5f)}));
 
     second->setScale(landscape ? (secondWidth > 0 ? size.width / secondWidth : 1.0f) : size.width / 287.0f);
     second->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     second->setPosition(Utils::getVisibleCenter());
     second->setOpacity(0);
     addChild(second, 0, 10006);
-    second->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::FadeIn::create(0.5f),
-                                                engine::DelayTime::create(1.0f), engine::FadeOut::create(0.5f),
-                                                engine::CallFunc::create([this]() { change(); })}));
+    second->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(2.0f), engine::FadeIn::create(0.5f), engine::DelayTime::create(1.0f),
+         engine::FadeOut::create(0.5f), engine::CallFunc::create([this]() { change(); })}));
     return true;
 }
 
-void SplashMenu::change() { engine::NotificationCenter::shared().postNotification("SplashMenu_end"); }
+void SplashMenu::change() {
+    engine::NotificationCenter::shared().postNotification("SplashMenu_end");
+}
 
 }  // namespace Nubrix

@@ -8,7 +8,7 @@
 namespace Nubrix {
 
 class SplashMenu : public engine::Layer {
-public:
+  public:
     // A new scene holding a new splash layer (z-order 0, tag 8).
     static engine::Ptr<engine::Scene> scene();
     static engine::Ptr<SplashMenu> create();

@@ -28,7 +28,9 @@ engine::Ptr<engine::Action> StepAction::reverse() const {
     return reversed ? engine::Ptr<engine::Action>(create(reversed, steps_)) : nullptr;
 }
 
-bool StepAction::isDone() const { return inner_->isDone(); }
+bool StepAction::isDone() const {
+    return inner_->isDone();
+}
 
 void StepAction::startWithTarget(engine::Node* target) {
     engine::Action::startWithTarget(target);

@@ -8,7 +8,7 @@
 namespace Nubrix {
 
 class StepAction : public engine::ActionInterval {
-public:
+  public:
     static engine::Ptr<StepAction> create(engine::Ptr<engine::ActionInterval> inner, int steps);
     bool init(engine::Ptr<engine::ActionInterval> inner, int steps);
 
@@ -20,7 +20,7 @@ public:
 
     engine::ActionInterval* getInner() const { return inner_.get(); }
 
-private:
+  private:
     engine::Ptr<engine::ActionInterval> inner_;
     int steps_ = 1;
     int next_ = 1;

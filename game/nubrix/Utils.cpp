@@ -30,15 +30,21 @@ engine::Ptr<engine::Sprite> Utils::createSpriteFromData(const unsigned char* dat
     return engine::Sprite::createWithTexture(texture);
 }
 
-engine::Size Utils::getFrameSize() { return engine::Director::shared().getFrameSize(); }
-engine::Size Utils::getVisibleSize() { return engine::Director::shared().getVisibleSize(); }
+engine::Size Utils::getFrameSize() {
+    return engine::Director::shared().getFrameSize();
+}
+engine::Size Utils::getVisibleSize() {
+    return engine::Director::shared().getVisibleSize();
+}
 
 engine::Vec2 Utils::getVisibleCenter() {
     engine::Size s = getVisibleSize();
     return engine::Vec2(s.width * 0.5f, s.height * 0.5f);
 }
 
-void Utils::exit() { engine::Director::shared().end(); }
+void Utils::exit() {
+    engine::Director::shared().end();
+}
 
 engine::Ptr<engine::Armature> Utils::getArmature(const char* name) {
     return engine::Armature::create(name ? name : "");
@@ -48,8 +54,8 @@ engine::Ptr<engine::Armature> Utils::getArmature(const char* configFile, const c
     return getArmature(configFile, name, "ingame", play);
 }
 
-engine::Ptr<engine::Armature> Utils::getArmature(const char* configFile, const char* name, const char* atlasBase,
-                                                 bool play) {
+engine::Ptr<engine::Armature> Utils::getArmature(const char* configFile, const char* name,
+                                                 const char* atlasBase, bool play) {
     std::string base = atlasBase ? atlasBase : "";
     engine::ArmatureDataManager::shared().addArmatureFileInfo(base + ".png", base + ".plist",
                                                               configFile ? configFile : "");
@@ -101,8 +107,8 @@ void appendPiece(char* out, const char* format, int value) {
 }
 }  // namespace
 
-void Utils::secondToString(int seconds, const char* hourFormat, const char* minuteFormat, const char* secondFormat,
-                           char* out) {
+void Utils::secondToString(int seconds, const char* hourFormat, const char* minuteFormat,
+                           const char* secondFormat, char* out) {
     out[0] = '\0';
     if (hourFormat && seconds >= 3600) {
         appendPiece(out, hourFormat, seconds / 3600);
@@ -167,7 +173,9 @@ double Utils::getTime() {
     return static_cast<double>(engine::Clock::current().now()) + tv.tv_usec / 1000000.0;
 }
 
-int Utils::getDays() { return static_cast<int>(getTime() / 86400); }
+int Utils::getDays() {
+    return static_cast<int>(getTime() / 86400);
+}
 
 void Utils::urlEncode(const char* src, char* out) {
     std::string encoded = urlEncode(std::string(src ? src : ""));
@@ -178,8 +186,8 @@ std::string Utils::urlEncode(const std::string& src) {
     std::string out;
     out.reserve(src.size() * 3);
     for (unsigned char c : src) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             char piece[4];

@@ -17,7 +17,7 @@ class Armature;
 namespace Nubrix {
 
 class Utils {
-public:
+  public:
     // A sprite showing the whole of an encoded image (PNG or JPEG); null when the bytes do not decode.
     static engine::Ptr<engine::Sprite> createSpriteFromData(const unsigned char* data, int length);
 
@@ -29,11 +29,12 @@ public:
 
     // An armature whose data is already registered.
     static engine::Ptr<engine::Armature> getArmature(const char* name);
-    // Registers configFile with the atlas "ingame.png"/"ingame.plist", creates the armature, plays it if asked.
+    // Registers configFile with the atlas "ingame.png"/"ingame.plist", creates the armature, plays it if
+    // asked.
     static engine::Ptr<engine::Armature> getArmature(const char* configFile, const char* name, bool play);
     // As above with the atlas "<atlasBase>.png"/"<atlasBase>.plist".
-    static engine::Ptr<engine::Armature> getArmature(const char* configFile, const char* name, const char* atlasBase,
-                                                     bool play);
+    static engine::Ptr<engine::Armature> getArmature(const char* configFile, const char* name,
+                                                     const char* atlasBase, bool play);
     // A container node (tag 99998) holding a sprite that plays the named cached animation, looping or once
     // (action tag 99997).
     static engine::Ptr<engine::Node> getAnimationSprite(const char* animationName, bool loop);
@@ -43,15 +44,16 @@ public:
     // a + (b - a) * r * 2^-31 in single precision.
     static float randRangef(float a, float b);
 
-    // Duration texts appended to out (which starts empty); a null format skips its unit. Each piece is at most
-    // 51 characters. out must hold every piece the formats produce.
+    // Duration texts appended to out (which starts empty); a null format skips its unit. Each piece is at
+    // most 51 characters. out must hold every piece the formats produce.
     static void secondToString(int seconds, const char* hourFormat, const char* minuteFormat,
                                const char* secondFormat, char* out);
     static void secondToString(int seconds, const char* dayFormat, const char* hourFormat, char* out);
 
     // Index i with s <= a < s + percentages[i] for a whole a from 0 to 99 drawn on lrand48; -1 when none.
     static int getRandomIndex(const int* percentages, int count);
-    // Index of the first running total >= lrand48() % sum; -1 when none (or when the weights sum to 0 or less).
+    // Index of the first running total >= lrand48() % sum; -1 when none (or when the weights sum to 0 or
+    // less).
     static int drawRandomIndex(const int* weights, int count);
 
     // Whole seconds from 1 January 2000, 00:00:00 local time, to the wall clock's now.

@@ -27,7 +27,9 @@ constexpr int kDefaultItemCount = 3;
 constexpr int kDefaultStamina = 3000;
 constexpr int kStaminaCeiling = 1500;
 
-engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+engine::SettingsStore& store() {
+    return engine::SettingsStore::shared();
+}
 
 int clampToInt(long long value) {
     if (value > INT_MAX) return INT_MAX;
@@ -35,7 +37,9 @@ int clampToInt(long long value) {
     return static_cast<int>(value);
 }
 
-int nowSeconds() { return clampToInt(engine::Clock::current().now()); }
+int nowSeconds() {
+    return clampToInt(engine::Clock::current().now());
+}
 
 }  // namespace
 
@@ -50,25 +54,35 @@ const char* MXGameConfig::localizedText(const char* key, const char* fallback) {
     return Nubrix::textOr(pText.get(), key, fallback ? fallback : "");
 }
 
-int MXGameConfig::getCocoaCount() { return store().getInt(kCocoaKey, 0); }
+int MXGameConfig::getCocoaCount() {
+    return store().getInt(kCocoaKey, 0);
+}
 
 void MXGameConfig::setCocoaCount(int n) {
     store().setInt(kCocoaKey, n);
     engine::NotificationCenter::shared().postNotification("CocoaCountChangedNotification");
 }
 
-int MXGameConfig::getCurrentLanguage() { return store().getInt(kLanguageKey, 0); }
+int MXGameConfig::getCurrentLanguage() {
+    return store().getInt(kLanguageKey, 0);
+}
 
-void MXGameConfig::setLanguage(int language) { store().setInt(kLanguageKey, language); }
+void MXGameConfig::setLanguage(int language) {
+    store().setInt(kLanguageKey, language);
+}
 
-bool MXGameConfig::isSoundOn() { return store().getBool(kSoundKey, true); }
+bool MXGameConfig::isSoundOn() {
+    return store().getBool(kSoundKey, true);
+}
 
 void MXGameConfig::setIsSoundOn(bool on) {
     store().setBool(kSoundKey, on);
     store().flush();
 }
 
-int MXGameConfig::getRecord() { return store().getInt(kRecordKey, 0); }
+int MXGameConfig::getRecord() {
+    return store().getInt(kRecordKey, 0);
+}
 
 void MXGameConfig::setRecord(long score) {
     if (score <= getRecord()) return;
@@ -76,7 +90,9 @@ void MXGameConfig::setRecord(long score) {
     store().flush();
 }
 
-int MXGameConfig::getCollectionUnlocked() { return store().getInt(kCollectionKey, 0); }
+int MXGameConfig::getCollectionUnlocked() {
+    return store().getInt(kCollectionKey, 0);
+}
 
 void MXGameConfig::setCollectionUnlocked(int n) {
     if (n <= getCollectionUnlocked()) return;
@@ -97,7 +113,9 @@ void MXGameConfig::setLastLaunchYearMonthDay(int year, int month, int day) {
     store().setInt(kLaunchDayKey, day);
 }
 
-std::string MXGameConfig::getCurrentCharacterId() { return store().getString(kCurrentCharacterKey, "02"); }
+std::string MXGameConfig::getCurrentCharacterId() {
+    return store().getString(kCurrentCharacterKey, "02");
+}
 
 void MXGameConfig::setCurrentCharacterId(const std::string& id) {
     store().setString(kCurrentCharacterKey, id);
@@ -131,7 +149,9 @@ void MXGameConfig::setItemCount(const char* itemId, int n) {
     engine::NotificationCenter::shared().postNotification("ItemCountChangedNotification");
 }
 
-int MXGameConfig::getStaminaTime() { return store().getInt(kStaminaKey, kDefaultStamina); }
+int MXGameConfig::getStaminaTime() {
+    return store().getInt(kStaminaKey, kDefaultStamina);
+}
 
 void MXGameConfig::fillStaminaTime(long delta) {
     long long value = static_cast<long long>(getStaminaTime()) + delta;
@@ -146,9 +166,13 @@ void MXGameConfig::recordCurrentTime() {
     store().flush();
 }
 
-int MXGameConfig::getLastRecordTime() { return store().getInt(kTimeKey, nowSeconds()); }
+int MXGameConfig::getLastRecordTime() {
+    return store().getInt(kTimeKey, nowSeconds());
+}
 
-std::string MXGameConfig::getUserName() { return store().getString(kUserNameKey, ""); }
+std::string MXGameConfig::getUserName() {
+    return store().getString(kUserNameKey, "");
+}
 
 void MXGameConfig::setUserName(const std::string& name) {
     store().setString(kUserNameKey, name);

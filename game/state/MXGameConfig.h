@@ -14,7 +14,7 @@
 #include "engine/core/Ref.h"
 
 class MXGameConfig {
-public:
+  public:
     struct YearMonthDay {
         int year = 0;
         int month = 0;

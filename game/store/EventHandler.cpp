@@ -8,20 +8,42 @@
 #include "engine/services/NotificationCenter.h"
 #include "state/MXGameConfig.h"
 
-void EventHandler::onBillingNotSupported() { engine::log("xxxx BillingNotSupported"); }
-void EventHandler::onBillingSupported() { engine::log("xxxx BillingSupported"); }
-void EventHandler::onGoodEquipped(storekit::VirtualItem*) { engine::log("xxxx GoodEquipped"); }
-void EventHandler::onGoodUnEquipped(storekit::VirtualItem*) { engine::log("xxxx GoodUnEquipped"); }
-void EventHandler::onGoodUpgrade(storekit::VirtualItem*, storekit::VirtualItem*) { engine::log("xxxx GoodUpgrade"); }
-void EventHandler::onItemPurchased(storekit::VirtualItem*, const std::string&) { engine::log("xxxx ItemPurchased"); }
-void EventHandler::onItemPurchaseStarted(storekit::VirtualItem*) { engine::log("xxxx ItemPurchaseStarted"); }
+void EventHandler::onBillingNotSupported() {
+    engine::log("xxxx BillingNotSupported");
+}
+void EventHandler::onBillingSupported() {
+    engine::log("xxxx BillingSupported");
+}
+void EventHandler::onGoodEquipped(storekit::VirtualItem*) {
+    engine::log("xxxx GoodEquipped");
+}
+void EventHandler::onGoodUnEquipped(storekit::VirtualItem*) {
+    engine::log("xxxx GoodUnEquipped");
+}
+void EventHandler::onGoodUpgrade(storekit::VirtualItem*, storekit::VirtualItem*) {
+    engine::log("xxxx GoodUpgrade");
+}
+void EventHandler::onItemPurchased(storekit::VirtualItem*, const std::string&) {
+    engine::log("xxxx ItemPurchased");
+}
+void EventHandler::onItemPurchaseStarted(storekit::VirtualItem*) {
+    engine::log("xxxx ItemPurchaseStarted");
+}
 void EventHandler::onMarketPurchaseCancelled(storekit::VirtualItem*) {
     engine::log("xxxx MarketPurchaseCancelled");
 }
-void EventHandler::onMarketPurchaseStarted(storekit::VirtualItem*) { engine::log("xxxx MarketPurchaseStarted"); }
-void EventHandler::onRestoreTransactionsFinished(bool) { engine::log("xxxx RestoreTransactions"); }
-void EventHandler::onRestoreTransactionsStarted() { engine::log("xxxx RestoreTransactionsStarted"); }
-void EventHandler::onUnexpectedErrorInStore(const std::string&) { engine::log("xxxx UnexpectedErrorInStore"); }
+void EventHandler::onMarketPurchaseStarted(storekit::VirtualItem*) {
+    engine::log("xxxx MarketPurchaseStarted");
+}
+void EventHandler::onRestoreTransactionsFinished(bool) {
+    engine::log("xxxx RestoreTransactions");
+}
+void EventHandler::onRestoreTransactionsStarted() {
+    engine::log("xxxx RestoreTransactionsStarted");
+}
+void EventHandler::onUnexpectedErrorInStore(const std::string&) {
+    engine::log("xxxx UnexpectedErrorInStore");
+}
 
 void EventHandler::onMarketPurchase(storekit::VirtualItem* item, const std::string&, const std::string&) {
     // The purchase token stays out of the log.

@@ -9,12 +9,12 @@
 
 // An array of objects as one notification payload ("onGoodBalanceChanged": the good, then its balance).
 class ObjectArray : public engine::Ref {
-public:
+  public:
     std::vector<engine::Ptr<engine::Ref>> objects;
 };
 
 class EventHandler : public engine::Ref, public storekit::StoreEventHandler {
-public:
+  public:
     static engine::Ptr<EventHandler> create() { return engine::makeRef<EventHandler>(); }
     bool init() { return true; }
 

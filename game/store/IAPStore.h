@@ -5,7 +5,7 @@
 #include "storekit/StoreAssets.h"
 
 class IAPStore : public engine::Ref, public storekit::StoreAssets {
-public:
+  public:
     static engine::Ptr<IAPStore> create();
     bool init();
 
@@ -19,7 +19,7 @@ public:
     // The billing public key compiled into this build (a Base64 DER RSA key).
     static const char* billingPublicKey();
 
-private:
+  private:
     storekit::ItemArray currencies_;
     storekit::ItemArray currencyPacks_;
 };

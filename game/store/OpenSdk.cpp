@@ -13,11 +13,21 @@ namespace {
 const char* const kBridgeClass = "com/nubrix/sdk/OpenSDKJniBridge";
 }
 
-void OpenSdkEventHandler::onBillingNotSupported() { engine::log("onBillingNotSupported"); }
-void OpenSdkEventHandler::onBillingSupported() { engine::log("onBillingSupported"); }
-void OpenSdkEventHandler::onTransactionComplete(std::string, std::string) { engine::log("onTransactionComplete"); }
-void OpenSdkEventHandler::onTransactionPending() { engine::log("onTransactionPending"); }
-void OpenSdkEventHandler::onTransactionFail() { engine::log("onTransactionFail"); }
+void OpenSdkEventHandler::onBillingNotSupported() {
+    engine::log("onBillingNotSupported");
+}
+void OpenSdkEventHandler::onBillingSupported() {
+    engine::log("onBillingSupported");
+}
+void OpenSdkEventHandler::onTransactionComplete(std::string, std::string) {
+    engine::log("onTransactionComplete");
+}
+void OpenSdkEventHandler::onTransactionPending() {
+    engine::log("onTransactionPending");
+}
+void OpenSdkEventHandler::onTransactionFail() {
+    engine::log("onTransactionFail");
+}
 
 OpenSdk* OpenSdk::sharedSdk() {
     static engine::Ptr<OpenSdk> sdk = engine::makeRef<OpenSdk>();
@@ -28,7 +38,9 @@ void OpenSdk::addEventHandler(OpenSdkEventHandler* handler) {
     if (handler) handlers_.emplace(handler, engine::Ptr<OpenSdkEventHandler>(handler));
 }
 
-void OpenSdk::removeEventHandler(OpenSdkEventHandler* handler) { handlers_.erase(handler); }
+void OpenSdk::removeEventHandler(OpenSdkEventHandler* handler) {
+    handlers_.erase(handler);
+}
 
 void OpenSdk::enterPaymentProcess(const std::string& a, const std::string& b, const std::string& c) {
     host::call(kBridgeClass, "startPayment", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
@@ -103,10 +115,12 @@ void getClassName(JNIEnv* env, jobject object) {
     if (!env || !object) return;
     jclass cls = env->GetObjectClass(object);
     jclass classClass = cls ? env->FindClass("java/lang/Class") : nullptr;
-    jmethodID getName = classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
+    jmethodID getName =
+        classClass ? env->GetMethodID(classClass, "getName", "()Ljava/lang/String;") : nullptr;
     if (getName) {
         auto name = static_cast<jstring>(env->CallObjectMethod(cls, getName));
-        if (!env->ExceptionCheck()) engine::log("\nCalling class is: %s\n", host::jni::toUtf8(env, name).c_str());
+        if (!env->ExceptionCheck())
+            engine::log("\nCalling class is: %s\n", host::jni::toUtf8(env, name).c_str());
         if (name) env->DeleteLocalRef(name);
     }
     env->ExceptionClear();
@@ -125,7 +139,10 @@ extern "C" JNIEXPORT void JNICALL Java_com_nubrix_sdk_bridge_OpenSDKJniBridge_on
     engine::ValueDict transaction;
     transaction.set("priceCode", priceCode);
     transaction.set("customString", custom);
-    if (status == "Completed") OpenSdk::sharedSdk()->transactionCallBack("onTransactionComplete", transaction);
-    else if (status == "Pending") OpenSdk::sharedSdk()->transactionCallBack("onTransactionPending", transaction);
-    else if (status == "Fail") OpenSdk::sharedSdk()->transactionCallBack("onTransactionFail", transaction);
+    if (status == "Completed")
+        OpenSdk::sharedSdk()->transactionCallBack("onTransactionComplete", transaction);
+    else if (status == "Pending")
+        OpenSdk::sharedSdk()->transactionCallBack("onTransactionPending", transaction);
+    else if (status == "Fail")
+        OpenSdk::sharedSdk()->transactionCallBack("onTransactionFail", transaction);
 }

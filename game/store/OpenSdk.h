@@ -11,7 +11,7 @@
 
 // A receiver of payment events. The base versions write the event's name to the log.
 class OpenSdkEventHandler : public engine::Ref {
-public:
+  public:
     static engine::Ptr<OpenSdkEventHandler> create() { return engine::makeRef<OpenSdkEventHandler>(); }
     virtual bool init() { return true; }
     virtual void onBillingNotSupported();
@@ -22,7 +22,7 @@ public:
 };
 
 class OpenSdk : public engine::Ref {
-public:
+  public:
     // Made, set up and held on the first call.
     static OpenSdk* sharedSdk();
     virtual bool init() { return true; }
@@ -34,21 +34,23 @@ public:
 
     // Host calls on "com/nubrix/sdk/OpenSDKJniBridge"; nothing happens when the host lacks them.
     void enterPaymentProcess(const std::string& a, const std::string& b, const std::string& c);
-    void testPaymentProcess(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
+    void testPaymentProcess(const std::string& a, const std::string& b, const std::string& c,
+                            const std::string& d);
 
     // Dispatches an event by name ("onBillingNotSupported", "onBillingSupported", "onTransactionComplete",
     // "onTransactionPending", "onTransactionFail") to every handler in set order; others reach nobody.
     // transaction carries the texts "priceCode" and "customString".
     void transactionCallBack(const std::string& eventName, const engine::ValueDict& transaction);
 
-private:
+  private:
     // Keyed by address: the set's own order, not registration order.
     std::map<OpenSdkEventHandler*, engine::Ptr<OpenSdkEventHandler>> handlers_;
 };
 
 class OpenSdkBridge {
-public:
+  public:
     // Runs callback once on node at the next frame of the main loop (through engine::MainQueue); the node
-    // is held until then. Hand scene-graph or settings work from the host's thread to the main thread this way.
+    // is held until then. Hand scene-graph or settings work from the host's thread to the main thread this
+    // way.
     static void runOnUIThread(engine::Ref* node, std::function<void(engine::Ref*)> callback);
 };

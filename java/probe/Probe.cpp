@@ -8,11 +8,11 @@
 
 #include "engine/core/MainQueue.h"
 #include "engine/core/Value.h"
+#include "engine/scene/Node.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
-#include "host/JniHost.h"
-#include "engine/scene/Node.h"
 #include "host/Host.h"
+#include "host/JniHost.h"
 #include "nubrix/AdView.h"
 #include "nubrix/FacebookHelper.h"
 #include "nubrix/NativeBridge.h"
@@ -26,7 +26,7 @@ std::vector<std::string>& posts() {
 }
 
 class RecordingPaymentHandler : public OpenSdkEventHandler {
-public:
+  public:
     void onBillingNotSupported() override { posts().push_back("pay:onBillingNotSupported"); }
     void onBillingSupported() override { posts().push_back("pay:onBillingSupported"); }
     void onTransactionComplete(std::string priceCode, std::string customString) override {
@@ -42,7 +42,9 @@ std::string describe(engine::Ref* object) {
     return "?";
 }
 
-jstring out(JNIEnv* env, const std::string& s) { return host::jni::newString(env, s); }
+jstring out(JNIEnv* env, const std::string& s) {
+    return host::jni::newString(env, s);
+}
 
 }  // namespace
 
@@ -51,9 +53,8 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_nubrix_test_Probe_observe(JNIEnv* env, jclass, jstring name) {
     std::string n = host::jni::toUtf8(env, name);
     static int target;
-    engine::NotificationCenter::shared().addObserver(&target, n, [n](engine::Ref* object) {
-        posts().push_back(n + "=" + describe(object));
-    });
+    engine::NotificationCenter::shared().addObserver(
+        &target, n, [n](engine::Ref* object) { posts().push_back(n + "=" + describe(object)); });
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_nubrix_test_Probe_takePosts(JNIEnv* env, jclass) {
@@ -86,33 +87,59 @@ JNIEXPORT jstring JNICALL Java_com_nubrix_test_Probe_call(JNIEnv* env, jclass, j
     std::string f = host::jni::toUtf8(env, function);
     char buffer[500] = "untouched";
     std::string result;
-    if (f == "buyAppotaCard") Nubrix::buyAppotaCard("card-1");
-    else if (f == "buyDunia") Nubrix::buyDunia("dunia-1");
-    else if (f == "buySynapsy") Nubrix::buySynapsy("syn-1", 3);
-    else if (f == "buyAplikazone") Nubrix::buyAplikazone(4);
-    else if (f == "buyMobogenie") Nubrix::buyMobogenie(5);
-    else if (f == "buyAppota") Nubrix::buyAppota();
-    else if (f == "openURL") Nubrix::openURL("http://example.test/a b");
-    else if (f == "moreGames") Nubrix::moreGames();
+    if (f == "buyAppotaCard")
+        Nubrix::buyAppotaCard("card-1");
+    else if (f == "buyDunia")
+        Nubrix::buyDunia("dunia-1");
+    else if (f == "buySynapsy")
+        Nubrix::buySynapsy("syn-1", 3);
+    else if (f == "buyAplikazone")
+        Nubrix::buyAplikazone(4);
+    else if (f == "buyMobogenie")
+        Nubrix::buyMobogenie(5);
+    else if (f == "buyAppota")
+        Nubrix::buyAppota();
+    else if (f == "openURL")
+        Nubrix::openURL("http://example.test/a b");
+    else if (f == "moreGames")
+        Nubrix::moreGames();
     else if (f == "getFacebookToken") {
         const char* t = Nubrix::getFacebookToken();
         result = t ? t : "(none)";
-    } else if (f == "loginFacebook") Nubrix::loginFacebook();
-    else if (f == "poll") Nubrix::poll();
-    else if (f == "getPoll") Nubrix::getPoll();
-    else if (f == "share_facebook") Nubrix::share_facebook("best score", "http://l.test");
-    else if (f == "share_google") Nubrix::share_google("g text", "http://g.test");
-    else if (f == "share") Nubrix::share();
-    else if (f == "showFullScreenAds") Nubrix::showFullScreenAds();
-    else if (f == "showCBAds") Nubrix::showCBAds();
-    else if (f == "showTJOffer") Nubrix::showTJOffer();
-    else if (f == "initFullScreenAds") Nubrix::initFullScreenAds();
-    else if (f == "logEvent1") Nubrix::logEvent("open_game");
-    else if (f == "logEvent2") Nubrix::logEvent("click_buy", "0.99");
-    else if (f == "logEventNull") Nubrix::logEvent("open_game", static_cast<const char*>(nullptr));
-    else if (f == "logEventNumber") Nubrix::logEvent("end_wave_earth", 7);
-    else if (f == "logEventThai") Nubrix::logEvent("\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5");
-    else if (f == "logEventBadUtf8") Nubrix::logEvent("bad\xc0\xff\xed\xa0\x80" "end");
+    } else if (f == "loginFacebook")
+        Nubrix::loginFacebook();
+    else if (f == "poll")
+        Nubrix::poll();
+    else if (f == "getPoll")
+        Nubrix::getPoll();
+    else if (f == "share_facebook")
+        Nubrix::share_facebook("best score", "http://l.test");
+    else if (f == "share_google")
+        Nubrix::share_google("g text", "http://g.test");
+    else if (f == "share")
+        Nubrix::share();
+    else if (f == "showFullScreenAds")
+        Nubrix::showFullScreenAds();
+    else if (f == "showCBAds")
+        Nubrix::showCBAds();
+    else if (f == "showTJOffer")
+        Nubrix::showTJOffer();
+    else if (f == "initFullScreenAds")
+        Nubrix::initFullScreenAds();
+    else if (f == "logEvent1")
+        Nubrix::logEvent("open_game");
+    else if (f == "logEvent2")
+        Nubrix::logEvent("click_buy", "0.99");
+    else if (f == "logEventNull")
+        Nubrix::logEvent("open_game", static_cast<const char*>(nullptr));
+    else if (f == "logEventNumber")
+        Nubrix::logEvent("end_wave_earth", 7);
+    else if (f == "logEventThai")
+        Nubrix::logEvent("\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5");
+    else if (f == "logEventBadUtf8")
+        Nubrix::logEvent(
+            "bad\xc0\xff\xed\xa0\x80"
+            "end");
     else if (f.rfind("getBundleString:", 0) == 0) {
         bool ok = Nubrix::getBundleString(f.substr(16).c_str(), buffer, sizeof buffer);
         result = std::string(ok ? "true:" : "false:") + buffer;
@@ -121,30 +148,43 @@ JNIEXPORT jstring JNICALL Java_com_nubrix_test_Probe_call(JNIEnv* env, jclass, j
     } else if (f == "getBundleId") {
         Nubrix::getBundleId(buffer, sizeof buffer);
         result = buffer;
-    } else if (f == "showLocalNotification") Nubrix::showLocalNotification("come back", 60, 101);
-    else if (f == "cancelLocalNotification") Nubrix::cancelLocalNotification(101);
-    else if (f == "cancelAllLocalNotificaion") Nubrix::cancelAllLocalNotificaion();
-    else if (f == "setPushLanguage") Nubrix::setPushLanguage("th");
-    else if (f == "unlockAchievement") Nubrix::unlockAchievement("ach_wave_10");
-    else if (f == "openFBSession") Nubrix::FacebookHelper::sharedHelper()->openFBSession(true);
-    else if (f == "TapjoyX::onPause") Nubrix::TapjoyX::onPause();
-    else if (f == "TapjoyX::onResume") Nubrix::TapjoyX::onResume();
-    else if (f == "TapjoyX::showOffer") Nubrix::TapjoyX::showOffer();
-    else if (f == "startPayment") OpenSdk::sharedSdk()->enterPaymentProcess("p1", "p2", "p3");
-    else if (f == "testPayment") OpenSdk::sharedSdk()->testPaymentProcess("t1", "t2", "t3", "t4");
+    } else if (f == "showLocalNotification")
+        Nubrix::showLocalNotification("come back", 60, 101);
+    else if (f == "cancelLocalNotification")
+        Nubrix::cancelLocalNotification(101);
+    else if (f == "cancelAllLocalNotificaion")
+        Nubrix::cancelAllLocalNotificaion();
+    else if (f == "setPushLanguage")
+        Nubrix::setPushLanguage("th");
+    else if (f == "unlockAchievement")
+        Nubrix::unlockAchievement("ach_wave_10");
+    else if (f == "openFBSession")
+        Nubrix::FacebookHelper::sharedHelper()->openFBSession(true);
+    else if (f == "TapjoyX::onPause")
+        Nubrix::TapjoyX::onPause();
+    else if (f == "TapjoyX::onResume")
+        Nubrix::TapjoyX::onResume();
+    else if (f == "TapjoyX::showOffer")
+        Nubrix::TapjoyX::showOffer();
+    else if (f == "startPayment")
+        OpenSdk::sharedSdk()->enterPaymentProcess("p1", "p2", "p3");
+    else if (f == "testPayment")
+        OpenSdk::sharedSdk()->testPaymentProcess("t1", "t2", "t3", "t4");
     else if (f == "showAds") {
         engine::Ptr<engine::Node> parent = engine::Node::create();
         Nubrix::showAds(parent.get(), 3, true);
-        auto* view = dynamic_cast<Nubrix::AdView*>(parent->getChildren().empty() ? nullptr
-                                                                                  : parent->getChildren()[0].get());
+        auto* view = dynamic_cast<Nubrix::AdView*>(
+            parent->getChildren().empty() ? nullptr : parent->getChildren()[0].get());
         result = view ? std::to_string(view->getVerticalAlignment()) : "no view";
         if (view) view->setVisible(false);
     } else if (f == "missingClass") {
         result = host::call("com/nubrix/NoSuchClass", "poll", "()V").found ? "found" : "missing";
     } else if (f == "missingMethod") {
         result = host::call("com/nubrix/base/Activity", "noSuchMethod", "()V").found ? "found" : "missing";
-    } else if (f == "drain") result = std::to_string(engine::MainQueue::drain());
-    else result = "unknown function " + f;
+    } else if (f == "drain")
+        result = std::to_string(engine::MainQueue::drain());
+    else
+        result = "unknown function " + f;
     return out(env, result);
 }
 

@@ -67,7 +67,8 @@ std::map<std::string, std::string> DesktopHost::parse(const std::string& text, c
     return values;
 }
 
-std::shared_ptr<DesktopHost> DesktopHost::create(const std::string& dataDir, const std::string& hostFilePath) {
+std::shared_ptr<DesktopHost> DesktopHost::create(const std::string& dataDir,
+                                                 const std::string& hostFilePath) {
     auto hostPtr = std::shared_ptr<DesktopHost>(new DesktopHost());
     std::string path = hostFilePath.empty() ? joinPath(dataDir, "host.conf") : hostFilePath;
     std::ifstream in(path, std::ios::binary);
@@ -89,7 +90,9 @@ std::string DesktopHost::value(const std::string& key, const std::string& fallba
     return it == values_.end() ? fallback : it->second;
 }
 
-bool DesktopHost::hasValue(const std::string& key) const { return values_.count(key) != 0; }
+bool DesktopHost::hasValue(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 bool DesktopHost::boolValue(const std::string& key, bool fallback) const {
     auto it = values_.find(key);
@@ -134,9 +137,12 @@ CallResult DesktopHost::callStatic(const std::string& classPath, const std::stri
     std::string line = classPath + " " + method + " " + signature;
     for (const Arg& a : args) {
         line += ' ';
-        if (const int* i = std::get_if<int>(&a)) line += std::to_string(*i);
-        else if (const bool* b = std::get_if<bool>(&a)) line += *b ? "true" : "false";
-        else line += quote(std::get<std::string>(a));
+        if (const int* i = std::get_if<int>(&a))
+            line += std::to_string(*i);
+        else if (const bool* b = std::get_if<bool>(&a))
+            line += *b ? "true" : "false";
+        else
+            line += quote(std::get<std::string>(a));
     }
     appendLog(line);
     return CallResult::done();

@@ -15,13 +15,14 @@
 namespace host {
 
 class DesktopHost : public Host {
-public:
+  public:
     // Reads hostFilePath, or dataDir + "/host.conf" when it is empty. A missing file gives no values (one
     // log line when a path was named explicitly); unreadable lines are skipped with one log line each.
-    static std::shared_ptr<DesktopHost> create(const std::string& dataDir, const std::string& hostFilePath = "");
+    static std::shared_ptr<DesktopHost> create(const std::string& dataDir,
+                                               const std::string& hostFilePath = "");
 
-    CallResult callStatic(const std::string& classPath, const std::string& method, const std::string& signature,
-                          const Args& args) override;
+    CallResult callStatic(const std::string& classPath, const std::string& method,
+                          const std::string& signature, const Args& args) override;
 
     // A value of the host file, or fallback when absent.
     std::string value(const std::string& key, const std::string& fallback = std::string()) const;
@@ -33,7 +34,7 @@ public:
     // Parses key=value text: blank lines and lines starting with '#' are skipped, keys and values trimmed.
     static std::map<std::string, std::string> parse(const std::string& text, const std::string& what);
 
-private:
+  private:
     void appendLog(const std::string& line);
 
     std::map<std::string, std::string> values_;
@@ -42,7 +43,8 @@ private:
 
 // Makes the desktop host from the data directory and the optional --host-config file, installs it as the
 // process's host (with the banner class that the host application would register) and returns it.
-std::shared_ptr<DesktopHost> installDesktopHost(const std::string& dataDir, const std::string& hostFilePath = "");
+std::shared_ptr<DesktopHost> installDesktopHost(const std::string& dataDir,
+                                                const std::string& hostFilePath = "");
 
 // The banner class path of our host application (com/nubrix/ads/BannerView).
 extern const char* const kBannerClassPath;

@@ -8,7 +8,7 @@ namespace {
 
 // The host of a process that no host application has loaded: it lacks every class.
 class EmptyHost : public Host {
-public:
+  public:
     CallResult callStatic(const std::string&, const std::string&, const std::string&, const Args&) override {
         return CallResult::missing();
     }
@@ -26,8 +26,12 @@ std::string& bannerSlot() {
 
 }  // namespace
 
-Host& current() { return *slot(); }
-std::shared_ptr<Host> installed() { return slot(); }
+Host& current() {
+    return *slot();
+}
+std::shared_ptr<Host> installed() {
+    return slot();
+}
 
 void install(std::shared_ptr<Host> host) {
     slot() = host ? std::move(host) : std::make_shared<EmptyHost>();
@@ -38,8 +42,12 @@ CallResult call(const std::string& classPath, const std::string& method, const s
     return current().callStatic(classPath, method, signature, args);
 }
 
-void setBannerClass(const std::string& classPath) { bannerSlot() = classPath; }
-const std::string& bannerClass() { return bannerSlot(); }
+void setBannerClass(const std::string& classPath) {
+    bannerSlot() = classPath;
+}
+const std::string& bannerClass() {
+    return bannerSlot();
+}
 
 bool parseSignature(const std::string& signature, std::string* params, char* result) {
     if (signature.empty() || signature[0] != '(') return false;

@@ -51,7 +51,7 @@ struct CallResult {
 };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // Calls the static method classPath.method with the given signature. Returns CallResult::missing()
     // when the host has no such class or method, or when args do not match the signature.

@@ -18,8 +18,12 @@ std::map<std::string, jclass>& pinned() {
 }
 }  // namespace
 
-JavaVM* vm() { return gVm; }
-void setVm(JavaVM* v) { gVm = v; }
+JavaVM* vm() {
+    return gVm;
+}
+void setVm(JavaVM* v) {
+    gVm = v;
+}
 
 JNIEnv* currentEnv() {
     if (!gVm) return nullptr;
@@ -28,7 +32,9 @@ JNIEnv* currentEnv() {
     return static_cast<JNIEnv*>(env);
 }
 
-void pinClass(const std::string& classPath, jclass globalRef) { pinned()[classPath] = globalRef; }
+void pinClass(const std::string& classPath, jclass globalRef) {
+    pinned()[classPath] = globalRef;
+}
 
 jclass pinnedClass(const std::string& classPath) {
     auto it = pinned().find(classPath);
@@ -62,7 +68,7 @@ namespace {
 
 // Attaches the calling thread for the duration of one call when it is not attached yet.
 class EnvScope {
-public:
+  public:
     EnvScope() {
         env_ = jni::currentEnv();
         if (!env_ && jni::vm()) {
@@ -78,7 +84,7 @@ public:
     }
     JNIEnv* env() const { return env_; }
 
-private:
+  private:
     JNIEnv* env_ = nullptr;
     bool attached_ = false;
 };

@@ -16,9 +16,9 @@
 namespace host {
 
 class JniHost : public Host {
-public:
-    CallResult callStatic(const std::string& classPath, const std::string& method, const std::string& signature,
-                          const Args& args) override;
+  public:
+    CallResult callStatic(const std::string& classPath, const std::string& method,
+                          const std::string& signature, const Args& args) override;
 };
 
 namespace jni {
@@ -36,7 +36,8 @@ void pinClass(const std::string& classPath, jclass globalRef);
 
 // A Java string as UTF-8; empty and *isNull = true for null.
 std::string toUtf8(JNIEnv* env, jstring text, bool* isNull = nullptr);
-// A new local Java string from UTF-8 (invalid bytes become U+FFFD). nullptr only when the VM is out of memory.
+// A new local Java string from UTF-8 (invalid bytes become U+FFFD). nullptr only when the VM is out of
+// memory.
 jstring newString(JNIEnv* env, const std::string& text);
 
 }  // namespace jni

@@ -12,8 +12,8 @@ CallResult RecordingHost::callStatic(const std::string& classPath, const std::st
     return it == answers_.end() ? CallResult::done() : it->second;
 }
 
-void RecordingHost::answer(const std::string& classPath, const std::string& method, const std::string& signature,
-                           CallResult result) {
+void RecordingHost::answer(const std::string& classPath, const std::string& method,
+                           const std::string& signature, CallResult result) {
     answers_[std::make_tuple(classPath, method, signature)] = std::move(result);
 }
 

@@ -14,14 +14,14 @@
 namespace host {
 
 class RecordingHost : public Host {
-public:
+  public:
     struct Call {
         std::string classPath, method, signature;
         Args args;
     };
 
-    CallResult callStatic(const std::string& classPath, const std::string& method, const std::string& signature,
-                          const Args& args) override;
+    CallResult callStatic(const std::string& classPath, const std::string& method,
+                          const std::string& signature, const Args& args) override;
 
     void answer(const std::string& classPath, const std::string& method, const std::string& signature,
                 CallResult result);
@@ -32,7 +32,7 @@ public:
     std::vector<Call> callsTo(const std::string& classPath, const std::string& method) const;
     void clear() { calls_.clear(); }
 
-private:
+  private:
     std::vector<Call> calls_;
     std::map<std::tuple<std::string, std::string, std::string>, CallResult> answers_;
     std::vector<std::pair<std::string, std::string>> missing_;

@@ -16,22 +16,23 @@ struct MarketOutcome {
 };
 
 class Market {
-public:
+  public:
     virtual ~Market() = default;
     virtual bool billingSupported() const = 0;
     virtual void purchase(const std::string& productId, std::function<void(MarketOutcome)> done) = 0;
 };
 
 // The desktop game's market: every purchase completes, is cancelled or fails, as configured
-// ("complete", "cancel" or "fail"; anything else completes), and its outcome arrives through engine::MainQueue.
+// ("complete", "cancel" or "fail"; anything else completes), and its outcome arrives through
+// engine::MainQueue.
 class DesktopMarket : public Market {
-public:
+  public:
     explicit DesktopMarket(const std::string& outcome = "complete");
     bool billingSupported() const override { return true; }
     void purchase(const std::string& productId, std::function<void(MarketOutcome)> done) override;
     MarketOutcome::Kind outcome() const { return outcome_; }
 
-private:
+  private:
     MarketOutcome::Kind outcome_;
     int next_ = 1;
 };

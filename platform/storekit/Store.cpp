@@ -51,7 +51,8 @@ bool Store::initialize(StoreAssets* assets, const engine::ValueDict& settings) {
     assets_ = assets;
     publicKey_ = settings.get("androidPublicKey").asString();
     // The key itself is never logged; only whether it is usable.
-    if (!looksLikeBase64(publicKey_)) engine::log("storekit: the billing public key is missing or not Base64");
+    if (!looksLikeBase64(publicKey_))
+        engine::log("storekit: the billing public key is missing or not Base64");
 
     std::string dir = settings.get("storageDirectory").asString();
     if (dir.empty()) dir = engine::FileUtils::shared().getWritablePath();
@@ -63,8 +64,10 @@ bool Store::initialize(StoreAssets* assets, const engine::ValueDict& settings) {
     engine::MainQueue::post([supported]() {
         StoreEventDispatcher::shared().each([](StoreEventHandler* h) { h->onBillingServiceStarted(); });
         StoreEventDispatcher::shared().each([supported](StoreEventHandler* h) {
-            if (supported) h->onBillingSupported();
-            else h->onBillingNotSupported();
+            if (supported)
+                h->onBillingSupported();
+            else
+                h->onBillingNotSupported();
         });
         StoreEventDispatcher::shared().each([](StoreEventHandler* h) { h->onStoreControllerInitialized(); });
     });
@@ -102,14 +105,16 @@ bool Store::buyItem(const std::string& itemId, const std::string& payload) {
     StoreEventDispatcher::shared().each([&](StoreEventHandler* h) { h->onItemPurchaseStarted(item.get()); });
     if (purchase->kind == PurchaseType::Kind::VirtualItem) {
         if (getItemBalance(purchase->currencyItemId) < purchase->amount) {
-            engine::log("storekit: not enough %s for \"%s\"", purchase->currencyItemId.c_str(), itemId.c_str());
+            engine::log("storekit: not enough %s for \"%s\"", purchase->currencyItemId.c_str(),
+                        itemId.c_str());
             return false;
         }
         takeItem(purchase->currencyItemId, purchase->amount);
         deliver(item.get(), payload);
         return true;
     }
-    StoreEventDispatcher::shared().each([&](StoreEventHandler* h) { h->onMarketPurchaseStarted(item.get()); });
+    StoreEventDispatcher::shared().each(
+        [&](StoreEventHandler* h) { h->onMarketPurchaseStarted(item.get()); });
     market_->purchase(purchase->productId,
                       [this, item, payload](MarketOutcome o) { finishMarketPurchase(item, payload, o); });
     return true;

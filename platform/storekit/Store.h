@@ -20,7 +20,7 @@
 namespace storekit {
 
 class Store {
-public:
+  public:
     static Store& shared();
 
     // Replaces the market (the default is a DesktopMarket that completes). Call before purchases.
@@ -51,10 +51,11 @@ public:
     // Forgets the catalogue and the in-memory balances (tests start over with another directory).
     void reset();
 
-private:
+  private:
     void load();
     bool save() const;
-    void finishMarketPurchase(engine::Ptr<VirtualItem> item, const std::string& payload, const MarketOutcome& o);
+    void finishMarketPurchase(engine::Ptr<VirtualItem> item, const std::string& payload,
+                              const MarketOutcome& o);
     void deliver(VirtualItem* item, const std::string& payload);
     void changeBalance(VirtualItem* item, int amount);
 

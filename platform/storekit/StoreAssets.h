@@ -15,8 +15,8 @@ namespace storekit {
 struct PurchaseType {
     enum class Kind { Market, VirtualItem };
     Kind kind = Kind::Market;
-    std::string productId;  // market products
-    double price = 0;       // market catalogue price
+    std::string productId;       // market products
+    double price = 0;            // market catalogue price
     std::string currencyItemId;  // virtual-item purchases
     int amount = 0;              // virtual-item purchases
 
@@ -25,10 +25,13 @@ struct PurchaseType {
 };
 
 class VirtualItem : public engine::Ref {
-public:
+  public:
     enum class Kind { Currency, CurrencyPack, Good, NonConsumable };
     VirtualItem(Kind kind, std::string name, std::string description, std::string itemId)
-        : kind_(kind), name_(std::move(name)), description_(std::move(description)), itemId_(std::move(itemId)) {}
+        : kind_(kind),
+          name_(std::move(name)),
+          description_(std::move(description)),
+          itemId_(std::move(itemId)) {}
 
     Kind kind() const { return kind_; }
     const std::string& getName() const { return name_; }
@@ -37,13 +40,13 @@ public:
     // Null for a currency, which is not sold itself.
     const PurchaseType* getPurchaseType() const { return hasPurchase_ ? &purchase_ : nullptr; }
 
-protected:
+  protected:
     void setPurchaseType(const PurchaseType& p) {
         purchase_ = p;
         hasPurchase_ = true;
     }
 
-private:
+  private:
     Kind kind_;
     std::string name_, description_, itemId_;
     PurchaseType purchase_;
@@ -51,7 +54,7 @@ private:
 };
 
 class VirtualCurrency : public VirtualItem {
-public:
+  public:
     static engine::Ptr<VirtualCurrency> create(const std::string& name, const std::string& description,
                                                const std::string& itemId);
     VirtualCurrency(std::string n, std::string d, std::string id)
@@ -60,7 +63,7 @@ public:
 
 // A pack of currency: buying it gives currencyAmount of the currency currencyItemId.
 class VirtualCurrencyPack : public VirtualItem {
-public:
+  public:
     static engine::Ptr<VirtualCurrencyPack> create(const std::string& name, const std::string& description,
                                                    const std::string& itemId, int currencyAmount,
                                                    const std::string& currencyItemId,
@@ -75,14 +78,14 @@ public:
     int getCurrencyAmount() const { return amount_; }
     const std::string& getCurrencyItemId() const { return currency_; }
 
-private:
+  private:
     int amount_;
     std::string currency_;
 };
 
 // A consumable good: buying it adds one to its balance.
 class VirtualGood : public VirtualItem {
-public:
+  public:
     static engine::Ptr<VirtualGood> create(const std::string& name, const std::string& description,
                                            const std::string& itemId, const PurchaseType& purchaseType);
     VirtualGood(std::string n, std::string d, std::string id, const PurchaseType& p)
@@ -95,7 +98,7 @@ using ItemArray = std::vector<engine::Ptr<VirtualItem>>;
 
 // The game's catalogue, as the package queries it.
 class StoreAssets {
-public:
+  public:
     virtual ~StoreAssets() = default;
     virtual int getVersion() = 0;
     virtual ItemArray getCurrencies() = 0;

@@ -12,7 +12,7 @@
 namespace storekit {
 
 class StoreEventHandler {
-public:
+  public:
     virtual ~StoreEventHandler() = default;
     virtual void onMarketPurchaseVerification(VirtualItem* item) {}
     virtual void onStoreControllerInitialized() {}
@@ -34,13 +34,14 @@ public:
     virtual void onRestoreTransactionsStarted() {}
     virtual void onUnexpectedErrorInStore(const std::string& message) {}
     // The purchase token is for receipt checks; never log it.
-    virtual void onMarketPurchase(VirtualItem* item, const std::string& purchaseToken, const std::string& payload) {}
+    virtual void onMarketPurchase(VirtualItem* item, const std::string& purchaseToken,
+                                  const std::string& payload) {}
     virtual void onCurrencyBalanceChanged(VirtualItem* currency, int balance, int amountAdded) {}
     virtual void onGoodBalanceChanged(VirtualItem* good, int balance, int amountAdded) {}
 };
 
 class StoreEventDispatcher {
-public:
+  public:
     static StoreEventDispatcher& shared();
 
     // Adding a handler twice keeps one registration.
@@ -56,7 +57,7 @@ public:
             if (contains(h)) f(h);
     }
 
-private:
+  private:
     bool contains(StoreEventHandler* h) const;
     std::vector<StoreEventHandler*> handlers_;
 };

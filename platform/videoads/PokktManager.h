@@ -16,7 +16,7 @@ namespace videoads {
 
 // Shows a playing video to the player; the desktop window draws an overlay, headless runs have none.
 class VideoPresenter {
-public:
+  public:
     virtual ~VideoPresenter() = default;
     virtual void begin(const std::string& screenName, float seconds) = 0;
     // Playback progress, 0..1.
@@ -25,7 +25,7 @@ public:
 };
 
 class PokktManager {
-public:
+  public:
     using Callback = std::function<void(const std::string& parameter)>;
 
     static PokktManager& shared();
@@ -70,7 +70,7 @@ public:
     // Forgets listeners, switches and playback (tests).
     void reset();
 
-private:
+  private:
     struct Listener {
         std::string event;
         const void* target;

@@ -36,7 +36,8 @@ void OverlayPresenter::begin(const std::string& screenName, float) {
     barWidth_ = size.width * 0.6f;
     engine::Ptr<engine::ColorLayer> track =
         engine::ColorLayer::create(engine::Color4B(90, 90, 90, 255), barWidth_, 16);
-    engine::Ptr<engine::ColorLayer> bar = engine::ColorLayer::create(engine::Color4B(43, 182, 115, 255), 1, 16);
+    engine::Ptr<engine::ColorLayer> bar =
+        engine::ColorLayer::create(engine::Color4B(43, 182, 115, 255), 1, 16);
     if (track && bar) {
         track->setPosition(engine::Vec2(size.width * 0.2f, size.height * 0.4f));
         bar->setPosition(track->getPosition());

@@ -16,13 +16,13 @@ void attachToDirector();
 
 // A dark layer over the running scene with a label and a progress bar, for the video's length.
 class OverlayPresenter : public VideoPresenter {
-public:
+  public:
     explicit OverlayPresenter(std::string fontFile = "fonts/FreeSans.ttf") : font_(std::move(fontFile)) {}
     void begin(const std::string& screenName, float seconds) override;
     void progress(float fraction) override;
     void end() override;
 
-private:
+  private:
     std::string font_;
     engine::Ptr<engine::ColorLayer> layer_;  // the overlay while it is shown
     engine::Ptr<engine::ColorLayer> bar_;

@@ -2,13 +2,13 @@
 // pages in both sets, the 512 set is the 1024 set at half size, the sounds, fonts, armatures and animations
 // exist and every frame they name resolves in the atlases that load them.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <rapidjson/document.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,7 +95,8 @@ Atlas parseAtlas(const std::string& set, const std::string& name) {
     pugi::xml_node root = doc.child("plist").child("dict");
     pugi::xml_node meta = dictValue(root, "metadata");
     a.texture = dictValue(meta, "textureFileName").text().get();
-    if (std::string(dictValue(meta, "format").text().get()) != "2") a.errors.push_back(name + ": format is not 2");
+    if (std::string(dictValue(meta, "format").text().get()) != "2")
+        a.errors.push_back(name + ": format is not 2");
     if (std::sscanf(dictValue(meta, "size").text().get(), "{%d,%d}", &a.declared.w, &a.declared.h) != 2)
         a.errors.push_back(name + ": no page size");
     a.page = imageSize(kRoot / set / a.texture);
@@ -129,10 +130,12 @@ std::vector<std::string> atlasNames(const std::string& set) {
     return names;
 }
 
-bool near(int half, int full) { return std::abs(2 * half - full) <= 2; }
+bool near(int half, int full) {
+    return std::abs(2 * half - full) <= 2;
+}
 
 class ResourceTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_directory(kRoot / "1024")) << "build the `resources` target first: " << kRoot;
     }
@@ -141,9 +144,9 @@ protected:
 TEST_F(ResourceTree, EveryAtlasParsesAndItsFramesLieInsideItsPage) {
     for (const char* set : kSets) {
         std::vector<std::string> names = atlasNames(set);
-        for (const char* required : {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "skill",
-                                     "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4",
-                                     "ani_menu"})
+        for (const char* required :
+             {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "skill", "enemy", "enemy2",
+              "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4", "ani_menu"})
             EXPECT_TRUE(std::count(names.begin(), names.end(), required)) << set << ": no atlas " << required;
         int limit = std::string(set) == "1024" ? 2048 : 1024;
         for (const std::string& name : names) {
@@ -158,8 +161,8 @@ TEST_F(ResourceTree, EveryAtlasParsesAndItsFramesLieInsideItsPage) {
             for (const auto& [frame, r] : a.frames) {
                 EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= a.page.w &&
                             r.y + r.h <= a.page.h)
-                    << set << "/" << name << ": " << frame << " at {" << r.x << "," << r.y << "," << r.w << ","
-                    << r.h << "} outside " << a.page.w << "x" << a.page.h;
+                    << set << "/" << name << ": " << frame << " at {" << r.x << "," << r.y << "," << r.w
+                    << "," << r.h << "} outside " << a.page.w << "x" << a.page.h;
             }
         }
     }
@@ -176,8 +179,8 @@ TEST_F(ResourceTree, SmallSetIsTheLargeSetAtHalfSize) {
             auto it = small.frames.find(frame);
             ASSERT_NE(it, small.frames.end()) << name << ": " << frame << " missing from the 512 set";
             EXPECT_TRUE(near(it->second.w, r.w) && near(it->second.h, r.h))
-                << name << ": " << frame << " is " << it->second.w << "x" << it->second.h << " against " << r.w
-                << "x" << r.h;
+                << name << ": " << frame << " is " << it->second.w << "x" << it->second.h << " against "
+                << r.w << "x" << r.h;
         }
     }
     for (const auto& e : fs::directory_iterator(kRoot / "1024")) {
@@ -215,28 +218,101 @@ TEST_F(ResourceTree, LanguageAtlasesHoldTheSameFrames) {
 }
 
 TEST_F(ResourceTree, PicturesTheScreensNameResolveInEveryLanguage) {
-    std::vector<std::string> names = {
-        "title_bar.png", "battle_bar_hp05.png", "battle_bar_hp06.png", "battle_bar_hp07.png",
-        "battle_bar_hp08.png", "battle_bar_font02.png", "battle_bar_bg05.png", "btn_battle_pause.png",
-        "battle_exbg01.png", "battle_bar_bg01.png", "battle_win_gameend.png", "battle_win_levelup.png",
-        "battle_win_share.png", "battle_win_tvl02.png", "battle_fail_01.png", "btn_next.png", "btn_back.png",
-        "exp_bar01d.png", "exp_bar01b.png", "exp_bar01da.png", "exp_bar01f.png", "exp_bar01c.png",
-        "exp_bar01fa.png", "btn_home.png", "btn_home_a.png", "btn_resume.png", "btn_resume_a.png", "btn_sound.png",
-        "btn_sound_a.png", "menu_stamina01.png", "menu_cocoa01.png", "item_title_roll.png", "item_cocoa.png",
-        "btn_info.png", "btn_infoa.png", "btn_collection.png", "btn_collection_a.png", "btn_leaderboard.png",
-        "btn_leaderboarda.png", "btn_shop.png", "btn_shopa.png", "btn_set.png", "btn_seta.png",
-        "btn_gogame01a.png", "btn_gogame01a2.png", "btn_gogame01b.png", "btn_gogame01b2.png",
-        "menu_board01b.png", "menu_board01c.png", "menu_board01d.png", "menu_board01e.png",
-        "menu_circle01a.png", "menu_circle01b.png", "menu_circle01c.png", "infochar_title.png",
-        "charinfo_base.png", "btn_select.png", "btn_select_a.png", "btn_unlock.png", "shop_item_cocoa.png",
-        "shop_itembg01.png", "shop_itembg01a.png", "shop_itembg02.png", "shop_itembg02a.png", "shop_itembg03.png",
-        "shop_itembg03a.png", "shop_title.png", "text_bar.png", "avatar_01_small.png", "rank.png",
-        "leaderboard_friend02a.png", "collection_title.png", "language_ena.png", "language_enb.png",
-        "language_mya.png", "language_myb.png", "language_tha.png", "language_thb.png", "language_ida.png",
-        "language_idb.png", "Help_title.png", "setting_title.png", "btn_setting_soundon.png",
-        "btn_setting_soundoff.png", "btn_ok.png", "btn_cancel.png", "unlock_stickerA.png", "unlock_stickerB.png",
-        "btn_back2.png", "btn_next2.png", "btn_backmenu.png", "menu_level.png", "menu_bestrecord.png",
-        "menu_exp.png", "atk_skill_01.png"};
+    std::vector<std::string> names = {"title_bar.png",
+                                      "battle_bar_hp05.png",
+                                      "battle_bar_hp06.png",
+                                      "battle_bar_hp07.png",
+                                      "battle_bar_hp08.png",
+                                      "battle_bar_font02.png",
+                                      "battle_bar_bg05.png",
+                                      "btn_battle_pause.png",
+                                      "battle_exbg01.png",
+                                      "battle_bar_bg01.png",
+                                      "battle_win_gameend.png",
+                                      "battle_win_levelup.png",
+                                      "battle_win_share.png",
+                                      "battle_win_tvl02.png",
+                                      "battle_fail_01.png",
+                                      "btn_next.png",
+                                      "btn_back.png",
+                                      "exp_bar01d.png",
+                                      "exp_bar01b.png",
+                                      "exp_bar01da.png",
+                                      "exp_bar01f.png",
+                                      "exp_bar01c.png",
+                                      "exp_bar01fa.png",
+                                      "btn_home.png",
+                                      "btn_home_a.png",
+                                      "btn_resume.png",
+                                      "btn_resume_a.png",
+                                      "btn_sound.png",
+                                      "btn_sound_a.png",
+                                      "menu_stamina01.png",
+                                      "menu_cocoa01.png",
+                                      "item_title_roll.png",
+                                      "item_cocoa.png",
+                                      "btn_info.png",
+                                      "btn_infoa.png",
+                                      "btn_collection.png",
+                                      "btn_collection_a.png",
+                                      "btn_leaderboard.png",
+                                      "btn_leaderboarda.png",
+                                      "btn_shop.png",
+                                      "btn_shopa.png",
+                                      "btn_set.png",
+                                      "btn_seta.png",
+                                      "btn_gogame01a.png",
+                                      "btn_gogame01a2.png",
+                                      "btn_gogame01b.png",
+                                      "btn_gogame01b2.png",
+                                      "menu_board01b.png",
+                                      "menu_board01c.png",
+                                      "menu_board01d.png",
+                                      "menu_board01e.png",
+                                      "menu_circle01a.png",
+                                      "menu_circle01b.png",
+                                      "menu_circle01c.png",
+                                      "infochar_title.png",
+                                      "charinfo_base.png",
+                                      "btn_select.png",
+                                      "btn_select_a.png",
+                                      "btn_unlock.png",
+                                      "shop_item_cocoa.png",
+                                      "shop_itembg01.png",
+                                      "shop_itembg01a.png",
+                                      "shop_itembg02.png",
+                                      "shop_itembg02a.png",
+                                      "shop_itembg03.png",
+                                      "shop_itembg03a.png",
+                                      "shop_title.png",
+                                      "text_bar.png",
+                                      "avatar_01_small.png",
+                                      "rank.png",
+                                      "leaderboard_friend02a.png",
+                                      "collection_title.png",
+                                      "language_ena.png",
+                                      "language_enb.png",
+                                      "language_mya.png",
+                                      "language_myb.png",
+                                      "language_tha.png",
+                                      "language_thb.png",
+                                      "language_ida.png",
+                                      "language_idb.png",
+                                      "Help_title.png",
+                                      "setting_title.png",
+                                      "btn_setting_soundon.png",
+                                      "btn_setting_soundoff.png",
+                                      "btn_ok.png",
+                                      "btn_cancel.png",
+                                      "unlock_stickerA.png",
+                                      "unlock_stickerB.png",
+                                      "btn_back2.png",
+                                      "btn_next2.png",
+                                      "btn_backmenu.png",
+                                      "menu_level.png",
+                                      "menu_bestrecord.png",
+                                      "menu_exp.png",
+                                      "atk_skill_01.png"};
     char buf[64];
     for (const char* id : {"01", "02", "03", "04"}) {
         for (const char* fmt : {"img_char_%s.png", "avatar_%s_big2.png", "atk_skill_%s.png",
@@ -265,9 +341,10 @@ TEST_F(ResourceTree, PicturesTheScreensNameResolveInEveryLanguage) {
 }
 
 TEST_F(ResourceTree, StandAlonePicturesExistInBothSets) {
-    std::vector<std::string> files = {"background_20.jpg", "takt_V2.png", "menu_bg01a.jpg", "menu_bg01b.jpg",
-                                      "menu_bg02.jpg", "menu_bg03.jpg", "menu_bg04.jpg", "collection_bg01.jpg",
-                                      "collection_bg02.jpg", "battle_bar_font01.png"};
+    std::vector<std::string> files = {"background_20.jpg",    "takt_V2.png",         "menu_bg01a.jpg",
+                                      "menu_bg01b.jpg",       "menu_bg02.jpg",       "menu_bg03.jpg",
+                                      "menu_bg04.jpg",        "collection_bg01.jpg", "collection_bg02.jpg",
+                                      "battle_bar_font01.png"};
     for (const char* lang : kLangs)
         for (int n = 1; n <= 2; ++n) files.push_back("tutorial_" + std::to_string(n) + "_" + lang + ".png");
     for (const char* set : kSets)
@@ -282,9 +359,9 @@ TEST_F(ResourceTree, StandAlonePicturesExistInBothSets) {
 }
 
 TEST_F(ResourceTree, SoundsAndFontsExist) {
-    for (const char* f : {"ui_bgm.mp3", "normal_bgm.mp3", "boss_bgm.mp3", "button.mp3", "shoot.mp3", "slash.mp3",
-                          "cyclone.mp3", "health.mp3", "minion.mp3", "monster.mp3",
-                          "tvl_elemental_split_wfx.mp3"}) {
+    for (const char* f :
+         {"ui_bgm.mp3", "normal_bgm.mp3", "boss_bgm.mp3", "button.mp3", "shoot.mp3", "slash.mp3",
+          "cyclone.mp3", "health.mp3", "minion.mp3", "monster.mp3", "tvl_elemental_split_wfx.mp3"}) {
         std::string b = readFile(kRoot / f);
         ASSERT_GT(b.size(), 1000u) << f;
         bool id3 = b.compare(0, 3, "ID3") == 0;
@@ -351,17 +428,18 @@ TEST_F(ResourceTree, AnimationsUseFramesOfTheBattleAtlases) {
             std::string name = dictValue(f, "spriteframe").text().get();
             for (const char* set : kSets) {
                 bool found = false;
-                for (const char* atlas : {"skill", "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3",
-                                          "enemy_def4"})
+                for (const char* atlas :
+                     {"skill", "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"})
                     found = found || loadAtlas(set, atlas).frames.count(name) > 0;
-                EXPECT_TRUE(found) << k.text().get() << ": frame " << name << " is in no battle atlas of " << set;
+                EXPECT_TRUE(found) << k.text().get() << ": frame " << name << " is in no battle atlas of "
+                                   << set;
             }
         }
         frameCounts[k.text().get()] = n;
     }
-    for (const char* name : {"enemy_01", "enemy_02", "enemy_03", "enemy_04", "enemy_05", "enemy_06", "enemy_07",
-                             "enemy_08", "enemy_09", "enemy_10", "enemy_26", "enemy_27", "skill_hit_01",
-                             "skill_hit_02", "skill_hit_03", "skill_hit_04"})
+    for (const char* name : {"enemy_01", "enemy_02", "enemy_03", "enemy_04", "enemy_05", "enemy_06",
+                             "enemy_07", "enemy_08", "enemy_09", "enemy_10", "enemy_26", "enemy_27",
+                             "skill_hit_01", "skill_hit_02", "skill_hit_03", "skill_hit_04"})
         EXPECT_GE(frameCounts[name], 3) << name << " needs at least three frames";
 }
 

@@ -66,8 +66,10 @@ TEST(Utf, InvalidBytesBecomeReplacementBothWays) {
         std::string in;
         std::u16string out;
     } cases[] = {
-        {"a\xff" "b", u"a\uFFFDb"},
-        {"\xc0\x80", u"\uFFFD\uFFFD"},          // overlong NUL, the modified-UTF-8 form, is refused
+        {"a\xff"
+         "b",
+         u"a\uFFFDb"},
+        {"\xc0\x80", u"\uFFFD\uFFFD"},            // overlong NUL, the modified-UTF-8 form, is refused
         {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
         {"\xe0\xb8", u"\uFFFD\uFFFD"},            // cut short
     };
@@ -77,14 +79,18 @@ TEST(Utf, InvalidBytesBecomeReplacementBothWays) {
     const std::u16string expectedNul{u'x', u'\0', u'y'};
     EXPECT_EQ(expectedNul, host::utf8ToUtf16(withNul));
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00};
-    EXPECT_EQ("a\xef\xbf\xbd" "b\xef\xbf\xbd", host::utf16ToUtf8(lone, 4));
+    EXPECT_EQ(
+        "a\xef\xbf\xbd"
+        "b\xef\xbf\xbd",
+        host::utf16ToUtf8(lone, 4));
 }
 
 TEST(DesktopHost, AnswersConfigurationFromTheHostFileAndLogsOtherCalls) {
     std::string dir = scratchDir("desktop");
     {
         std::ofstream f(dir + "/host.conf");
-        f << "# comment\n  AdMobId = banner-1 \nEmpty=\nIAP = yes\nnot a pair\nfacebookToken = secret-token\n";
+        f << "# comment\n  AdMobId = banner-1 \nEmpty=\nIAP = yes\nnot a pair\nfacebookToken = "
+             "secret-token\n";
     }
     auto desktop = host::installDesktopHost(dir);
     EXPECT_EQ("com/nubrix/ads/BannerView", host::bannerClass());
@@ -99,9 +105,10 @@ TEST(DesktopHost, AnswersConfigurationFromTheHostFileAndLogsOtherCalls) {
     EXPECT_TRUE(r.found);
     EXPECT_TRUE(r.isNull);
     EXPECT_EQ("", host::call(activity, "getBundleString", getString, {std::string("Empty")}).stringValue);
-    EXPECT_TRUE(host::call(activity, "getBundleBoolean", "(Ljava/lang/String;)Z", {std::string("IAP")}).boolValue);
-    EXPECT_FALSE(
-        host::call(activity, "getBundleBoolean", "(Ljava/lang/String;)Z", {std::string("FbLogger")}).boolValue);
+    EXPECT_TRUE(
+        host::call(activity, "getBundleBoolean", "(Ljava/lang/String;)Z", {std::string("IAP")}).boolValue);
+    EXPECT_FALSE(host::call(activity, "getBundleBoolean", "(Ljava/lang/String;)Z", {std::string("FbLogger")})
+                     .boolValue);
     EXPECT_EQ("com.brightmoor.nubrix.zilvoattack",
               host::call(activity, "getBundleId", "()Ljava/lang/String;").stringValue);
     EXPECT_EQ("secret-token", host::call(activity, "getFacebookToken", "()Ljava/lang/String;").stringValue);
@@ -114,7 +121,8 @@ TEST(DesktopHost, AnswersConfigurationFromTheHostFileAndLogsOtherCalls) {
     std::string log = readFile(desktop->logPath());
     EXPECT_EQ(
         "com/nubrix/base/Activity logEvent (Ljava/lang/String;Ljava/lang/String;)V \"click_buy\" \"0.99\"\n"
-        "com/nubrix/base/Activity showLocalNotification (Ljava/lang/String;II)V \"line\\x0abreak \\\"q\\\"\" 60 101\n"
+        "com/nubrix/base/Activity showLocalNotification (Ljava/lang/String;II)V \"line\\x0abreak \\\"q\\\"\" "
+        "60 101\n"
         "com/nubrix/facebook/FacebookHelper openFBSession (Z)V true\n",
         log);
     EXPECT_EQ(std::string::npos, log.find("secret-token"));
@@ -126,11 +134,13 @@ TEST(DesktopHost, MissingExplicitFileGivesNoValues) {
     std::string dir = scratchDir("missing");
     auto desktop = host::DesktopHost::create(dir, dir + "/nope.conf");
     EXPECT_FALSE(desktop->hasValue("AdMobId"));
-    EXPECT_TRUE(desktop->callStatic("com/nubrix/base/Activity", "getBundleString",
-                                    "(Ljava/lang/String;)Ljava/lang/String;", {std::string("AdMobId")})
+    EXPECT_TRUE(desktop
+                    ->callStatic("com/nubrix/base/Activity", "getBundleString",
+                                 "(Ljava/lang/String;)Ljava/lang/String;", {std::string("AdMobId")})
                     .isNull);
     // A call whose arguments do not match its signature is refused rather than guessed at.
-    EXPECT_FALSE(desktop->callStatic("com/nubrix/base/Activity", "logEvent", "(Ljava/lang/String;)V", {3}).found);
+    EXPECT_FALSE(
+        desktop->callStatic("com/nubrix/base/Activity", "logEvent", "(Ljava/lang/String;)V", {3}).found);
 }
 
 TEST(DesktopHost, MakesANestedDataFolderSoCallsAreLogged) {

@@ -17,7 +17,8 @@ TEST(VideoPlayback, TheDirectorsClockPlaysTheVideoWithItsOverlayThenRewards) {
     std::vector<std::string> events;
     int target;
     for (const char* e : {"videoDisplayed", "videoGratified", "videoClosed"})
-        pokkt.registerListener(e, &target, [&events, e](const std::string& p) { events.push_back(std::string(e) + ":" + p); });
+        pokkt.registerListener(
+            e, &target, [&events, e](const std::string& p) { events.push_back(std::string(e) + ":" + p); });
 
     engine::Director& director = engine::Director::shared();
     director.setFrameSize(1024, 800);
@@ -34,8 +35,9 @@ TEST(VideoPlayback, TheDirectorsClockPlaysTheVideoWithItsOverlayThenRewards) {
     EXPECT_TRUE(pokkt.playing());
     for (int i = 0; i < 20; ++i) director.step(1.0f / 60);
     EXPECT_FALSE(pokkt.playing());
-    EXPECT_EQ((std::vector<std::string>{"videoDisplayed:qx_name", "videoGratified:50", "videoClosed:qx_name"}),
-              events);
+    EXPECT_EQ(
+        (std::vector<std::string>{"videoDisplayed:qx_name", "videoGratified:50", "videoClosed:qx_name"}),
+        events);
     director.step(0);
     EXPECT_EQ(children, director.getRunningScene()->getChildren().size());
     pokkt.reset();

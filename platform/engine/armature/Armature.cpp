@@ -31,14 +31,18 @@ bool ArmatureAnimation::playByIndex(int index) {
     return true;
 }
 
-void ArmatureAnimation::stop() { playing_ = false; }
+void ArmatureAnimation::stop() {
+    playing_ = false;
+}
 
 const std::string& ArmatureAnimation::getCurrentMovementID() const {
     static const std::string none;
     return movement_ < 0 ? none : owner_->getArmatureData().movements[movement_].name;
 }
 
-int ArmatureAnimation::getMovementCount() const { return int(owner_->getArmatureData().movements.size()); }
+int ArmatureAnimation::getMovementCount() const {
+    return int(owner_->getArmatureData().movements.size());
+}
 
 void ArmatureAnimation::fire(MovementEventType type) {
     if (!callback_) return;
@@ -77,7 +81,9 @@ void ArmatureAnimation::update(float dt) {
 
 // ---- Armature ----
 
-Ptr<Armature> Armature::create(const std::string& name) { return makeRef<Armature>(name); }
+Ptr<Armature> Armature::create(const std::string& name) {
+    return makeRef<Armature>(name);
+}
 
 Armature::Armature() : animation_(new ArmatureAnimation(this)) {}
 
@@ -170,6 +176,8 @@ void Armature::onEnter() {
     scheduleUpdate();
 }
 
-void Armature::update(float dt) { animation_->update(dt); }
+void Armature::update(float dt) {
+    animation_->update(dt);
+}
 
 }  // namespace engine

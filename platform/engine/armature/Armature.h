@@ -28,10 +28,11 @@ class Armature;
 
 enum class MovementEventType { START, COMPLETE, LOOP_COMPLETE };
 
-using MovementEventCallback = std::function<void(Armature*, MovementEventType, const std::string& movementId)>;
+using MovementEventCallback =
+    std::function<void(Armature*, MovementEventType, const std::string& movementId)>;
 
 class ArmatureAnimation {
-public:
+  public:
     // Plays a movement from its first frame; false (with a log line) when the armature has no such movement.
     bool play(const std::string& name);
     bool playByIndex(int index);
@@ -47,7 +48,7 @@ public:
     // Advances by dt seconds (the armature's update calls it).
     void update(float dt);
 
-private:
+  private:
     friend class Armature;
     explicit ArmatureAnimation(Armature* owner) : owner_(owner) {}
     void fire(MovementEventType type);
@@ -61,7 +62,7 @@ private:
 };
 
 class Armature : public Node {
-public:
+  public:
     // Null and one log line when no armature of that name is registered.
     static Ptr<Armature> create(const std::string& name);
     Armature();
@@ -84,7 +85,7 @@ public:
     // Puts every bone in the pose of the current movement at the given frame (rest pose without one).
     void applyPose(int movement, float frame);
 
-private:
+  private:
     struct BoneNode {
         const BoneData* data;
         Ptr<Node> joint;

@@ -13,7 +13,8 @@ namespace {
 using rapidjson::Value;
 
 // Reads an optional member; false (with *error set) when it is there with the wrong type.
-bool readNumber(const Value& object, const char* key, float* out, const std::string& where, std::string* error) {
+bool readNumber(const Value& object, const char* key, float* out, const std::string& where,
+                std::string* error) {
     auto it = object.FindMember(key);
     if (it == object.MemberEnd()) return true;
     if (!it->value.IsNumber() || !std::isfinite(it->value.GetDouble())) {
@@ -35,7 +36,8 @@ bool readInt(const Value& object, const char* key, int* out, const std::string& 
     return true;
 }
 
-bool readString(const Value& object, const char* key, std::string* out, const std::string& where, std::string* error) {
+bool readString(const Value& object, const char* key, std::string* out, const std::string& where,
+                std::string* error) {
     auto it = object.FindMember(key);
     if (it == object.MemberEnd()) return true;
     if (!it->value.IsString()) {
@@ -58,11 +60,14 @@ bool readKeyframe(const Value& v, int duration, const std::string& where, Keyfra
     BonePose& p = key->pose;
     if (!readInt(v, "frame", &key->frame, where, error) || !readNumber(v, "x", &p.x, where, error) ||
         !readNumber(v, "y", &p.y, where, error) || !readNumber(v, "scaleX", &p.scaleX, where, error) ||
-        !readNumber(v, "scaleY", &p.scaleY, where, error) || !readNumber(v, "rotation", &p.rotation, where, error) ||
-        !readNumber(v, "opacity", &p.opacity, where, error) || !readInt(v, "display", &p.display, where, error))
+        !readNumber(v, "scaleY", &p.scaleY, where, error) ||
+        !readNumber(v, "rotation", &p.rotation, where, error) ||
+        !readNumber(v, "opacity", &p.opacity, where, error) ||
+        !readInt(v, "display", &p.display, where, error))
         return false;
     if (key->frame < 0 || key->frame > duration) {
-        *error = where + ": keyframe " + std::to_string(key->frame) + " is outside 0.." + std::to_string(duration);
+        *error =
+            where + ": keyframe " + std::to_string(key->frame) + " is outside 0.." + std::to_string(duration);
         return false;
     }
     if (p.opacity < 0) p.opacity = 0;
@@ -98,9 +103,9 @@ bool readArmature(const Value& a, ArmatureData* out, std::string* error) {
             *error = where + ": a bone must be an object";
             return false;
         }
-        if (!readString(b, "name", &bone.name, where, error) || !readString(b, "parent", &bone.parent, where, error) ||
-            !readInt(b, "z", &bone.z, where, error) || !readNumber(b, "x", &bone.x, where, error) ||
-            !readNumber(b, "y", &bone.y, where, error))
+        if (!readString(b, "name", &bone.name, where, error) ||
+            !readString(b, "parent", &bone.parent, where, error) || !readInt(b, "z", &bone.z, where, error) ||
+            !readNumber(b, "x", &bone.x, where, error) || !readNumber(b, "y", &bone.y, where, error))
             return false;
         if (bone.name.empty() || !names.insert(bone.name).second) {
             *error = where + ": bone names must be present and unique (\"" + bone.name + "\")";
@@ -201,7 +206,8 @@ bool readArmature(const Value& a, ArmatureData* out, std::string* error) {
                     Keyframe key;
                     if (!readKeyframe(k, movement.duration, twhere, &key, error)) return false;
                     if (key.pose.display >= int(bone->displays.size()) && !bone->displays.empty()) {
-                        *error = twhere + ": display " + std::to_string(key.pose.display) + " is not one of the bone's";
+                        *error = twhere + ": display " + std::to_string(key.pose.display) +
+                                 " is not one of the bone's";
                         return false;
                     }
                     if (!keys.empty() && key.frame <= keys.back().frame) {
@@ -234,11 +240,12 @@ int ArmatureData::movementIndex(const std::string& name) const {
 
 bool parseArmatureFile(const std::string& json, ArmatureFileData* out, std::string* error) {
     rapidjson::Document doc;
-    // Iterative: nesting depth costs heap, not stack, so a deeply nested file fails to parse, not the process.
+    // Iterative: nesting depth costs heap, not stack, so a deeply nested file fails to parse, not the
+    // process.
     doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError()) {
-        *error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                 std::to_string(doc.GetErrorOffset());
+        *error = std::string("not valid JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) +
+                 " at offset " + std::to_string(doc.GetErrorOffset());
         return false;
     }
     if (!doc.IsObject()) {

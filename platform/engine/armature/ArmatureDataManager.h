@@ -19,19 +19,21 @@ struct RegisteredArmature {
 };
 
 class ArmatureDataManager {
-public:
+  public:
     static ArmatureDataManager& shared();
 
     // Loads the atlas (image + plist) and the armature file; false when the armature file is unusable.
-    bool addArmatureFileInfo(const std::string& imageFile, const std::string& plistFile, const std::string& jsonFile);
+    bool addArmatureFileInfo(const std::string& imageFile, const std::string& plistFile,
+                             const std::string& jsonFile);
     // Registers armatures from JSON text already in memory; `what` names it in the log line.
     bool addArmatureJson(const std::string& json, const std::string& what);
 
-    // The definition of that name, or null. Armatures hold it, so replacing a file never pulls it from under them.
+    // The definition of that name, or null. Armatures hold it, so replacing a file never pulls it from under
+    // them.
     std::shared_ptr<const RegisteredArmature> getArmature(const std::string& name) const;
     void removeAll() { armatures_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::shared_ptr<const RegisteredArmature>> armatures_;
 };
 

@@ -11,13 +11,17 @@ std::shared_ptr<AudioEngine>& installed() {
 }
 }  // namespace
 
-AudioEngine& AudioEngine::shared() { return *installed(); }
+AudioEngine& AudioEngine::shared() {
+    return *installed();
+}
 
 void AudioEngine::install(std::shared_ptr<AudioEngine> engine) {
     installed() = engine ? std::move(engine) : std::make_shared<NullAudioEngine>();
 }
 
-void NullAudioEngine::preloadBackgroundMusic(const std::string& file) { calls.push_back("preloadBackgroundMusic " + file); }
+void NullAudioEngine::preloadBackgroundMusic(const std::string& file) {
+    calls.push_back("preloadBackgroundMusic " + file);
+}
 
 void NullAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     calls.push_back("playBackgroundMusic " + file + (loop ? " loop" : " once"));
@@ -47,14 +51,18 @@ void NullAudioEngine::setBackgroundMusicVolume(float volume) {
     calls.push_back(format("setBackgroundMusicVolume %g", musicVolume));
 }
 
-void NullAudioEngine::preloadEffect(const std::string& file) { calls.push_back("preloadEffect " + file); }
+void NullAudioEngine::preloadEffect(const std::string& file) {
+    calls.push_back("preloadEffect " + file);
+}
 
 unsigned NullAudioEngine::playEffect(const std::string& file) {
     calls.push_back("playEffect " + file);
     return static_cast<unsigned>(calls.size());
 }
 
-void NullAudioEngine::stopAllEffects() { calls.push_back("stopAllEffects"); }
+void NullAudioEngine::stopAllEffects() {
+    calls.push_back("stopAllEffects");
+}
 
 void NullAudioEngine::setEffectsVolume(float volume) {
     sfxVolume = volume < 0 ? 0 : (volume > 1 ? 1 : volume);

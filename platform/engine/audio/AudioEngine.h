@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioEngine {
-public:
+  public:
     virtual ~AudioEngine() = default;
 
     static AudioEngine& shared();
@@ -36,7 +36,7 @@ public:
 
 // Records every call as a line ("playBackgroundMusic music.mp3 loop", "setEffectsVolume 0.5", ...).
 class NullAudioEngine : public AudioEngine {
-public:
+  public:
     std::vector<std::string> calls;
     std::string currentMusic;
     bool musicPlaying = false;

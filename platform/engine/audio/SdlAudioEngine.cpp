@@ -8,8 +8,12 @@
 namespace engine {
 
 namespace {
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-int mixVolume(float v) { return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f); }
+float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+int mixVolume(float v) {
+    return static_cast<int>(clamp01(v) * MIX_MAX_VOLUME + 0.5f);
+}
 }  // namespace
 
 std::shared_ptr<SdlAudioEngine> SdlAudioEngine::create() {
@@ -71,12 +75,15 @@ bool SdlAudioEngine::loadMusic(const std::string& file) {
     return true;
 }
 
-void SdlAudioEngine::preloadBackgroundMusic(const std::string& file) { loadMusic(file); }
+void SdlAudioEngine::preloadBackgroundMusic(const std::string& file) {
+    loadMusic(file);
+}
 
 void SdlAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     if (!loadMusic(file)) return;
     Mix_VolumeMusic(mixVolume(musicVolume_));
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) log("audio: cannot play %s: %s", file.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
+        log("audio: cannot play %s: %s", file.c_str(), Mix_GetError());
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
@@ -122,7 +129,9 @@ Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& file) {
     return chunk;
 }
 
-void SdlAudioEngine::preloadEffect(const std::string& file) { chunkFor(file); }
+void SdlAudioEngine::preloadEffect(const std::string& file) {
+    chunkFor(file);
+}
 
 unsigned SdlAudioEngine::playEffect(const std::string& file) {
     Mix_Chunk* chunk = chunkFor(file);

@@ -21,7 +21,7 @@
 namespace engine {
 
 class SdlAudioEngine : public AudioEngine {
-public:
+  public:
     // Opens the audio subsystem and the mixer; null (with one log line) when no audio device opens.
     static std::shared_ptr<SdlAudioEngine> create();
     ~SdlAudioEngine() override;
@@ -46,7 +46,7 @@ public:
     bool isEffectPlaying(unsigned id) const;
     std::size_t cachedEffectCount() const { return chunks_.size(); }
 
-private:
+  private:
     SdlAudioEngine() = default;
     bool loadMusic(const std::string& file);
     void releaseMusic();

@@ -35,8 +35,12 @@ void log(const char* fmt, ...) {
     if (sink()) sink()(line);
 }
 
-void setLogSink(LogSink s) { sink() = std::move(s); }
-void setLogToStderr(bool enabled) { toStderr = enabled; }
+void setLogSink(LogSink s) {
+    sink() = std::move(s);
+}
+void setLogToStderr(bool enabled) {
+    toStderr = enabled;
+}
 
 std::string format(const char* fmt, ...) {
     va_list args;

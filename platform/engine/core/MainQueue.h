@@ -9,11 +9,11 @@
 namespace engine {
 
 class MainQueue {
-public:
+  public:
     // Thread-safe. The task runs on the main thread during a later drain().
     static void post(std::function<void()> task);
-    // Main thread only. Runs every task posted before the call; tasks posted while draining wait for the next.
-    // Returns the number of tasks run.
+    // Main thread only. Runs every task posted before the call; tasks posted while draining wait for the
+    // next. Returns the number of tasks run.
     static std::size_t drain();
     static std::size_t pending();
 };

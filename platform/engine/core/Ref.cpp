@@ -33,6 +33,8 @@ void AutoreleasePool::drain() {
     for (Ref* object : draining) object->release();
 }
 
-std::size_t AutoreleasePool::size() { return pool().size(); }
+std::size_t AutoreleasePool::size() {
+    return pool().size();
+}
 
 }  // namespace engine

@@ -17,7 +17,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
@@ -28,17 +28,17 @@ public:
     Ref* autorelease();
     int referenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
     virtual ~Ref() = default;
 
-private:
+  private:
     int referenceCount_ = 0;
 };
 
 // The end-of-frame release: objects handed to autorelease() are released when the pool drains.
 class AutoreleasePool {
-public:
+  public:
     static void add(Ref* object);
     // Releases every pooled object (objects pooled during the drain wait for the next one).
     static void drain();
@@ -48,10 +48,12 @@ public:
 // An owning handle to a Ref-derived object. Null by default.
 template <class T>
 class Ptr {
-public:
+  public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
-    Ptr(T* raw) : raw_(raw) { if (raw_) raw_->retain(); }
+    Ptr(T* raw) : raw_(raw) {
+        if (raw_) raw_->retain();
+    }
     Ptr(const Ptr& other) : Ptr(other.raw_) {}
     Ptr(Ptr&& other) noexcept : raw_(other.raw_) { other.raw_ = nullptr; }
     template <class U>
@@ -75,18 +77,24 @@ public:
     explicit operator bool() const { return raw_ != nullptr; }
     operator T*() const { return raw_; }
 
-private:
+  private:
     T* raw_ = nullptr;
 };
 
 template <class T, class U>
-bool operator==(const Ptr<T>& a, const Ptr<U>& b) { return a.get() == b.get(); }
+bool operator==(const Ptr<T>& a, const Ptr<U>& b) {
+    return a.get() == b.get();
+}
 template <class T, class U>
-bool operator!=(const Ptr<T>& a, const Ptr<U>& b) { return a.get() != b.get(); }
+bool operator!=(const Ptr<T>& a, const Ptr<U>& b) {
+    return a.get() != b.get();
+}
 
 // Dynamic downcast between handles: null when the object is not a T.
 template <class T, class U>
-Ptr<T> ptr_cast(const Ptr<U>& from) { return Ptr<T>(dynamic_cast<T*>(from.get())); }
+Ptr<T> ptr_cast(const Ptr<U>& from) {
+    return Ptr<T>(dynamic_cast<T*>(from.get()));
+}
 
 // The factory idiom: allocates a T, runs its init(args...) and returns null when init reports failure.
 //   static Ptr<Sprite> create(const std::string& file) { return engine::makeRef<Sprite>(file); }

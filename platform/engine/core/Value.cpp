@@ -101,7 +101,9 @@ void ValueDict::reindex() {
     for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 
-bool ValueDict::operator==(const ValueDict& other) const { return entries_ == other.entries_; }
+bool ValueDict::operator==(const ValueDict& other) const {
+    return entries_ == other.entries_;
+}
 
 // ---- Value
 
@@ -116,13 +118,16 @@ const Value& Value::null() {
 bool Value::asBool(bool fallback) const {
     switch (type_) {
         case Type::Bool:
-        case Type::Integer: return int_ != 0;
-        case Type::Real: return real_ != 0;
+        case Type::Integer:
+            return int_ != 0;
+        case Type::Real:
+            return real_ != 0;
         case Type::String:
             if (string_ == "true" || string_ == "yes" || string_ == "YES" || string_ == "TRUE") return true;
             if (string_ == "false" || string_ == "no" || string_ == "NO" || string_ == "FALSE") return false;
             return leadingInt(string_, 0) != 0;
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
@@ -135,28 +140,38 @@ int Value::asInt(int fallback) const {
 int64_t Value::asInt64(int64_t fallback) const {
     switch (type_) {
         case Type::Bool:
-        case Type::Integer: return int_;
-        case Type::Real: return saturatedInt64(real_, fallback);
-        case Type::String: return leadingInt(string_, fallback);
-        default: return fallback;
+        case Type::Integer:
+            return int_;
+        case Type::Real:
+            return saturatedInt64(real_, fallback);
+        case Type::String:
+            return leadingInt(string_, fallback);
+        default:
+            return fallback;
     }
 }
 
 double Value::asDouble(double fallback) const {
     switch (type_) {
         case Type::Bool:
-        case Type::Integer: return static_cast<double>(int_);
-        case Type::Real: return real_;
-        case Type::String: return leadingDouble(string_, fallback);
-        default: return fallback;
+        case Type::Integer:
+            return static_cast<double>(int_);
+        case Type::Real:
+            return real_;
+        case Type::String:
+            return leadingDouble(string_, fallback);
+        default:
+            return fallback;
     }
 }
 
 std::string Value::asString(const std::string& fallback) const {
     char buffer[64];
     switch (type_) {
-        case Type::String: return string_;
-        case Type::Bool: return int_ ? "true" : "false";
+        case Type::String:
+            return string_;
+        case Type::Bool:
+            return int_ ? "true" : "false";
         case Type::Integer:
             std::snprintf(buffer, sizeof buffer, "%" PRId64, int_);
             return buffer;
@@ -169,12 +184,17 @@ std::string Value::asString(const std::string& fallback) const {
                 if (std::strtod(shorter, nullptr) == real_) return shorter;
             }
             return buffer;
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
-const ValueArray& Value::asArray() const { return type_ == Type::Array ? *array_ : emptyArray(); }
-const ValueDict& Value::asDict() const { return type_ == Type::Dict ? *dict_ : emptyDict(); }
+const ValueArray& Value::asArray() const {
+    return type_ == Type::Array ? *array_ : emptyArray();
+}
+const ValueDict& Value::asDict() const {
+    return type_ == Type::Dict ? *dict_ : emptyDict();
+}
 
 ValueArray& Value::array() {
     if (type_ != Type::Array) {
@@ -194,7 +214,9 @@ ValueDict& Value::dict() {
     return *dict_;
 }
 
-const Value& Value::operator[](const std::string& key) const { return asDict().get(key); }
+const Value& Value::operator[](const std::string& key) const {
+    return asDict().get(key);
+}
 
 const Value& Value::at(std::size_t index) const {
     const ValueArray& a = asArray();
@@ -204,13 +226,19 @@ const Value& Value::at(std::size_t index) const {
 bool Value::operator==(const Value& other) const {
     if (type_ != other.type_) return false;
     switch (type_) {
-        case Type::Null: return true;
+        case Type::Null:
+            return true;
         case Type::Bool:
-        case Type::Integer: return int_ == other.int_;
-        case Type::Real: return real_ == other.real_;
-        case Type::String: return string_ == other.string_;
-        case Type::Array: return *array_ == *other.array_;
-        case Type::Dict: return *dict_ == *other.dict_;
+        case Type::Integer:
+            return int_ == other.int_;
+        case Type::Real:
+            return real_ == other.real_;
+        case Type::String:
+            return string_ == other.string_;
+        case Type::Array:
+            return *array_ == *other.array_;
+        case Type::Dict:
+            return *dict_ == *other.dict_;
     }
     return false;
 }

@@ -21,7 +21,7 @@ using ValueArray = std::vector<Value>;
 
 // A string-keyed map that keeps insertion order; setting an existing key replaces its value in place.
 class ValueDict {
-public:
+  public:
     using Entry = std::pair<std::string, Value>;
 
     ValueDict();
@@ -48,14 +48,14 @@ public:
     bool operator==(const ValueDict& other) const;
     bool operator!=(const ValueDict& other) const { return !(*this == other); }
 
-private:
+  private:
     void reindex();
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> index_;
 };
 
 class Value {
-public:
+  public:
     enum class Type { Null, Bool, Integer, Real, String, Array, Dict };
 
     Value() = default;
@@ -108,7 +108,7 @@ public:
 
     static const Value& null();
 
-private:
+  private:
     Type type_ = Type::Null;
     int64_t int_ = 0;
     double real_ = 0;
@@ -119,11 +119,11 @@ private:
 
 // A Value handed around as a reference-counted object: notification payloads, result records.
 class ValueObject : public Ref {
-public:
+  public:
     static Ptr<ValueObject> create(Value value);
     Value value;
 
-private:
+  private:
     ValueObject() = default;
 };
 

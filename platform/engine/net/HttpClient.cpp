@@ -90,7 +90,7 @@ std::string overCapText(std::size_t cap) {
 
 // Everything behind the shared client. Constructed on the first HttpClient::shared(), destroyed at exit.
 class ClientState {
-public:
+  public:
     ClientState() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
@@ -146,7 +146,7 @@ public:
         idle_.wait(lock, [this] { return pending_ == 0; });
     }
 
-private:
+  private:
     void run() {
         std::list<std::unique_ptr<Transfer>> active;
         for (;;) {
@@ -257,7 +257,8 @@ private:
             transfer.body = std::move(job.request.body);
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(transfer.body.size()));
             // curl would otherwise wait for a "100 Continue" before sending larger bodies.
             if (!callerSetExpect) {
                 curl_slist* grown = curl_slist_append(transfer.headers, "Expect:");
@@ -339,7 +340,9 @@ ClientState& state() {
     return instance;
 }
 
-long atLeastOne(int seconds) { return seconds < 1 ? 1L : static_cast<long>(seconds); }
+long atLeastOne(int seconds) {
+    return seconds < 1 ? 1L : static_cast<long>(seconds);
+}
 
 }  // namespace
 
@@ -373,8 +376,12 @@ void HttpClient::send(const HttpRequest& request, Callback callback) {
     state().send(request, std::move(callback));
 }
 
-int HttpClient::pending() const { return state().pending(); }
+int HttpClient::pending() const {
+    return state().pending();
+}
 
-void HttpClient::waitIdle() { state().waitIdle(); }
+void HttpClient::waitIdle() {
+    state().waitIdle();
+}
 
 }  // namespace engine

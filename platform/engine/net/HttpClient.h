@@ -47,7 +47,7 @@ struct HttpResponse {
 };
 
 class HttpClient {
-public:
+  public:
     using Callback = std::function<void(const HttpResponse&)>;
 
     static HttpClient& shared();
@@ -69,7 +69,7 @@ public:
     // Blocks until every in-flight request has been handed to the MainQueue (tests and shutdown only).
     void waitIdle();
 
-private:
+  private:
     HttpClient() = default;
 };
 

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Ptr<Animate> Animate::create(Ptr<Animation> animation) { return makeRef<Animate>(std::move(animation)); }
+Ptr<Animate> Animate::create(Ptr<Animation> animation) {
+    return makeRef<Animate>(std::move(animation));
+}
 
 bool Animate::init(Ptr<Animation> animation) {
     if (!animation) return false;
@@ -23,11 +25,14 @@ bool Animate::init(Ptr<Animation> animation) {
     return true;
 }
 
-Ptr<Action> Animate::clone() const { return create(animation_->clone()); }
+Ptr<Action> Animate::clone() const {
+    return create(animation_->clone());
+}
 
 Ptr<Action> Animate::reverse() const {
     std::vector<Ptr<AnimationFrame>> frames(animation_->frames().rbegin(), animation_->frames().rend());
-    Ptr<Animation> reversed = Animation::create(std::move(frames), animation_->delayPerUnit(), animation_->loops());
+    Ptr<Animation> reversed =
+        Animation::create(std::move(frames), animation_->delayPerUnit(), animation_->loops());
     reversed->setRestoreOriginalFrame(animation_->restoreOriginalFrame());
     return create(reversed);
 }

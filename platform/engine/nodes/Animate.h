@@ -21,7 +21,7 @@ namespace engine {
 class Sprite;
 
 class Animate : public ActionInterval {
-public:
+  public:
     static Ptr<Animate> create(Ptr<Animation> animation);
     bool init(Ptr<Animation> animation);
 
@@ -36,7 +36,7 @@ public:
     // The index of the frame shown last (-1 before the first), for tests and tools.
     int currentFrameIndex() const { return currentFrame_; }
 
-private:
+  private:
     Ptr<Animation> animation_;
     std::vector<float> splitTimes_;  // start of each frame as a fraction of one loop
     Ptr<SpriteFrame> originalFrame_;

@@ -14,7 +14,9 @@ bool AnimationFrame::init(Ptr<SpriteFrame> frame, float delayUnits, ValueDict us
     return true;
 }
 
-Ptr<Animation> Animation::create() { return makeRef<Animation>(std::vector<Ptr<AnimationFrame>>(), 0.0f, 1); }
+Ptr<Animation> Animation::create() {
+    return makeRef<Animation>(std::vector<Ptr<AnimationFrame>>(), 0.0f, 1);
+}
 
 Ptr<Animation> Animation::create(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit, int loops) {
     return makeRef<Animation>(std::move(frames), delayPerUnit, loops);

@@ -14,7 +14,7 @@
 namespace engine {
 
 class AnimationFrame : public Ref {
-public:
+  public:
     static Ptr<AnimationFrame> create(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo = {});
     AnimationFrame() = default;
     bool init(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo);
@@ -23,14 +23,14 @@ public:
     float delayUnits() const { return delayUnits_; }
     const ValueDict& userInfo() const { return userInfo_; }
 
-private:
+  private:
     Ptr<SpriteFrame> frame_;
     float delayUnits_ = 1;
     ValueDict userInfo_;
 };
 
 class Animation : public Ref {
-public:
+  public:
     // An empty animation; frames are added with addSpriteFrame.
     static Ptr<Animation> create();
     static Ptr<Animation> create(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit, int loops = 1);
@@ -60,7 +60,7 @@ public:
     // A new animation with the same frames, timing and flags.
     Ptr<Animation> clone() const;
 
-private:
+  private:
     std::vector<Ptr<AnimationFrame>> frames_;
     float delayPerUnit_ = 0;
     int loops_ = 1;

@@ -8,7 +8,8 @@ namespace engine {
 
 namespace {
 
-Ptr<SpriteFrame> frameNamed(const std::string& frameName, const std::string& animation, const std::string& what) {
+Ptr<SpriteFrame> frameNamed(const std::string& frameName, const std::string& animation,
+                            const std::string& what) {
     Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(frameName);
     if (!frame) {
         log("animation %s in %s: sprite frame %s not found, skipped", animation.c_str(), what.c_str(),
@@ -18,7 +19,8 @@ Ptr<SpriteFrame> frameNamed(const std::string& frameName, const std::string& ani
 }
 
 Ptr<Animation> readFormat1(const std::string& name, const Value& entry, const std::string& what) {
-    Ptr<Animation> animation = Animation::create(std::vector<Ptr<AnimationFrame>>(), entry["delay"].asFloat(), 1);
+    Ptr<Animation> animation =
+        Animation::create(std::vector<Ptr<AnimationFrame>>(), entry["delay"].asFloat(), 1);
     for (const Value& frameName : entry["frames"].asArray()) {
         Ptr<SpriteFrame> frame = frameNamed(frameName.asString(), name, what);
         if (frame) animation->addSpriteFrame(frame);
@@ -103,8 +105,12 @@ Ptr<Animation> AnimationCache::getAnimation(const std::string& name) const {
     return found->second;
 }
 
-void AnimationCache::removeAnimation(const std::string& name) { animations_.erase(name); }
+void AnimationCache::removeAnimation(const std::string& name) {
+    animations_.erase(name);
+}
 
-void AnimationCache::removeAll() { animations_.clear(); }
+void AnimationCache::removeAll() {
+    animations_.clear();
+}
 
 }  // namespace engine

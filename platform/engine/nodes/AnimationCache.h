@@ -5,8 +5,8 @@
 //   "frames": [ { "spriteframe": name, "delayUnits": n, "notification": {...} } ], "delayPerUnit": s,
 //   "loops": n, "restoreOriginalFrame": bool } }. The atlases named in "spritesheets" are loaded into the
 // sprite-frame cache first.
-// Frames are looked up in the SpriteFrameCache when the file is read; a frame it lacks is skipped with one log
-// line, and an animation left without frames is not added. A missing or malformed file adds nothing and
+// Frames are looked up in the SpriteFrameCache when the file is read; a frame it lacks is skipped with one
+// log line, and an animation left without frames is not added. A missing or malformed file adds nothing and
 // logs one line. Main thread only.
 #pragma once
 
@@ -19,7 +19,7 @@
 namespace engine {
 
 class AnimationCache {
-public:
+  public:
     static AnimationCache& shared();
 
     // Returns the number of animations added.
@@ -32,7 +32,7 @@ public:
     void removeAll();
     std::size_t count() const { return animations_.size(); }
 
-private:
+  private:
     std::map<std::string, Ptr<Animation>> animations_;
 };
 

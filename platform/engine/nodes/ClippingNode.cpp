@@ -2,9 +2,13 @@
 
 namespace engine {
 
-Ptr<ClippingNode> ClippingNode::create() { return makeRef<ClippingNode>(); }
+Ptr<ClippingNode> ClippingNode::create() {
+    return makeRef<ClippingNode>();
+}
 
-Ptr<ClippingNode> ClippingNode::create(Ptr<Node> stencil) { return makeRef<ClippingNode>(std::move(stencil)); }
+Ptr<ClippingNode> ClippingNode::create(Ptr<Node> stencil) {
+    return makeRef<ClippingNode>(std::move(stencil));
+}
 
 bool ClippingNode::init(Ptr<Node> stencil) {
     setStencil(std::move(stencil));

@@ -11,7 +11,7 @@
 namespace engine {
 
 class ClippingNode : public Node {
-public:
+  public:
     static Ptr<ClippingNode> create();
     static Ptr<ClippingNode> create(Ptr<Node> stencil);
     bool init() override { return true; }
@@ -35,7 +35,7 @@ public:
     void onExit() override;
     void cleanup() override;
 
-private:
+  private:
     Ptr<Node> stencil_;
     bool inverted_ = false;
     float alphaThreshold_ = 1;

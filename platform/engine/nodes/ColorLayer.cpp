@@ -7,15 +7,21 @@
 
 namespace engine {
 
-Ptr<ColorLayer> ColorLayer::create() { return makeRef<ColorLayer>(); }
+Ptr<ColorLayer> ColorLayer::create() {
+    return makeRef<ColorLayer>();
+}
 
-Ptr<ColorLayer> ColorLayer::create(const Color4B& color) { return makeRef<ColorLayer>(color); }
+Ptr<ColorLayer> ColorLayer::create(const Color4B& color) {
+    return makeRef<ColorLayer>(color);
+}
 
 Ptr<ColorLayer> ColorLayer::create(const Color4B& color, float width, float height) {
     return makeRef<ColorLayer>(color, width, height);
 }
 
-bool ColorLayer::init() { return init(Color4B(0, 0, 0, 0)); }
+bool ColorLayer::init() {
+    return init(Color4B(0, 0, 0, 0));
+}
 
 bool ColorLayer::init(const Color4B& color) {
     Size visible = Director::shared().getVisibleSize();

@@ -10,7 +10,7 @@
 namespace engine {
 
 class ColorLayer : public Layer {
-public:
+  public:
     static Ptr<ColorLayer> create();
     static Ptr<ColorLayer> create(const Color4B& color);
     static Ptr<ColorLayer> create(const Color4B& color, float width, float height);
@@ -25,7 +25,7 @@ public:
 };
 
 class GradientLayer : public ColorLayer {
-public:
+  public:
     static Ptr<GradientLayer> create(const Color4B& start, const Color4B& end);
     static Ptr<GradientLayer> create(const Color4B& start, const Color4B& end, const Vec2& vector);
     using ColorLayer::init;
@@ -49,7 +49,7 @@ public:
     // with the layer's displayed opacity applied: what the renderer draws.
     void cornerColors(Color4B out[4]) const;
 
-private:
+  private:
     Color3B endColor_;
     uint8_t startOpacity_ = 255;
     uint8_t endOpacity_ = 255;

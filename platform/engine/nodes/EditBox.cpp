@@ -14,7 +14,9 @@ EditBox*& focusedBox() {
 const float kTextPadding = 5;
 }  // namespace
 
-EditBox::EditBox() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+EditBox::EditBox() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 EditBox::~EditBox() {
     if (focusedBox() == this) focusedBox() = nullptr;
@@ -108,7 +110,8 @@ void EditBox::refreshLabel() {
         return;
     }
     // A password shows one star per code point.
-    label_->setString(inputFlag_ == EditBoxInputFlag::Password ? std::string(utf8::length(text_), '*') : text_);
+    label_->setString(inputFlag_ == EditBoxInputFlag::Password ? std::string(utf8::length(text_), '*')
+                                                               : text_);
     label_->setColor(fontColor_);
 }
 
@@ -117,8 +120,8 @@ std::string EditBox::acceptable(const std::string& utf8Text) const {
     bool hasPoint = text_.find('.') != std::string::npos;
     for (const std::string& cp : utf8::split(utf8Text)) {
         unsigned char first = static_cast<unsigned char>(cp[0]);
-        if (cp.size() == 1 && first >= 0x80) continue;              // malformed byte
-        if (cp.size() == 1 && (first < 0x20 || first == 0x7F)) {    // control character
+        if (cp.size() == 1 && first >= 0x80) continue;            // malformed byte
+        if (cp.size() == 1 && (first < 0x20 || first == 0x7F)) {  // control character
             if (!(first == '\n' && inputMode_ == EditBoxInputMode::Any)) continue;
         }
         if (inputMode_ == EditBoxInputMode::Numeric || inputMode_ == EditBoxInputMode::PhoneNumber) {
@@ -138,7 +141,9 @@ std::string EditBox::acceptable(const std::string& utf8Text) const {
     return out;
 }
 
-EditBox* EditBox::focused() { return focusedBox(); }
+EditBox* EditBox::focused() {
+    return focusedBox();
+}
 
 bool EditBox::attachWithIME() {
     if (!enabled_ || !isRunning()) return false;
@@ -195,7 +200,8 @@ bool EditBox::containsWorldPoint(const Vec2& point) const {
 }
 
 bool EditBox::touchBegan(Touch* touch) {
-    bool inside = enabled_ && isRunning() && isShownWithAncestors() && containsWorldPoint(touch->getLocation());
+    bool inside =
+        enabled_ && isRunning() && isShownWithAncestors() && containsWorldPoint(touch->getLocation());
     if (!inside && isFocused()) detachWithIME();
     return inside;
 }

@@ -29,7 +29,7 @@ namespace engine {
 class EditBox;
 
 class EditBoxDelegate {
-public:
+  public:
     virtual ~EditBoxDelegate() = default;
     virtual void editBoxEditingDidBegin(EditBox* box) {}
     virtual void editBoxEditingDidEnd(EditBox* box) {}
@@ -39,17 +39,24 @@ public:
 
 enum class KeyboardReturnType { Default, Done, Send, Search, Go };
 enum class EditBoxInputMode { Any, EmailAddress, Numeric, PhoneNumber, Url, Decimal, SingleLine };
-enum class EditBoxInputFlag { Password, Sensitive, InitialCapsWord, InitialCapsSentence, InitialCapsAllCharacters };
+enum class EditBoxInputFlag {
+    Password,
+    Sensitive,
+    InitialCapsWord,
+    InitialCapsSentence,
+    InitialCapsAllCharacters
+};
 
 class EditBox : public Node, public TargetedTouchDelegate {
-public:
+  public:
     static constexpr int kDefaultTouchPriority = -128;
 
     // background: a nine-slice sprite (made with NineSliceSprite::create) or null for none.
     static Ptr<EditBox> create(const Size& size, Ptr<NineSliceSprite> background);
     // The background by name (a sprite frame, else an image file) with its cap insets; a background that
     // cannot be found leaves the box without one (the caches log the name).
-    static Ptr<EditBox> create(const Size& size, const std::string& backgroundName, const Rect& capInsets = Rect());
+    static Ptr<EditBox> create(const Size& size, const std::string& backgroundName,
+                               const Rect& capInsets = Rect());
     EditBox();
     ~EditBox() override;
     using Node::init;
@@ -104,7 +111,7 @@ public:
     void onExit() override;
     void setContentSize(const Size& size) override;
 
-private:
+  private:
     bool containsWorldPoint(const Vec2& point) const;
     std::string acceptable(const std::string& utf8) const;
     void refreshLabel();

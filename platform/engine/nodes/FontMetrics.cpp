@@ -36,8 +36,10 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
         i = end;
         if (space) {
             if (line.empty() && wrapped) continue;
-            if (widthOf(line + token) <= wrapWidth) line += token;
-            else pushLine();
+            if (widthOf(line + token) <= wrapWidth)
+                line += token;
+            else
+                pushLine();
             continue;
         }
         if (!line.empty() && widthOf(line + token) > wrapWidth) pushLine();
@@ -51,7 +53,8 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
                    (count == 0 || widthOf(line.substr(0, bytes + cps[count].size())) <= wrapWidth))
                 bytes += cps[count++].size();
             auto splitsLetter = [&](std::size_t at) {
-                return at < cps.size() && keepsTogether(utf8::codePointAt(cps[at - 1], 0), utf8::codePointAt(cps[at], 0));
+                return at < cps.size() &&
+                       keepsTogether(utf8::codePointAt(cps[at - 1], 0), utf8::codePointAt(cps[at], 0));
             };
             std::size_t cut = count, cutBytes = bytes;
             while (cut > 1 && splitsLetter(cut)) cutBytes -= cps[--cut].size();
@@ -76,7 +79,9 @@ void wrapParagraph(const std::string& paragraph, float wrapWidth,
 }
 }  // namespace
 
-void FontMetrics::install(std::shared_ptr<const FontMetrics> metrics) { installed() = std::move(metrics); }
+void FontMetrics::install(std::shared_ptr<const FontMetrics> metrics) {
+    installed() = std::move(metrics);
+}
 
 const FontMetrics& FontMetrics::current() {
     static const FixedAdvanceMetrics fallback;
@@ -90,9 +95,12 @@ std::vector<std::string> layoutLines(const std::string& text, float wrapWidth,
     std::size_t start = 0;
     while (true) {
         std::size_t newline = text.find('\n', start);
-        std::string paragraph = text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
-        if (wrapWidth > 0) wrapParagraph(paragraph, wrapWidth, widthOf, thai, &lines);
-        else lines.push_back(paragraph);
+        std::string paragraph =
+            text.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
+        if (wrapWidth > 0)
+            wrapParagraph(paragraph, wrapWidth, widthOf, thai, &lines);
+        else
+            lines.push_back(paragraph);
         if (newline == std::string::npos) break;
         start = newline + 1;
     }

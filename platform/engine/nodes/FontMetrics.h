@@ -35,7 +35,7 @@ struct TextLayout {
 };
 
 class FontMetrics {
-public:
+  public:
     virtual ~FontMetrics() = default;
     virtual TextLayout measure(const std::string& text, const TextStyle& style) const = 0;
 
@@ -45,7 +45,7 @@ public:
 };
 
 class FixedAdvanceMetrics : public FontMetrics {
-public:
+  public:
     TextLayout measure(const std::string& text, const TextStyle& style) const override;
 };
 

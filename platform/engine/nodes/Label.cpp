@@ -8,7 +8,9 @@ Label::Label() {
     setCascadeColorEnabled(true);
 }
 
-Ptr<Label> Label::create() { return makeRef<Label>(); }
+Ptr<Label> Label::create() {
+    return makeRef<Label>();
+}
 
 Ptr<Label> Label::create(const std::string& text, const std::string& fontName, float fontSize) {
     return makeRef<Label>(text, fontName, fontSize, Size(), TextHAlignment::Center, TextVAlignment::Top);
@@ -104,12 +106,16 @@ Vec2 Label::lineOrigin(std::size_t line) const {
     Size box = getContentSize();
     float width = line < layout_.lineWidths.size() ? layout_.lineWidths[line] : 0;
     float x = 0;
-    if (hAlignment_ == TextHAlignment::Center) x = (box.width - width) * 0.5f;
-    else if (hAlignment_ == TextHAlignment::Right) x = box.width - width;
+    if (hAlignment_ == TextHAlignment::Center)
+        x = (box.width - width) * 0.5f;
+    else if (hAlignment_ == TextHAlignment::Right)
+        x = box.width - width;
     float textHeight = layout_.lineHeight * float(layout_.lines.size());
     float top = box.height;  // Top alignment: the first line starts at the top of the box
-    if (vAlignment_ == TextVAlignment::Center) top = (box.height + textHeight) * 0.5f;
-    else if (vAlignment_ == TextVAlignment::Bottom) top = textHeight;
+    if (vAlignment_ == TextVAlignment::Center)
+        top = (box.height + textHeight) * 0.5f;
+    else if (vAlignment_ == TextVAlignment::Bottom)
+        top = textHeight;
     return Vec2(x, top - layout_.lineHeight * float(line + 1));
 }
 

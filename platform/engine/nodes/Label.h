@@ -18,7 +18,7 @@
 namespace engine {
 
 class Label : public Node {
-public:
+  public:
     static Ptr<Label> create();
     static Ptr<Label> create(const std::string& text, const std::string& fontName, float fontSize);
     static Ptr<Label> create(const std::string& text, const std::string& fontName, float fontSize,
@@ -58,7 +58,7 @@ public:
     // Measures again (after a different FontMetrics was installed, say).
     void updateLayout();
 
-private:
+  private:
     std::string text_;
     std::string fontName_;
     float fontSize_ = 12;

@@ -35,8 +35,8 @@ Ptr<LabelAtlas> LabelAtlas::create(const std::string& text, Ptr<Texture> charMap
     return makeRef<LabelAtlas>(text, charMap, whole, itemWidth, itemHeight, startChar);
 }
 
-bool LabelAtlas::init(const std::string& text, Ptr<Texture> charMap, const Rect& mapRectInPixels, float itemWidth,
-                      float itemHeight, char startChar) {
+bool LabelAtlas::init(const std::string& text, Ptr<Texture> charMap, const Rect& mapRectInPixels,
+                      float itemWidth, float itemHeight, char startChar) {
     if (!charMap) return false;
     if (!(itemWidth > 0) || !(itemHeight > 0)) {
         log("character map: item size %gx%g is not positive", double(itemWidth), double(itemHeight));

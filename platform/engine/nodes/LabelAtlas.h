@@ -17,7 +17,7 @@
 namespace engine {
 
 class LabelAtlas : public Node {
-public:
+  public:
     struct Glyph {
         Rect textureRectInPixels;  // in the map texture, top-left origin
         Vec2 position;             // bottom-left corner of the cell in node space, points
@@ -42,7 +42,7 @@ public:
     // What the renderer draws: one glyph per drawable character.
     const std::vector<Glyph>& glyphs() const { return glyphs_; }
 
-private:
+  private:
     void updateGlyphs();
 
     std::string text_;

@@ -8,10 +8,14 @@
 namespace engine {
 
 namespace {
-bool isThai(char32_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
+bool isThai(char32_t c) {
+    return c >= 0x0E01 && c <= 0x0E5B;
+}
 
 // TIS-620, libthai's encoding, holds the Thai block at 0xA1.. in Unicode's order.
-thchar_t toTis620(char32_t c) { return thchar_t(c - 0x0E00 + 0xA0); }
+thchar_t toTis620(char32_t c) {
+    return thchar_t(c - 0x0E00 + 0xA0);
+}
 
 // Letters written with the one before them: Thai following vowels and marks above and below (SARA A,
 // MAI HAN-AKAT, SARA AA ... PHINTHU, LAKKHANGYAO, MAITAIKHU ... YAMAKKAN), and combining accents.
@@ -20,10 +24,14 @@ bool joinsPrevious(char32_t c) {
            (c >= 0x0300 && c <= 0x036F);
 }
 // Thai leading vowels (SARA E ... SARA AI MAIMALAI): written before the consonant they follow in speech.
-bool joinsNext(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+bool joinsNext(char32_t c) {
+    return c >= 0x0E40 && c <= 0x0E44;
+}
 }  // namespace
 
-bool keepsTogether(char32_t before, char32_t after) { return joinsPrevious(after) || joinsNext(before); }
+bool keepsTogether(char32_t before, char32_t after) {
+    return joinsPrevious(after) || joinsNext(before);
+}
 
 ThaiWordBreaker::ThaiWordBreaker(const std::string& dictionaryPath) {
     breaker_ = th_brk_new(dictionaryPath.empty() ? nullptr : dictionaryPath.c_str());
@@ -44,8 +52,8 @@ const ThaiWordBreaker& ThaiWordBreaker::shared() {
 std::vector<std::size_t> ThaiWordBreaker::wordBoundaries(const std::string& utf8) const {
     std::vector<std::size_t> boundaries;
     if (!breaker_) return boundaries;
-    std::vector<thchar_t> run;          // one Thai run in TIS-620, NUL-terminated when handed over
-    std::vector<std::size_t> offsets;   // the byte offset of each letter of the run
+    std::vector<thchar_t> run;         // one Thai run in TIS-620, NUL-terminated when handed over
+    std::vector<std::size_t> offsets;  // the byte offset of each letter of the run
     std::vector<char32_t> letters;
     std::vector<int> found;
     auto flush = [&]() {
@@ -98,8 +106,10 @@ std::vector<std::size_t> lineBreakOpportunities(const std::string& utf8, const T
     all.reserve(spaceEdges.size() + words.size());
     std::size_t a = 0, b = 0;
     while (a < spaceEdges.size() || b < words.size()) {
-        if (b == words.size() || (a < spaceEdges.size() && spaceEdges[a] < words[b])) all.push_back(spaceEdges[a++]);
-        else all.push_back(words[b++]);
+        if (b == words.size() || (a < spaceEdges.size() && spaceEdges[a] < words[b]))
+            all.push_back(spaceEdges[a++]);
+        else
+            all.push_back(words[b++]);
     }
     return all;
 }

@@ -20,7 +20,7 @@ namespace engine {
 
 // Finds Thai word boundaries with libthai's dictionary-based breaker.
 class ThaiWordBreaker {
-public:
+  public:
     // Loads the dictionary at dictionaryPath, or the system's one for an empty path.
     explicit ThaiWordBreaker(const std::string& dictionaryPath = "");
     ~ThaiWordBreaker();
@@ -36,7 +36,7 @@ public:
     // The process-wide breaker with the system dictionary, loaded on first use.
     static const ThaiWordBreaker& shared();
 
-private:
+  private:
     _ThBrk* breaker_ = nullptr;
     mutable std::mutex mutex_;  // libthai does not promise that one breaker may be used from two threads
 };

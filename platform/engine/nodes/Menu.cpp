@@ -11,11 +11,17 @@ Menu::Menu() {
     setSwallowsTouches(true);
 }
 
-Ptr<Menu> Menu::create() { return makeRef<Menu>(); }
+Ptr<Menu> Menu::create() {
+    return makeRef<Menu>();
+}
 
-Ptr<Menu> Menu::create(const std::vector<Ptr<MenuItem>>& items) { return makeRef<Menu>(items); }
+Ptr<Menu> Menu::create(const std::vector<Ptr<MenuItem>>& items) {
+    return makeRef<Menu>(items);
+}
 
-bool Menu::init() { return init(std::vector<Ptr<MenuItem>>()); }
+bool Menu::init() {
+    return init(std::vector<Ptr<MenuItem>>());
+}
 
 bool Menu::init(const std::vector<Ptr<MenuItem>>& items) {
     if (!Layer::init()) return false;
@@ -92,8 +98,10 @@ bool Menu::touchBegan(Touch* touch) {
 void Menu::touchMoved(Touch* touch) {
     if (!tracking_ || !selected_) return;
     bool over = itemAtWorldPoint(touch->getLocation()) == selected_.get();
-    if (over && !selected_->isSelected()) selected_->selected();
-    else if (!over && selected_->isSelected()) selected_->unselected();
+    if (over && !selected_->isSelected())
+        selected_->selected();
+    else if (!over && selected_->isSelected())
+        selected_->unselected();
 }
 
 void Menu::touchEnded(Touch* touch) {

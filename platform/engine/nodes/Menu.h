@@ -25,7 +25,7 @@
 namespace engine {
 
 class Menu : public Layer {
-public:
+  public:
     static constexpr int kDefaultTouchPriority = -128;
 
     static Ptr<Menu> create();
@@ -55,7 +55,7 @@ public:
     void touchCancelled(Touch* touch) override;
     void onExit() override;
 
-private:
+  private:
     void releaseTouch();
 
     bool enabled_ = true;

@@ -7,9 +7,13 @@ namespace engine {
 
 // ---- MenuItem ----
 
-MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+MenuItem::MenuItem() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
-Ptr<MenuItem> MenuItem::create(Callback callback) { return makeRef<MenuItem>(std::move(callback)); }
+Ptr<MenuItem> MenuItem::create(Callback callback) {
+    return makeRef<MenuItem>(std::move(callback));
+}
 
 bool MenuItem::init(Callback callback) {
     callback_ = std::move(callback);
@@ -64,9 +68,13 @@ void MenuItemSprite::setNormalImage(Ptr<Node> image) {
     updateContentSize();
 }
 
-void MenuItemSprite::setSelectedImage(Ptr<Node> image) { replaceImage(selectedImage_, std::move(image)); }
+void MenuItemSprite::setSelectedImage(Ptr<Node> image) {
+    replaceImage(selectedImage_, std::move(image));
+}
 
-void MenuItemSprite::setDisabledImage(Ptr<Node> image) { replaceImage(disabled_, std::move(image)); }
+void MenuItemSprite::setDisabledImage(Ptr<Node> image) {
+    replaceImage(disabled_, std::move(image));
+}
 
 void MenuItemSprite::updateContentSize() {
     if (normal_) setContentSize(normal_->getContentSize());
@@ -89,8 +97,10 @@ void MenuItemSprite::setEnabled(bool enabled) {
 
 void MenuItemSprite::updateImagesVisibility() {
     Node* shown = normal_.get();
-    if (!isEnabled() && disabled_) shown = disabled_.get();
-    else if (isEnabled() && isSelected() && selectedImage_) shown = selectedImage_.get();
+    if (!isEnabled() && disabled_)
+        shown = disabled_.get();
+    else if (isEnabled() && isSelected() && selectedImage_)
+        shown = selectedImage_.get();
     for (Node* image : {normal_.get(), selectedImage_.get(), disabled_.get()}) {
         if (image) image->setVisible(image == shown);
     }
@@ -98,7 +108,8 @@ void MenuItemSprite::updateImagesVisibility() {
 
 // ---- MenuItemImage ----
 
-Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected, Callback callback) {
+Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                         Callback callback) {
     return makeRef<MenuItemImage>(normal, selected, std::string(), std::move(callback));
 }
 
@@ -109,7 +120,9 @@ Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::s
 
 bool MenuItemImage::init(const std::string& normal, const std::string& selected, const std::string& disabled,
                          Callback callback) {
-    auto image = [](const std::string& name) { return name.empty() ? nullptr : Sprite::createWithName(name); };
+    auto image = [](const std::string& name) {
+        return name.empty() ? nullptr : Sprite::createWithName(name);
+    };
     Ptr<Sprite> normalImage = image(normal);
     if (!normalImage) return false;
     return MenuItemSprite::init(normalImage, image(selected), image(disabled), std::move(callback));
@@ -142,8 +155,10 @@ void MenuItemLabel::setLabel(Ptr<Node> label) {
 }
 
 void MenuItemLabel::setString(const std::string& text) {
-    if (auto* label = dynamic_cast<Label*>(label_.get())) label->setString(text);
-    else if (auto* atlas = dynamic_cast<LabelAtlas*>(label_.get())) atlas->setString(text);
+    if (auto* label = dynamic_cast<Label*>(label_.get()))
+        label->setString(text);
+    else if (auto* atlas = dynamic_cast<LabelAtlas*>(label_.get()))
+        atlas->setString(text);
     updateContentSize();
 }
 
@@ -193,12 +208,21 @@ Ptr<MenuItemFont> MenuItemFont::create(const std::string& text, Callback callbac
 }
 
 bool MenuItemFont::init(const std::string& text, Callback callback) {
-    return MenuItemLabel::init(Label::create(text, defaultFontName(), defaultFontSize()), std::move(callback));
+    return MenuItemLabel::init(Label::create(text, defaultFontName(), defaultFontSize()),
+                               std::move(callback));
 }
 
-void MenuItemFont::setFontName(const std::string& fontName) { defaultFontName() = fontName; }
-const std::string& MenuItemFont::fontName() { return defaultFontName(); }
-void MenuItemFont::setFontSize(float size) { defaultFontSize() = size > 0 ? size : defaultFontSize(); }
-float MenuItemFont::fontSize() { return defaultFontSize(); }
+void MenuItemFont::setFontName(const std::string& fontName) {
+    defaultFontName() = fontName;
+}
+const std::string& MenuItemFont::fontName() {
+    return defaultFontName();
+}
+void MenuItemFont::setFontSize(float size) {
+    defaultFontSize() = size > 0 ? size : defaultFontSize();
+}
+float MenuItemFont::fontSize() {
+    return defaultFontSize();
+}
 
 }  // namespace engine

@@ -24,7 +24,7 @@
 namespace engine {
 
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Ref* sender)>;
 
     static Ptr<MenuItem> create(Callback callback = nullptr);
@@ -46,14 +46,14 @@ public:
     // Brings the content size up to date with what the item shows (a label whose text changed).
     virtual void updateContentSize() {}
 
-private:
+  private:
     Callback callback_;
     bool enabled_ = true;
     bool selected_ = false;
 };
 
 class MenuItemSprite : public MenuItem {
-public:
+  public:
     static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Callback callback = nullptr);
     static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled,
                                       Callback callback = nullptr);
@@ -72,7 +72,7 @@ public:
     void setEnabled(bool enabled) override;
     void updateContentSize() override;
 
-private:
+  private:
     void replaceImage(Ptr<Node>& slot, Ptr<Node> image);
     void updateImagesVisibility();
 
@@ -82,7 +82,7 @@ private:
 };
 
 class MenuItemImage : public MenuItemSprite {
-public:
+  public:
     // Null when the normal image cannot be made (the caches log why).
     static Ptr<MenuItemImage> create(const std::string& normal, const std::string& selected,
                                      Callback callback = nullptr);
@@ -94,7 +94,7 @@ public:
 };
 
 class MenuItemLabel : public MenuItem {
-public:
+  public:
     static Ptr<MenuItemLabel> create(Ptr<Node> label, Callback callback = nullptr);
     using MenuItem::init;
     bool init(Ptr<Node> label, Callback callback);
@@ -111,7 +111,7 @@ public:
     void setEnabled(bool enabled) override;
     void updateContentSize() override;
 
-private:
+  private:
     Ptr<Node> label_;
     Color3B disabledColor_{126, 126, 126};
     Color3B enabledColor_;
@@ -119,9 +119,10 @@ private:
     bool pressed_ = false;
 };
 
-// A MenuItemLabel on a Label in the process-wide default font (setFontName / setFontSize; "" and 32 until set).
+// A MenuItemLabel on a Label in the process-wide default font (setFontName / setFontSize; "" and 32 until
+// set).
 class MenuItemFont : public MenuItemLabel {
-public:
+  public:
     static Ptr<MenuItemFont> create(const std::string& text, Callback callback = nullptr);
     using MenuItemLabel::init;
     bool init(const std::string& text, Callback callback);

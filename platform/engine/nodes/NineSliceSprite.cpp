@@ -8,7 +8,9 @@
 
 namespace engine {
 
-NineSliceSprite::NineSliceSprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+NineSliceSprite::NineSliceSprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Ptr<NineSliceSprite> NineSliceSprite::create(const std::string& name, const Rect& capInsets) {
     Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(name);
@@ -33,7 +35,9 @@ bool NineSliceSprite::init(Ptr<SpriteFrame> frame, const Rect& capInsets) {
     return true;
 }
 
-Size NineSliceSprite::getOriginalSize() const { return frame_->rect().size; }
+Size NineSliceSprite::getOriginalSize() const {
+    return frame_->rect().size;
+}
 
 std::vector<NineSliceSprite::Piece> NineSliceSprite::pieces() const {
     std::vector<Piece> out;

@@ -15,7 +15,7 @@
 namespace engine {
 
 class NineSliceSprite : public Node {
-public:
+  public:
     struct Piece {
         Rect sourceInPixels;  // upright picture pixels, top-left origin, relative to the frame's picture
         Rect destination;     // node space, points, bottom-left origin
@@ -39,7 +39,7 @@ public:
     // The nine pieces (fewer when some are empty), computed from the current size and insets.
     std::vector<Piece> pieces() const;
 
-private:
+  private:
     Ptr<SpriteFrame> frame_;
     Rect capInsets_;
 };

@@ -6,11 +6,17 @@
 
 namespace engine {
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
-bool Sprite::init() { return true; }
+bool Sprite::init() {
+    return true;
+}
 
-Ptr<Sprite> Sprite::create() { return makeRef<Sprite>(); }
+Ptr<Sprite> Sprite::create() {
+    return makeRef<Sprite>();
+}
 
 Ptr<Sprite> Sprite::create(const std::string& imageFile) {
     Ptr<Sprite> sprite(new Sprite());
@@ -44,7 +50,8 @@ Ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& frameName) {
 }
 
 Ptr<Sprite> Sprite::createWithName(const std::string& name) {
-    if (Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(name)) return createWithSpriteFrame(frame);
+    if (Ptr<SpriteFrame> frame = SpriteFrameCache::shared().findSpriteFrame(name))
+        return createWithSpriteFrame(frame);
     return create(name);
 }
 
@@ -107,8 +114,8 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 Ptr<SpriteFrame> Sprite::getSpriteFrame() const {
     if (!texture_) return nullptr;
     float s = texture_->contentScale();
-    Ptr<SpriteFrame> frame =
-        SpriteFrame::create(texture_, getTextureRectInPixels(), rotated_, frameOffset_ * s, untrimmedSize_ * s);
+    Ptr<SpriteFrame> frame = SpriteFrame::create(texture_, getTextureRectInPixels(), rotated_,
+                                                 frameOffset_ * s, untrimmedSize_ * s);
     if (frame) frame->setName(frameName_);
     return frame;
 }

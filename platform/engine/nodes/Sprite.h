@@ -28,13 +28,14 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // An empty sprite: no texture, size 0 (setTextureRect gives it an untextured size).
     static Ptr<Sprite> create();
     static Ptr<Sprite> create(const std::string& imageFile);
     static Ptr<Sprite> create(const std::string& imageFile, const Rect& rectInPoints);
     static Ptr<Sprite> createWithTexture(Ptr<Texture> texture);
-    static Ptr<Sprite> createWithTexture(Ptr<Texture> texture, const Rect& rectInPoints, bool rotated = false);
+    static Ptr<Sprite> createWithTexture(Ptr<Texture> texture, const Rect& rectInPoints,
+                                         bool rotated = false);
     static Ptr<Sprite> createWithSpriteFrame(Ptr<SpriteFrame> frame);
     static Ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
     // A sprite frame of that name when the frame cache has one, otherwise an image file of that name.
@@ -82,7 +83,7 @@ public:
     void setProgramKey(const std::string& key) { programKey_ = key; }
     const std::string& getProgramKey() const { return programKey_; }
 
-private:
+  private:
     Ptr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class SpriteBatchNode : public Node {
-public:
+  public:
     // Null (the texture cache logs the file) when the image cannot be loaded.
     static Ptr<SpriteBatchNode> create(const std::string& imageFile, std::size_t capacity = 29);
     static Ptr<SpriteBatchNode> createWithTexture(Ptr<Texture> texture, std::size_t capacity = 29);
@@ -21,7 +21,7 @@ public:
 
     Texture* getTexture() const { return texture_.get(); }
 
-private:
+  private:
     Ptr<Texture> texture_;
 };
 

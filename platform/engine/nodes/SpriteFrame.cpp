@@ -8,11 +8,12 @@ Ptr<SpriteFrame> SpriteFrame::create(Ptr<Texture> texture, const Rect& rectInPix
 
 Ptr<SpriteFrame> SpriteFrame::create(Ptr<Texture> texture, const Rect& rectInPixels, bool rotated,
                                      const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
-    return makeRef<SpriteFrame>(std::move(texture), rectInPixels, rotated, offsetInPixels, originalSizeInPixels);
+    return makeRef<SpriteFrame>(std::move(texture), rectInPixels, rotated, offsetInPixels,
+                                originalSizeInPixels);
 }
 
-bool SpriteFrame::init(Ptr<Texture> texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-                       const Size& originalSizeInPixels) {
+bool SpriteFrame::init(Ptr<Texture> texture, const Rect& rectInPixels, bool rotated,
+                       const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     if (!texture) return false;
     if (rectInPixels.size.width < 0 || rectInPixels.size.height < 0) return false;
     texture_ = std::move(texture);
@@ -31,9 +32,13 @@ Rect SpriteFrame::rect() const {
     return Rect(rectInPixels_.origin / s, rectInPixels_.size / s);
 }
 
-Vec2 SpriteFrame::offset() const { return offsetInPixels_ / scale(); }
+Vec2 SpriteFrame::offset() const {
+    return offsetInPixels_ / scale();
+}
 
-Size SpriteFrame::originalSize() const { return originalSizeInPixels_ / scale(); }
+Size SpriteFrame::originalSize() const {
+    return originalSizeInPixels_ / scale();
+}
 
 Rect SpriteFrame::textureRegionInPixels() const {
     if (!rotated_) return rectInPixels_;

@@ -21,7 +21,7 @@
 namespace engine {
 
 class SpriteFrame : public Ref {
-public:
+  public:
     // A frame covering rectInPixels of the texture, untrimmed and upright.
     static Ptr<SpriteFrame> create(Ptr<Texture> texture, const Rect& rectInPixels);
     static Ptr<SpriteFrame> create(Ptr<Texture> texture, const Rect& rectInPixels, bool rotated,
@@ -47,7 +47,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
 
-private:
+  private:
     float scale() const { return texture_ ? texture_->contentScale() : 1.0f; }
 
     Ptr<Texture> texture_;

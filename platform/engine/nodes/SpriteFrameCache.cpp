@@ -91,13 +91,15 @@ bool readFrame(const Value& entry, int format, Rect* rect, bool* rotated, Vec2* 
             *rect = Rect(entry["x"].asFloat(), entry["y"].asFloat(), entry["width"].asFloat(),
                          entry["height"].asFloat());
             *offset = Vec2(entry["offsetX"].asFloat(), entry["offsetY"].asFloat());
-            *source = Size(std::fabs(entry["originalWidth"].asFloat()), std::fabs(entry["originalHeight"].asFloat()));
+            *source = Size(std::fabs(entry["originalWidth"].asFloat()),
+                           std::fabs(entry["originalHeight"].asFloat()));
             return true;
         }
         case 1:
         case 2: {
             if (!plistgeom::parseRect(entry["frame"].asString(), rect)) return false;
-            if (entry.asDict().contains("offset") && !plistgeom::parseVec2(entry["offset"].asString(), offset)) {
+            if (entry.asDict().contains("offset") &&
+                !plistgeom::parseVec2(entry["offset"].asString(), offset)) {
                 return false;
             }
             if (entry.asDict().contains("sourceSize") &&
@@ -132,13 +134,17 @@ SpriteFrameCache& SpriteFrameCache::shared() {
     return *cache;
 }
 
-int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return load(plist, nullptr); }
+int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return load(plist, nullptr);
+}
 
 int SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureName) {
     return load(plist, &textureName);
 }
 
-bool SpriteFrameCache::isPlistLoaded(const std::string& plist) const { return loaded_.count(plist) != 0; }
+bool SpriteFrameCache::isPlistLoaded(const std::string& plist) const {
+    return loaded_.count(plist) != 0;
+}
 
 int SpriteFrameCache::load(const std::string& plist, const std::string* textureName) {
     if (loaded_.count(plist)) return 0;
@@ -170,7 +176,8 @@ int SpriteFrameCache::load(const std::string& plist, const std::string* textureN
     } else {
         // The metadata names the texture relative to the plist itself.
         std::string beside = directoryOf(fullPlist) + textureFile;
-        texture = TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureFile);
+        texture =
+            TextureCache::shared().addImage(FileUtils::shared().isFileExist(beside) ? beside : textureFile);
     }
     if (!texture) {
         log("sprite atlas %s: texture not loaded", plist.c_str());

@@ -22,7 +22,7 @@
 namespace engine {
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& shared();
 
     // Loads an atlas; returns the number of frames added (0 on failure, or when it was loaded before).
@@ -46,7 +46,7 @@ public:
     void removeSpriteFrameByName(const std::string& name);
     std::size_t count() const { return frames_.size(); }
 
-private:
+  private:
     int load(const std::string& plist, const std::string* textureName);
 
     std::map<std::string, Ptr<SpriteFrame>> frames_;
@@ -56,9 +56,9 @@ private:
 
 namespace plistgeom {
 // Parsers of the atlas geometry strings; false when the text does not hold exactly that many numbers.
-bool parseRect(const std::string& text, Rect* out);   // "{{x,y},{w,h}}"
-bool parseVec2(const std::string& text, Vec2* out);   // "{x,y}"
-bool parseSize(const std::string& text, Size* out);   // "{w,h}"
+bool parseRect(const std::string& text, Rect* out);  // "{{x,y},{w,h}}"
+bool parseVec2(const std::string& text, Vec2* out);  // "{x,y}"
+bool parseSize(const std::string& text, Size* out);  // "{w,h}"
 }  // namespace plistgeom
 
 }  // namespace engine

@@ -16,13 +16,16 @@ std::function<void(void*)>& handleReleaser() {
 }
 }  // namespace
 
-void Texture::setHandleReleaser(std::function<void(void* handle)> releaser) { handleReleaser() = std::move(releaser); }
+void Texture::setHandleReleaser(std::function<void(void* handle)> releaser) {
+    handleReleaser() = std::move(releaser);
+}
 
 Texture::~Texture() {
     if (rendererHandle && handleReleaser()) handleReleaser()(rendererHandle);
 }
 
-bool Texture::init(std::vector<uint8_t> rgba, int width, int height, float contentScale, const std::string& key) {
+bool Texture::init(std::vector<uint8_t> rgba, int width, int height, float contentScale,
+                   const std::string& key) {
     if (width <= 0 || height <= 0) return false;
     if (rgba.size() < std::size_t(width) * std::size_t(height) * 4) return false;
     rgba.resize(std::size_t(width) * std::size_t(height) * 4);

@@ -20,14 +20,14 @@
 namespace engine {
 
 class Texture : public Ref {
-public:
+  public:
     // Takes rows of width*height RGBA8 pixels. Null when the size is not positive or the buffer is short.
     static Ptr<Texture> createWithPixels(std::vector<uint8_t> rgba, int width, int height, float contentScale,
                                          const std::string& key = std::string());
     // Decodes PNG or JPEG bytes (format recognised from the data). Null and one log line naming `what` when
     // the bytes do not decode.
-    static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length, float contentScale,
-                                            const std::string& what);
+    static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length,
+                                            float contentScale, const std::string& what);
 
     Texture() = default;
     ~Texture() override;
@@ -57,7 +57,7 @@ public:
     // Called with rendererHandle when a texture that has one is destroyed, so the renderer frees it.
     static void setHandleReleaser(std::function<void(void* handle)> releaser);
 
-private:
+  private:
     std::vector<uint8_t> pixels_;
     int width_ = 0;
     int height_ = 0;

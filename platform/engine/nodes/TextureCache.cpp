@@ -27,13 +27,15 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
         log("texture file %s cannot be read", name.c_str());
         return nullptr;
     }
-    Ptr<Texture> texture = Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
+    Ptr<Texture> texture =
+        Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
     if (!texture) return nullptr;  // createWithImageData logged the file
     textures_[path] = texture;
     return texture;
 }
 
-Ptr<Texture> TextureCache::addImageData(const std::string& key, const unsigned char* bytes, std::size_t length) {
+Ptr<Texture> TextureCache::addImageData(const std::string& key, const unsigned char* bytes,
+                                        std::size_t length) {
     auto found = textures_.find(key);
     if (!key.empty() && found != textures_.end()) return found->second;
     Ptr<Texture> texture = Texture::createWithImageData(bytes, length, currentContentScale(), key);
@@ -62,11 +64,15 @@ void TextureCache::removeTextureForKey(const std::string& keyOrName) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->referenceCount() == 1) it = textures_.erase(it);
-        else ++it;
+        if (it->second->referenceCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
     }
 }
 
-void TextureCache::removeAll() { textures_.clear(); }
+void TextureCache::removeAll() {
+    textures_.clear();
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 class TextureCache {
-public:
+  public:
     static TextureCache& shared();
 
     // The texture of a resource file, decoded on first use. Null and one log line naming the file when it is
@@ -32,7 +32,7 @@ public:
     void removeAll();
     std::size_t count() const { return textures_.size(); }
 
-private:
+  private:
     std::map<std::string, Ptr<Texture>> textures_;
 };
 

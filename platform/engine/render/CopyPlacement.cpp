@@ -24,7 +24,8 @@ bool wholePixel(double v, int* out) {
 
 }  // namespace
 
-bool placeAsCopy(const SDL_FPoint frame[3], const SDL_FPoint texel[3], bool softwareTurn, CopyPlacement* out) {
+bool placeAsCopy(const SDL_FPoint frame[3], const SDL_FPoint texel[3], bool softwareTurn,
+                 CopyPlacement* out) {
     // Texture steps along the picture's bottom edge (1) and up its left edge (2).
     const double t1x = double(texel[1].x) - texel[0].x, t1y = double(texel[1].y) - texel[0].y;
     const double t2x = double(texel[2].x) - texel[0].x, t2y = double(texel[2].y) - texel[0].y;
@@ -43,8 +44,10 @@ bool placeAsCopy(const SDL_FPoint frame[3], const SDL_FPoint texel[3], bool soft
     }
     const double farX = texel[0].x + t1x + t2x, farY = texel[0].y + t1y + t2y;
     int x0, y0, x1, y1;
-    if (!wholePixel(std::min<double>(texel[0].x, farX), &x0) || !wholePixel(std::max<double>(texel[0].x, farX), &x1) ||
-        !wholePixel(std::min<double>(texel[0].y, farY), &y0) || !wholePixel(std::max<double>(texel[0].y, farY), &y1))
+    if (!wholePixel(std::min<double>(texel[0].x, farX), &x0) ||
+        !wholePixel(std::max<double>(texel[0].x, farX), &x1) ||
+        !wholePixel(std::min<double>(texel[0].y, farY), &y0) ||
+        !wholePixel(std::max<double>(texel[0].y, farY), &y1))
         return false;
     const int sw = x1 - x0, sh = y1 - y0;
     if (sw <= 0 || sh <= 0) return false;

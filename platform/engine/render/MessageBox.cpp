@@ -8,7 +8,9 @@ namespace {
 SDL_Window* messageWindow = nullptr;
 }
 
-void setMessageBoxWindow(SDL_Window* window) { messageWindow = window; }
+void setMessageBoxWindow(SDL_Window* window) {
+    messageWindow = window;
+}
 
 void showMessageBox(const std::string& title, const std::string& text) {
     if (messageWindow &&

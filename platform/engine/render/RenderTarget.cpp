@@ -14,7 +14,8 @@ bool RenderTarget::saveScreenshot(const std::string& path) {
         log("screenshot %s: no memory for %dx%d", path.c_str(), w, h);
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     if (ok) {
         // The frame is opaque; a PNG with stray alpha from blending would look washed out in viewers.
         SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
@@ -57,13 +58,14 @@ void OffscreenTarget::pixelSize(int* width, int* height) const {
 
 std::unique_ptr<WindowTarget> WindowTarget::create(const std::string& title, int width, int height) {
     std::unique_ptr<WindowTarget> target(new WindowTarget());
-    target->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    target->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!target->window_) {
         log("render: cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
-    target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    target->renderer_ =
+        SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!target->renderer_) {
         log("render: no accelerated renderer (%s); drawing in software", SDL_GetError());
         target->renderer_ = SDL_CreateRenderer(target->window_, -1, SDL_RENDERER_SOFTWARE);
@@ -80,6 +82,8 @@ WindowTarget::~WindowTarget() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-void WindowTarget::pixelSize(int* width, int* height) const { SDL_GetRendererOutputSize(renderer_, width, height); }
+void WindowTarget::pixelSize(int* width, int* height) const {
+    SDL_GetRendererOutputSize(renderer_, width, height);
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 class RenderTarget {
-public:
+  public:
     virtual ~RenderTarget() = default;
     virtual SDL_Renderer* renderer() const = 0;
     virtual void pixelSize(int* width, int* height) const = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class OffscreenTarget : public RenderTarget {
-public:
+  public:
     // Null (with a log line) when the surface or the software renderer cannot be made.
     static std::unique_ptr<OffscreenTarget> create(int width, int height);
     ~OffscreenTarget() override;
@@ -32,14 +32,14 @@ public:
     void pixelSize(int* width, int* height) const override;
     SDL_Surface* surface() const { return surface_; }
 
-private:
+  private:
     OffscreenTarget() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
 
 class WindowTarget : public RenderTarget {
-public:
+  public:
     // Needs SDL's video subsystem. Null (with a log line) when no window or renderer can be made.
     static std::unique_ptr<WindowTarget> create(const std::string& title, int width, int height);
     ~WindowTarget() override;
@@ -48,7 +48,7 @@ public:
     void pixelSize(int* width, int* height) const override;
     void present() override { SDL_RenderPresent(renderer_); }
 
-private:
+  private:
     WindowTarget() = default;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

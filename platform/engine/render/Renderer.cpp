@@ -22,7 +22,9 @@ namespace {
 // How many frames' worth of pixels a copied picture may cover (see copyQuad).
 constexpr double kMaxCopyAreaInFrames = 4;
 
-SDL_Color vertexColor(const Color3B& c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
+SDL_Color vertexColor(const Color3B& c, uint8_t opacity) {
+    return SDL_Color{c.r, c.g, c.b, opacity};
+}
 
 bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect* out) {
     return SDL_IntersectRect(&a, &b, out) == SDL_TRUE;
@@ -38,9 +40,10 @@ int Renderer::reportedMaxTextureSize(SDL_Renderer* renderer) {
 
 Renderer::Renderer(SDL_Renderer* renderer, int maxTextureSize)
     : renderer_(renderer),
-      store_(renderer, maxTextureSize > 0 ? maxTextureSize
-                                          : (reportedMaxTextureSize(renderer) > 0 ? reportedMaxTextureSize(renderer)
-                                                                                  : 4096)) {
+      store_(renderer,
+             maxTextureSize > 0
+                 ? maxTextureSize
+                 : (reportedMaxTextureSize(renderer) > 0 ? reportedMaxTextureSize(renderer) : 4096)) {
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     copyPath_ = software_;
@@ -151,7 +154,8 @@ void Renderer::visitClipping(ClippingNode* clip, const AffineTransform& toWorld)
         clipStack_.push_back(region);
         setClip(&region);
         std::size_t i = 0;
-        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) visit(children[i].get(), toWorld);
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+            visit(children[i].get(), toWorld);
         drawNode(clip, toWorld);
         for (; i < children.size(); ++i) visit(children[i].get(), toWorld);
         clipStack_.pop_back();
@@ -201,7 +205,8 @@ void Renderer::pushQuad(SDL_Texture* texture, const AffineTransform& toWorld, co
     // those are split along the other diagonal, which it draws as true triangles.
     static const int alongBrTl[6] = {0, 1, 2, 1, 3, 2};
     static const int alongBlTr[6] = {0, 1, 3, 0, 3, 2};
-    const bool swappedAxes = std::fabs(corners[0].uv.x - corners[1].uv.x) < std::fabs(corners[0].uv.y - corners[1].uv.y);
+    const bool swappedAxes =
+        std::fabs(corners[0].uv.x - corners[1].uv.x) < std::fabs(corners[0].uv.y - corners[1].uv.y);
     for (int q : swappedAxes ? alongBlTr : alongBrTl) indices_.push_back(base + q);
     ++stats_.quads;
     if (vertices_.size() >= 4000) flush();
@@ -212,7 +217,8 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
     const SDL_Color& color = corners[0].color;
     for (int k = 1; k < 4; ++k) {
         const SDL_Color& other = corners[k].color;
-        if (other.r != color.r || other.g != color.g || other.b != color.b || other.a != color.a) return false;
+        if (other.r != color.r || other.g != color.g || other.b != color.b || other.a != color.a)
+            return false;
     }
     SDL_FPoint frame[3], texel[3];
     for (int k = 0; k < 3; ++k) {
@@ -223,7 +229,8 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
     if (!placeAsCopy(frame, texel, software_, &place)) return false;
     // SDL's software renderer scales and turns the whole picture into a scratch surface before clipping: a
     // picture far larger than the frame costs more that way than triangles clipped to the frame.
-    if (double(place.destination.w) * place.destination.h > kMaxCopyAreaInFrames * double(outputW_) * outputH_)
+    if (double(place.destination.w) * place.destination.h >
+        kMaxCopyAreaInFrames * double(outputW_) * outputH_)
         return false;
     flush();
     Uint8 r, g, b, a;
@@ -231,7 +238,8 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
     SDL_GetTextureAlphaMod(texture, &a);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
-    SDL_RenderCopyExF(renderer_, texture, &place.source, &place.destination, place.angle, nullptr, place.flip);
+    SDL_RenderCopyExF(renderer_, texture, &place.source, &place.destination, place.angle, nullptr,
+                      place.flip);
     SDL_SetTextureColorMod(texture, r, g, b);
     SDL_SetTextureAlphaMod(texture, a);
     ++stats_.copies;
@@ -373,15 +381,18 @@ void Renderer::drawLabel(Label* label, const AffineTransform& toWorld) {
     const float size = label->getFontSize();
     if (label->hasShadow()) {
         const float blur = std::max(0.0f, label->getShadowBlur());
-        const TextureStore::Picture& shadow = store_.picture(key + format("blur %.2f", blur), [&](int* padding) {
-            return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight, blur, padding);
-        });
+        const TextureStore::Picture& shadow =
+            store_.picture(key + format("blur %.2f", blur), [&](int* padding) {
+                return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight,
+                                       blur, padding);
+            });
         const float shadowOpacity = std::min(1.0f, std::max(0.0f, label->getShadowOpacity()));
         const uint8_t a = uint8_t(std::lround(shadowOpacity * float(opacity)));
         if (a > 0) drawPicture(shadow, label->getShadowOffset(), SDL_Color{0, 0, 0, a});
     }
     const TextureStore::Picture& text = store_.picture(key, [&](int* padding) {
-        return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight, 0, padding);
+        return renderTextLines(font, size, scale, box, layout.lines, origins(), layout.lineHeight, 0,
+                               padding);
     });
     drawPicture(text, Vec2(0, 0), vertexColor(label->getDisplayedColor(), opacity));
 }

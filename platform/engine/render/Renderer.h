@@ -12,7 +12,8 @@
 // rectangle of its content size; "grayscale"/"outline" programs from a converted texture), ColorLayer and
 // GradientLayer (their box in one colour or four corner colours), Label (a cached SDL2_ttf picture of its
 // laid-out lines, tinted; a shadow from a blurred copy of it, drawn first at the offset), LabelAtlas (one
-// quad per glyph), NineSliceSprite (its pieces), ClippingNode (see below). Other nodes draw nothing themselves but their children.
+// quad per glyph), NineSliceSprite (its pieces), ClippingNode (see below). Other nodes draw nothing
+// themselves but their children.
 //
 // Copy path: a textured sprite whose picture reaches the frame unskewed (a turn, a scale along its own axes,
 // a mirror and a move: the picture's edges stay at right angles in the frame, which a parent's non-uniform
@@ -54,7 +55,7 @@ class ClippingNode;
 class NineSliceSprite;
 
 class Renderer {
-public:
+  public:
     // maxTextureSize 0: what the SDL renderer reports (4096 when it reports no limit).
     Renderer(SDL_Renderer* renderer, int maxTextureSize = 0);
     ~Renderer();
@@ -85,7 +86,7 @@ public:
     // The SDL renderer's own limit (0 when it states none).
     static int reportedMaxTextureSize(SDL_Renderer* renderer);
 
-private:
+  private:
     struct Corner {
         Vec2 point;  // node space
         SDL_FPoint uv;
@@ -124,9 +125,9 @@ private:
     std::vector<int> indices_;
     bool clipOn_ = false;
     SDL_Rect clip_{0, 0, 0, 0};
-    std::string labelKey_;  // reused for every label's picture key
+    std::string labelKey_;             // reused for every label's picture key
     std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
-    bool software_ = false;  // SDL's software renderer
+    bool software_ = false;            // SDL's software renderer
     bool copyPath_ = false;
     Stats stats_;
 };

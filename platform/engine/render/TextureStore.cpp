@@ -58,12 +58,13 @@ void TextureStore::forget(Texture* texture) {
 
 SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, const std::string& what) {
     if (width > maxTextureSize_ || height > maxTextureSize_) {
-        log("render: texture %s is %dx%d, over the maximum texture size %d; not drawn", what.c_str(), width, height,
-            maxTextureSize_);
+        log("render: texture %s is %dx%d, over the maximum texture size %d; not drawn", what.c_str(), width,
+            height, maxTextureSize_);
         return nullptr;
     }
     // RGBA bytes in memory are ABGR8888 as a little-endian word.
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         log("render: cannot create a texture for %s: %s", what.c_str(), SDL_GetError());
         return nullptr;
@@ -76,16 +77,19 @@ SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, co
 SDL_Texture* TextureStore::texture(Texture* texture) {
     if (!texture) return nullptr;
     auto found = textures_.find(texture);
-    if (found != textures_.end() && found->second.generation == texture->generation()) return found->second.texture;
+    if (found != textures_.end() && found->second.generation == texture->generation())
+        return found->second.texture;
     if (found != textures_.end()) {
         if (found->second.texture) {
-            SDL_UpdateTexture(found->second.texture, nullptr, texture->pixels().data(), texture->pixelsWide() * 4);
+            SDL_UpdateTexture(found->second.texture, nullptr, texture->pixels().data(),
+                              texture->pixelsWide() * 4);
         }
         found->second.generation = texture->generation();
         return found->second.texture;
     }
     Entry entry;
-    entry.texture = upload(texture->pixels().data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key());
+    entry.texture =
+        upload(texture->pixels().data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key());
     entry.generation = texture->generation();
     textures_[texture] = entry;  // a failed upload is remembered, so it logs once
     texture->rendererHandle = texture;
@@ -99,7 +103,8 @@ SDL_Texture* TextureStore::converted(Texture* texture, const std::string& progra
     if (softwareEffect(program) == ShaderProgram::Effect::None) return this->texture(texture);
     auto key = std::make_pair(texture, program);
     auto found = converted_.find(key);
-    if (found != converted_.end() && found->second.generation == texture->generation()) return found->second.texture;
+    if (found != converted_.end() && found->second.generation == texture->generation())
+        return found->second.texture;
     const int width = texture->pixelsWide(), height = texture->pixelsHigh();
     std::vector<uint8_t> pixels = texture->pixels();  // converted on a copy; the texture keeps its own
     if (!convertPixels(program, pixels, width, height)) return this->texture(texture);
@@ -134,7 +139,8 @@ const TextureStore::Picture& TextureStore::picture(const std::string& key,
             cached.picture.height = surface->h;
             cached.picture.padding = padding;
         } else {
-            log("render: a label picture of %dx%d is over the maximum texture size; not drawn", surface->w, surface->h);
+            log("render: a label picture of %dx%d is over the maximum texture size; not drawn", surface->w,
+                surface->h);
         }
         SDL_FreeSurface(surface);
     }

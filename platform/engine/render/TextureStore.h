@@ -19,7 +19,7 @@
 namespace engine {
 
 class TextureStore {
-public:
+  public:
     TextureStore(SDL_Renderer* renderer, int maxTextureSize);
     ~TextureStore();
     TextureStore(const TextureStore&) = delete;
@@ -47,7 +47,7 @@ public:
     // Drops the copies of a texture that is going away (every live store).
     static void forgetEverywhere(Texture* texture);
 
-private:
+  private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         uint32_t generation = 0;

@@ -35,7 +35,9 @@ FontLibrary& FontLibrary::shared() {
     return *library;
 }
 
-FontLibrary::~FontLibrary() { clear(); }
+FontLibrary::~FontLibrary() {
+    clear();
+}
 
 void FontLibrary::clear() {
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
@@ -95,7 +97,9 @@ TextLayout TtfFontMetrics::measure(const std::string& text, const TextStyle& sty
     TTF_Font* font = FontLibrary::shared().font(style.fontName, size);
     if (!font) return FixedAdvanceMetrics().measure(text, style);
     const float ratio = style.fontSize / float(size);
-    auto widthOf = [&](const std::string& line) { return float(FontLibrary::shared().lineWidth(font, line)) * ratio; };
+    auto widthOf = [&](const std::string& line) {
+        return float(FontLibrary::shared().lineWidth(font, line)) * ratio;
+    };
     TextLayout layout;
     layout.lines = layoutLines(text, style.wrapWidth, widthOf);
     layout.lineHeight = float(std::max(TTF_FontLineSkip(font), TTF_FontHeight(font))) * ratio;
@@ -115,7 +119,8 @@ void blurSurface(SDL_Surface* surface, int radius) {
     std::vector<uint32_t> a(std::size_t(w) * h), b(a.size());
     SDL_LockSurface(surface);
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
         std::copy(row, row + w, a.begin() + std::size_t(y) * w);
     }
     // Shadows are drawn in one colour, so only alpha needs blurring; colour is set to white.
@@ -126,7 +131,8 @@ void blurSurface(SDL_Surface* surface, int radius) {
                 return horizontal ? v[std::size_t(l) * w + i] : v[std::size_t(i) * w + l];
             };
             int sum = 0;
-            for (int i = -radius; i <= radius; ++i) sum += int(at(src, std::max(0, std::min(n - 1, i))) >> 24);
+            for (int i = -radius; i <= radius; ++i)
+                sum += int(at(src, std::max(0, std::min(n - 1, i))) >> 24);
             for (int i = 0; i < n; ++i) {
                 uint32_t alpha = uint32_t(sum / (2 * radius + 1));
                 at(dst, i) = (alpha << 24) | 0x00FFFFFFu;
@@ -140,7 +146,8 @@ void blurSurface(SDL_Surface* surface, int radius) {
         pass(b, a, false);
     }
     for (int y = 0; y < h; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
         std::copy(a.begin() + std::size_t(y) * w, a.begin() + std::size_t(y + 1) * w, row);
     }
     SDL_UnlockSurface(surface);

@@ -25,7 +25,7 @@
 namespace engine {
 
 class FontLibrary {
-public:
+  public:
     static FontLibrary& shared();
     ~FontLibrary();
 
@@ -37,7 +37,7 @@ public:
     void clear();
     std::size_t openFontCount() const { return fonts_.size(); }
 
-private:
+  private:
     FontLibrary() = default;
     struct FontFile {
         std::vector<unsigned char> bytes;
@@ -52,7 +52,7 @@ void prepareShaping(TTF_Font* font, const std::string& text);
 
 // Label layout that matches what the renderer draws: widths and line heights from the real font.
 class TtfFontMetrics : public FontMetrics {
-public:
+  public:
     TextLayout measure(const std::string& text, const TextStyle& style) const override;
 };
 

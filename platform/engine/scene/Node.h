@@ -97,7 +97,8 @@ class Node : public Ref {
 
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
-    // True when this node and every ancestor are visible: whether it shows, and so whether a tap may reach it.
+    // True when this node and every ancestor are visible: whether it shows, and so whether a tap may reach
+    // it.
     bool isShownWithAncestors() const;
 
     // ---- colour and opacity ----

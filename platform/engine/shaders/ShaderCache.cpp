@@ -54,7 +54,9 @@ ShaderProgram* ShaderCache::getProgram(const std::string& key) const {
     return it == programs_.end() ? nullptr : it->second.get();
 }
 
-void ShaderCache::removeAll() { programs_.clear(); }
+void ShaderCache::removeAll() {
+    programs_.clear();
+}
 
 const char* ShaderCache::positionTextureVertex() {
     return "#version 100\n"
@@ -111,7 +113,8 @@ ShaderProgram::Effect softwareEffect(const std::string& programKey) {
 }
 
 bool convertPixels(const std::string& programKey, std::vector<uint8_t>& rgba, int width, int height) {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return false;
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        return false;
     ShaderProgram* program = ShaderCache::shared().getProgram(programKey);
 
     switch (softwareEffect(programKey)) {

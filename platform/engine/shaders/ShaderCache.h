@@ -17,7 +17,7 @@
 namespace engine {
 
 class ShaderProgram : public Ref {
-public:
+  public:
     // What the software renderer does for this program.
     enum class Effect { None, Grayscale, Outline };
 
@@ -38,7 +38,9 @@ public:
     // Declares the engine's built-in uniforms (u_MVPMatrix, u_texture) that every draw sets.
     void updateUniforms();
 
-    void setUniform(const std::string& name, std::vector<float> values) { uniforms_[name] = std::move(values); }
+    void setUniform(const std::string& name, std::vector<float> values) {
+        uniforms_[name] = std::move(values);
+    }
     void setUniformInt(const std::string& name, int value) { uniforms_[name] = {static_cast<float>(value)}; }
     // Empty when unset.
     std::vector<float> uniform(const std::string& name) const;
@@ -47,7 +49,7 @@ public:
     void setEffect(Effect effect) { effect_ = effect; }
     Effect effect() const { return effect_; }
 
-private:
+  private:
     std::string vertex_, fragment_;
     std::map<std::string, int> attributes_;
     std::map<std::string, std::vector<float>> uniforms_;
@@ -56,7 +58,7 @@ private:
 };
 
 class ShaderCache {
-public:
+  public:
     static ShaderCache& shared();
 
     void addProgram(Ptr<ShaderProgram> program, const std::string& key);
@@ -67,7 +69,7 @@ public:
     // The standard position-and-texture vertex stage.
     static const char* positionTextureVertex();
 
-private:
+  private:
     std::map<std::string, Ptr<ShaderProgram>> programs_;
 };
 

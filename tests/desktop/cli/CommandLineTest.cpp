@@ -13,10 +13,30 @@ using desktop::ScriptOp;
 TEST(CommandLine, ParsesEveryOption) {
     Options o;
     std::string error;
-    ASSERT_TRUE(parseCommandLine({"--headless", "--size", "800x600", "--max-texture", "2048", "--data-dir", "/d",
-                                  "--resources", "/r", "--seed", "42", "--clock", "1700000000", "--script", "s.txt",
-                                  "--demo", "--seconds", "12.5", "--screenshots", "shots", "--host-config", "h.plist",
-                                  "--start", "sample"},
+    ASSERT_TRUE(parseCommandLine({"--headless",
+                                  "--size",
+                                  "800x600",
+                                  "--max-texture",
+                                  "2048",
+                                  "--data-dir",
+                                  "/d",
+                                  "--resources",
+                                  "/r",
+                                  "--seed",
+                                  "42",
+                                  "--clock",
+                                  "1700000000",
+                                  "--script",
+                                  "s.txt",
+                                  "--demo",
+                                  "--seconds",
+                                  "12.5",
+                                  "--screenshots",
+                                  "shots",
+                                  "--host-config",
+                                  "h.plist",
+                                  "--start",
+                                  "sample"},
                                  &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -48,9 +68,9 @@ TEST(CommandLine, DefaultsAndBadValues) {
     EXPECT_FALSE(o.hasSeed);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--size", "1024"}, {"--size", "ax800"}, {"--size", "0x0"},  {"--max-texture", "big"}, {"--seed"},
-        {"--clock", "-5"},  {"--seconds", "x"},  {"--frobnicate"}, {"--start", ""},           {"--seed", "12abc"},
-        {"--seconds", "1e300"}};
+        {"--size", "1024"}, {"--size", "ax800"}, {"--size", "0x0"},     {"--max-texture", "big"},
+        {"--seed"},         {"--clock", "-5"},   {"--seconds", "x"},    {"--frobnicate"},
+        {"--start", ""},    {"--seed", "12abc"}, {"--seconds", "1e300"}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(parseCommandLine(args, &o, &error)) << args[0];
@@ -83,13 +103,12 @@ TEST(Script, ParsesEveryLineKind) {
         "quit\n");
     std::vector<ScriptOp> ops;
     for (const auto& c : commands) ops.push_back(c.op);
-    std::vector<ScriptOp> expected = {ScriptOp::Wait,       ScriptOp::Tap,        ScriptOp::Down,
-                                      ScriptOp::Up,         ScriptOp::TapFrame,   ScriptOp::KeyBack,
-                                      ScriptOp::KeyReturn,  ScriptOp::Type,       ScriptOp::Background,
-                                      ScriptOp::Foreground, ScriptOp::ClockForward, ScriptOp::Setting,
-                                      ScriptOp::Setting,    ScriptOp::Setting,    ScriptOp::Setting,
-                                      ScriptOp::Screenshot, ScriptOp::Dump,       ScriptOp::ExpectScreen,
-                                      ScriptOp::Quit};
+    std::vector<ScriptOp> expected = {
+        ScriptOp::Wait,       ScriptOp::Tap,          ScriptOp::Down,         ScriptOp::Up,
+        ScriptOp::TapFrame,   ScriptOp::KeyBack,      ScriptOp::KeyReturn,    ScriptOp::Type,
+        ScriptOp::Background, ScriptOp::Foreground,   ScriptOp::ClockForward, ScriptOp::Setting,
+        ScriptOp::Setting,    ScriptOp::Setting,      ScriptOp::Setting,      ScriptOp::Screenshot,
+        ScriptOp::Dump,       ScriptOp::ExpectScreen, ScriptOp::Quit};
     ASSERT_EQ(ops, expected);
     EXPECT_EQ(commands[0].line, 3);
     EXPECT_DOUBLE_EQ(commands[0].number, 1.5);
@@ -141,7 +160,8 @@ TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
         EXPECT_NE(commands[1].text.find(c.words), std::string::npos) << c.line << " -> " << commands[1].text;
     }
     auto commands = parseScript("\n\nfly away\n");
-    EXPECT_EQ(desktop::scriptError("s.txt", commands[0], commands[0].text), "s.txt:3: unknown command \"fly\"");
+    EXPECT_EQ(desktop::scriptError("s.txt", commands[0], commands[0].text),
+              "s.txt:3: unknown command \"fly\"");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::string readFile(const std::string& path) {
 }
 
 class ScriptDriver : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zilvo-driver-XXXXXX";
         dir = mkdtemp(pattern);
@@ -31,8 +31,11 @@ protected:
     RunResult run(const std::string& name, const std::string& script, const std::string& extra = "") {
         std::string path = dir + "/" + name;
         std::ofstream(path) << script;
-        std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start sample --seed 7 --clock 1700000000"
-                              " --data-dir " + dir + "/data-" + name + " --script " + path + " " + extra + " 2>" + path + ".err";
+        std::string command = std::string(ZILVO_BINARY_DIR) +
+                              "/zilvo --headless --start sample --seed 7 --clock 1700000000"
+                              " --data-dir " +
+                              dir + "/data-" + name + " --script " + path + " " + extra + " 2>" + path +
+                              ".err";
         RunResult r;
         int status = std::system(command.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,9 +60,12 @@ TEST_F(ScriptDriver, TheSameScriptSeedAndClockGiveTheSameDump) {
                "setting int MXCocoaKey 42\n"
                "setting string MXNameKey Somchai\n"
                "wait 1.25\n"
-               "screenshot " + dir + "/" + tag + ".png\n"
+               "screenshot " +
+               dir + "/" + tag +
+               ".png\n"
                "expect-screen desktop::SampleLayer\n"
-               "dump " + dir + "/" + tag + ".json\n";
+               "dump " +
+               dir + "/" + tag + ".json\n";
     };
     RunResult first = run("first.txt", script("first"));
     RunResult second = run("second.txt", script("second"));
@@ -88,7 +94,8 @@ TEST_F(ScriptDriver, FailedLinesExitOneNamingTheLine) {
         {"wait 0.1\n\nexpect-screen PrepareScene\nwait 1\n",
          "bad.txt:3: expect-screen: running screen is desktop::SampleLayer, not PrepareScene"},
         {"# fine so far\nwait 0.1\nfly 1 2\n", "bad.txt:3: unknown command \"fly\""},
-        {"tap-frame no_such_frame.png\n", "bad.txt:1: tap-frame: no visible node shows frame no_such_frame.png"},
+        {"tap-frame no_such_frame.png\n",
+         "bad.txt:1: tap-frame: no visible node shows frame no_such_frame.png"},
         {"type hello\n", "bad.txt:1: type: no edit box has focus"},
     };
     for (const Case& c : cases) {
@@ -100,7 +107,8 @@ TEST_F(ScriptDriver, FailedLinesExitOneNamingTheLine) {
 
 TEST_F(ScriptDriver, NumericSettingsStoreTheNumberWritten) {
     // Exponent forms are numbers too; a float beyond float range is a failed line, not a crash.
-    RunResult r = run("numbers.txt", "setting int MXCocoaKey 1e3\ndump " + dir + "/numbers.json\nsetting float V 1e39\n");
+    RunResult r = run("numbers.txt",
+                      "setting int MXCocoaKey 1e3\ndump " + dir + "/numbers.json\nsetting float V 1e39\n");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("numbers.txt:3: setting float wants a number"), std::string::npos) << r.err;
     EXPECT_NE(readFile(dir + "/numbers.json").find("\"MXCocoaKey\": 1000"), std::string::npos);
@@ -109,8 +117,8 @@ TEST_F(ScriptDriver, NumericSettingsStoreTheNumberWritten) {
 TEST_F(ScriptDriver, QuitEndsTheScriptAndUnknownScreensExitTwo) {
     RunResult r = run("quit.txt", "quit\nfly away\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start nowhere --data-dir " + dir +
-                          "/data-x 2>" + dir + "/x.err";
+    std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start nowhere --data-dir " +
+                          dir + "/data-x 2>" + dir + "/x.err";
     int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(readFile(dir + "/x.err").find("unknown screen \"nowhere\""), std::string::npos);
@@ -119,8 +127,10 @@ TEST_F(ScriptDriver, QuitEndsTheScriptAndUnknownScreensExitTwo) {
 TEST_F(ScriptDriver, SplashShowsItsScreenAndEndsAtFourSeconds) {
     std::string script = dir + "/splash.txt";
     std::ofstream(script) << "wait 1\nexpect-screen Nubrix::SplashMenu\nwait 3.5\n";
-    std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start splash --seed 7 --clock 1700000000"
-                          " --data-dir " + dir + "/data-splash --script " + script + " 2>" + script + ".err";
+    std::string command = std::string(ZILVO_BINARY_DIR) +
+                          "/zilvo --headless --start splash --seed 7 --clock 1700000000"
+                          " --data-dir " +
+                          dir + "/data-splash --script " + script + " 2>" + script + ".err";
     int status = std::system(command.c_str());
     std::string err = readFile(script + ".err");
     ASSERT_EQ(WEXITSTATUS(status), 0) << err;

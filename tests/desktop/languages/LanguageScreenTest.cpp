@@ -40,9 +40,14 @@ TEST(SampleFormat, FillsOnlyFormatsWhoseConversionsMatchTheValues) {
     const FormatCase cases[] = {
         {"Wave %d", {TextArg::integer(5)}, true, "Wave 5"},
         {"%d/%d", {TextArg::integer(86), TextArg::integer(120)}, true, "86/120"},
-        {"Attack: %d  Cooldown: %.1fs", {TextArg::integer(120), TextArg::decimal(1.5)}, true,
+        {"Attack: %d  Cooldown: %.1fs",
+         {TextArg::integer(120), TextArg::decimal(1.5)},
+         true,
          "Attack: 120  Cooldown: 1.5s"},
-        {"Use %d cocoa to buy %s?", {TextArg::integer(30), TextArg::string("Gale")}, true, "Use 30 cocoa to buy Gale?"},
+        {"Use %d cocoa to buy %s?",
+         {TextArg::integer(30), TextArg::string("Gale")},
+         true,
+         "Use 30 cocoa to buy Gale?"},
         {"ใช้โกโก้ %i เพื่อซื้อ %s", {TextArg::integer(7), TextArg::string("เกล")}, true, "ใช้โกโก้ 7 เพื่อซื้อ เกล"},
         {"100%% sure: %03d%%", {TextArg::integer(7)}, true, "100% sure: 007%"},
         {"Boss!", {}, true, "Boss!"},
@@ -106,17 +111,23 @@ TEST(LanguageScreenRun, FollowsTheNextButtonAndTheSavedLanguage) {
     const std::string script = dir + "/script.txt";
     std::ofstream(script) << "setting int MXGameLanguageKey 2\n"
                              "wait 0.1\n"
-                             "dump " << dir << "/thai.json\n"
+                             "dump "
+                          << dir
+                          << "/thai.json\n"
                              "tap-frame btn_next.png\n"
                              "wait 0.1\n"
-                             "dump " << dir << "/indonesian.json\n"
+                             "dump "
+                          << dir
+                          << "/indonesian.json\n"
                              "setting int MXGameLanguageKey 4\n"
                              "wait 0.1\n"
-                             "dump " << dir << "/vietnamese.json\n"
+                             "dump "
+                          << dir
+                          << "/vietnamese.json\n"
                              "quit\n";
-    const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start languages --resources " +
-                                kBuiltResources + " --data-dir " + dir + "/data --script " + script + " 2>" + dir +
-                                "/err.txt";
+    const std::string command = std::string(ZILVO_BINARY_DIR) +
+                                "/zilvo --headless --start languages --resources " + kBuiltResources +
+                                " --data-dir " + dir + "/data --script " + script + " 2>" + dir + "/err.txt";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir + "/err.txt");
 
@@ -147,9 +158,9 @@ TEST(LanguageScreenRun, EveryLanguageFitsItsColumnsAndHasEveryWordPicture) {
     // Both resource sets: the small one through a small maximum texture size.
     for (const char* extra : {"", " --max-texture 2048"}) {
         const std::string err = dir + "/err.txt";
-        const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start languages --resources " +
-                                    kBuiltResources + extra + " --data-dir " + dir + "/data --script " + script +
-                                    " 2>" + err;
+        const std::string command = std::string(ZILVO_BINARY_DIR) +
+                                    "/zilvo --headless --start languages --resources " + kBuiltResources +
+                                    extra + " --data-dir " + dir + "/data --script " + script + " 2>" + err;
         int status = std::system(command.c_str());
         const std::string log = readFile(err);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;

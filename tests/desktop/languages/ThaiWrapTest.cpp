@@ -1,7 +1,7 @@
-// Wrapping the language screen's Thai texts in narrow boxes with the real font. Lines break between dictionary
-// words, and only a word wider than its box is split; even then never between a consonant and the vowel or
-// mark that belongs to it, so no line starts with a following vowel or a mark and none ends with a leading
-// vowel.
+// Wrapping the language screen's Thai texts in narrow boxes with the real font. Lines break between
+// dictionary words, and only a word wider than its box is split; even then never between a consonant and the
+// vowel or mark that belongs to it, so no line starts with a following vowel or a mark and none ends with a
+// leading vowel.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,9 +35,12 @@ std::vector<char32_t> codePoints(const std::string& s) {
 }
 
 bool belongsToThePrevious(char32_t c) {
-    return c == 0x0E30 || c == 0x0E31 || (c >= 0x0E32 && c <= 0x0E3A) || c == 0x0E45 || (c >= 0x0E47 && c <= 0x0E4E);
+    return c == 0x0E30 || c == 0x0E31 || (c >= 0x0E32 && c <= 0x0E3A) || c == 0x0E45 ||
+           (c >= 0x0E47 && c <= 0x0E4E);
 }
-bool belongsToTheNext(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+bool belongsToTheNext(char32_t c) {
+    return c >= 0x0E40 && c <= 0x0E44;
+}
 
 TEST(ThaiWrap, NarrowBoxesBreakOnlyBetweenWholeLetters) {
     struct stat info;
@@ -62,11 +65,13 @@ TEST(ThaiWrap, NarrowBoxesBreakOnlyBetweenWholeLetters) {
                 ++checked;
                 if (i > 0) {
                     EXPECT_FALSE(belongsToThePrevious(line.front()))
-                        << entry.first << " at width " << width << ": line " << i << " \"" << layout.lines[i] << "\"";
+                        << entry.first << " at width " << width << ": line " << i << " \"" << layout.lines[i]
+                        << "\"";
                 }
                 if (i + 1 < layout.lines.size()) {
                     EXPECT_FALSE(belongsToTheNext(line.back()))
-                        << entry.first << " at width " << width << ": line " << i << " \"" << layout.lines[i] << "\"";
+                        << entry.first << " at width " << width << ": line " << i << " \"" << layout.lines[i]
+                        << "\"";
                 }
             }
         }

@@ -37,10 +37,11 @@ const char* kHero = R"({
 })";
 
 class ArmatureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::shared().resetForTests();
-        auto texture = Texture::createWithPixels(std::vector<uint8_t>(64 * 64 * 4, 255), 64, 64, 1, "hero-atlas");
+        auto texture =
+            Texture::createWithPixels(std::vector<uint8_t>(64 * 64 * 4, 255), 64, 64, 1, "hero-atlas");
         ASSERT_TRUE(texture);
         for (const char* name : {"arm.png", "body.png", "body_jump.png"})
             SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, 16, 16)), name);
@@ -81,7 +82,7 @@ TEST_F(ArmatureTest, TweensBetweenKeysAndSwitchesDisplays) {
     EXPECT_FLOAT_EQ(body->getScaleX(), 1.5f);
     EXPECT_EQ(body->getOpacity(), 155);
     EXPECT_EQ(display->getDisplayFrameName(), "body.png");  // display holds until the next key
-    animation->update(0.25f);  // frame 10
+    animation->update(0.25f);                               // frame 10
     EXPECT_EQ(display->getDisplayFrameName(), "body_jump.png");
     animation->update(0.25f);  // frame 15
     EXPECT_FLOAT_EQ(body->getPositionY(), 50);
@@ -119,12 +120,13 @@ TEST_F(ArmatureTest, AHandlerMayRemoveTheArmature) {
     Armature* raw = hero.get();
     hero = nullptr;
     int completes = 0;
-    raw->getAnimation()->setMovementEventCallFunc([&](Armature* a, MovementEventType type, const std::string&) {
-        if (type == MovementEventType::COMPLETE) {
-            ++completes;
-            a->removeFromParent();
-        }
-    });
+    raw->getAnimation()->setMovementEventCallFunc(
+        [&](Armature* a, MovementEventType type, const std::string&) {
+            if (type == MovementEventType::COMPLETE) {
+                ++completes;
+                a->removeFromParent();
+            }
+        });
     raw->getAnimation()->play("jump");
     raw->getAnimation()->update(2.0f);
     EXPECT_EQ(completes, 1);
@@ -164,17 +166,22 @@ TEST(ArmatureFile, RejectsMalformedFilesWithAReason) {
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b", "parent": "c"}, {"name": "c", "parent": "b"}]}]})",
          "cycle"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b"}, {"name": "b"}]}]})", "unique"},
-        {R"({"armatures": [{"name": "a", "bones": [{"name": "b", "x": "left"}]}]})", "\"x\" must be a number"},
+        {R"({"armatures": [{"name": "a", "bones": [{"name": "b", "x": "left"}]}]})",
+         "\"x\" must be a number"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b"}], "movements": [{"name": "m", "duration": 0}]}]})",
          "at least 1 frame"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b"}], "movements": [{"name": "m", "duration": 5,
-            "tracks": {"b": [{"frame": 3}, {"frame": 2}]}}]}]})", "ascending"},
+            "tracks": {"b": [{"frame": 3}, {"frame": 2}]}}]}]})",
+         "ascending"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b"}], "movements": [{"name": "m", "duration": 5,
-            "tracks": {"b": [{"frame": 9}]}}]}]})", "outside 0..5"},
+            "tracks": {"b": [{"frame": 9}]}}]}]})",
+         "outside 0..5"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b"}], "movements": [{"name": "m", "duration": 5,
-            "tracks": {"z": []}}]}]})", "no such bone"},
+            "tracks": {"z": []}}]}]})",
+         "no such bone"},
         {R"({"armatures": [{"name": "a", "bones": [{"name": "b", "displays": ["p"]}], "movements": [{"name": "m",
-            "duration": 5, "tracks": {"b": [{"frame": 1, "display": 3}]}}]}]})", "display 3"},
+            "duration": 5, "tracks": {"b": [{"frame": 1, "display": 3}]}}]}]})",
+         "display 3"},
     };
     for (const Case& c : cases) {
         ArmatureFileData data;

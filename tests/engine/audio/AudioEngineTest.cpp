@@ -34,16 +34,19 @@ TEST(NullAudioEngine, RecordsMusicSwitchPauseResumeAndVolume) {
     audio.setBackgroundMusicVolume(1.5f);
     EXPECT_FLOAT_EQ(audio.backgroundMusicVolume(), 1.0f);
     audio.setEffectsVolume(0.25f);
-    std::vector<std::string> expected = {"playBackgroundMusic menu.mp3 loop", "playBackgroundMusic battle.mp3 loop",
-                                         "pauseBackgroundMusic", "resumeBackgroundMusic",
-                                         "setBackgroundMusicVolume 1", "setEffectsVolume 0.25"};
+    std::vector<std::string> expected = {"playBackgroundMusic menu.mp3 loop",
+                                         "playBackgroundMusic battle.mp3 loop",
+                                         "pauseBackgroundMusic",
+                                         "resumeBackgroundMusic",
+                                         "setBackgroundMusicVolume 1",
+                                         "setEffectsVolume 0.25"};
     EXPECT_EQ(null->calls, expected);
     AudioEngine::install(nullptr);
 }
 
 // Makes the sound files once in a scratch folder that FileUtils searches.
 class SdlAudio : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         char pattern[] = "/tmp/zilvo-audio-XXXXXX";

@@ -62,9 +62,12 @@ TEST(Value, ConversionsAreForgiving) {
         int i;
         std::string s;
     } cases[] = {
-        {engine::Value("25,abc"), 25, "25,abc"}, {engine::Value("abc"), 0, "abc"},
-        {engine::Value(2.5), 2, "2.5"},          {engine::Value(true), 1, "true"},
-        {engine::Value(), 0, ""},                {engine::Value(int64_t{-7}), -7, "-7"},
+        {engine::Value("25,abc"), 25, "25,abc"},
+        {engine::Value("abc"), 0, "abc"},
+        {engine::Value(2.5), 2, "2.5"},
+        {engine::Value(true), 1, "true"},
+        {engine::Value(), 0, ""},
+        {engine::Value(int64_t{-7}), -7, "-7"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.v.asInt(), c.i) << c.s;

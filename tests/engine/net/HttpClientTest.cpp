@@ -40,17 +40,15 @@ void addRoutes(httplib::Server& server) {
         res.set_content("hello zilvo", "text/plain");
     });
     server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(req.get_header_value("X-Game") + "|" + req.get_header_value("Content-Type") + "|" +
-                            req.body,
-                        "text/plain");
+        res.set_content(
+            req.get_header_value("X-Game") + "|" + req.get_header_value("Content-Type") + "|" + req.body,
+            "text/plain");
     });
     server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
         res.set_content("{\"error\":\"database down\"}", "application/json");
     });
-    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect("/hello");
-    });
+    server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
     server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(bigBody(), "application/octet-stream");
     });
@@ -115,7 +113,7 @@ std::optional<Delivery> fetch(const HttpRequest& request, int timeoutSeconds = 1
 }
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HttpClient& client = HttpClient::shared();
         client.setConnectTimeout(5);
@@ -339,7 +337,7 @@ TEST_F(HttpClientTest, RequestsInFlightTogetherCompleteInCompletionOrder) {
 }
 
 class HttpsTest : public HttpClientTest {
-protected:
+  protected:
     static void SetUpTestSuite() {
         pki = new nettest::TestPki();
         trusted = pki->makeAuthority("zilvo-test-ca");
@@ -386,7 +384,8 @@ TEST_F(HttpsTest, UntrustedOrMisnamedCertificatesAreRefused) {
     const std::vector<Case> cases = {
         {"signed by another CA", trusted.certificate,
          pki->makeServer(other, "stranger", "IP:127.0.0.1,DNS:localhost")},
-        {"another host name", trusted.certificate, pki->makeServer(trusted, "misnamed", "DNS:elsewhere.test")},
+        {"another host name", trusted.certificate,
+         pki->makeServer(trusted, "misnamed", "DNS:elsewhere.test")},
         {"private CA not trusted by the system bundle", "",
          pki->makeServer(trusted, "system", "IP:127.0.0.1,DNS:localhost")},
         {"missing CA bundle file", pki->folder() + "/no-such-bundle.pem",

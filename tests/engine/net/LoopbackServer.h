@@ -15,7 +15,7 @@ namespace nettest {
 
 // Serves the routes set on `server` until destroyed.
 class LoopbackServer {
-public:
+  public:
     explicit LoopbackServer(std::unique_ptr<httplib::Server> server);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -23,7 +23,7 @@ public:
     bool ok() const { return port_ > 0; }
     int port() const { return port_; }
 
-private:
+  private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = -1;
@@ -32,14 +32,14 @@ private:
 // A TCP socket bound to 127.0.0.1. With `listening`, connections complete in the kernel's backlog but are
 // never accepted or answered (a stalled server); without it, connections are refused.
 class RawSocket {
-public:
+  public:
     explicit RawSocket(bool listening);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
     int port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = -1;
 };

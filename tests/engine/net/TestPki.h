@@ -13,7 +13,7 @@ struct CertificateFiles {
 };
 
 class TestPki {
-public:
+  public:
     TestPki();
     ~TestPki();
     TestPki(const TestPki&) = delete;
@@ -27,7 +27,7 @@ public:
                                 const std::string& altNames);
     const std::string& folder() const { return folder_; }
 
-private:
+  private:
     std::string folder_;
     long serial_ = 1;
 };

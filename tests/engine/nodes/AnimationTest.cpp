@@ -63,7 +63,7 @@ const char* kFormat1 = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 class AnimationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene_ = nodestest::runEmptyScene();
         dir_ = nodestest::makeResourceDir("animations");
@@ -72,7 +72,8 @@ protected:
         Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(40 * 10 * 4, 255), 40, 10, 1);
         int x = 0;
         for (const char* name : {"base.png", "f1.png", "f2.png", "f3.png"}) {
-            SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(float(x), 0, 10, 10)), name);
+            SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(float(x), 0, 10, 10)),
+                                                      name);
             x += 10;
         }
         nodestest::writeFile(dir_ + "animation.plist", kAnimations);

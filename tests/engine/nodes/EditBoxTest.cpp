@@ -9,25 +9,29 @@ using namespace engine;
 namespace {
 
 class Recorder : public EditBoxDelegate {
-public:
+  public:
     void editBoxEditingDidBegin(EditBox*) override { events.push_back("began"); }
     void editBoxEditingDidEnd(EditBox* box) override { events.push_back("ended:" + box->getText()); }
-    void editBoxTextChanged(EditBox*, const std::string& text) override { events.push_back("changed:" + text); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override {
+        events.push_back("changed:" + text);
+    }
     void editBoxReturn(EditBox*) override { events.push_back("return"); }
     std::vector<std::string> events;
 };
 
 // "สวัสดีครับ": 10 code points of 3 bytes each (vowel and tone marks are code points of their own).
-const std::string kThaiGreeting = "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
-                                  "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A";
+const std::string kThaiGreeting =
+    "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"
+    "\xE0\xB8\x84\xE0\xB8\xA3\xE0\xB8\xB1\xE0\xB8\x9A";
 
 class EditBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene_ = nodestest::runEmptyScene();
         Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(52 * 8 * 4, 255), 52, 8, 1);
-        box_ = EditBox::create(Size(400, 70), NineSliceSprite::createWithSpriteFrame(
-                                                  SpriteFrame::create(texture, Rect(0, 0, 52, 8)), Rect(0, 0, 52, 8)));
+        box_ = EditBox::create(Size(400, 70),
+                               NineSliceSprite::createWithSpriteFrame(
+                                   SpriteFrame::create(texture, Rect(0, 0, 52, 8)), Rect(0, 0, 52, 8)));
         box_->setPosition(512, 400);  // anchored at its centre: x 312..712, y 365..435
         box_->setFont("fonts/bradybun.ttf", 50);
         box_->setFontColor(Color3B(242, 192, 15));
@@ -112,7 +116,9 @@ TEST_F(EditBoxTest, InputIsCleanedAndThePlaceholderShowsWhenEmpty) {
     EXPECT_EQ(box_->getLabel()->getString(), "name");
     tap(Vec2(512, 400));
     box_->setInputMode(EditBoxInputMode::SingleLine);
-    EXPECT_TRUE(box_->insertText("a\x01\xFF" "b\n"));  // control and malformed bytes are dropped
+    EXPECT_TRUE(
+        box_->insertText("a\x01\xFF"
+                         "b\n"));  // control and malformed bytes are dropped
     EXPECT_EQ(box_->getText(), "ab");
     box_->setInputFlag(EditBoxInputFlag::Password);
     EXPECT_EQ(box_->getLabel()->getString(), "**");

@@ -20,7 +20,9 @@ using namespace engine;
 namespace {
 
 // The fixed-advance measure: every code point 6 wide, so a box of 6 x n holds n code points.
-float codePointWidth(const std::string& s) { return 6.0f * float(utf8::length(s)); }
+float codePointWidth(const std::string& s) {
+    return 6.0f * float(utf8::length(s));
+}
 
 std::string join(const std::vector<std::string>& parts) {
     std::string out;
@@ -81,7 +83,8 @@ TEST(ThaiWordBreaks, WordTablesAreWhatLibthaiSays) {
         EXPECT_EQ(libthaiWords(join(phrase.words)), phrase.words) << phrase.name;
         std::vector<std::size_t> expected;
         std::size_t at = 0;
-        for (std::size_t w = 0; w + 1 < phrase.words.size(); ++w) expected.push_back(at += phrase.words[w].size());
+        for (std::size_t w = 0; w + 1 < phrase.words.size(); ++w)
+            expected.push_back(at += phrase.words[w].size());
         EXPECT_EQ(ThaiWordBreaker::shared().wordBoundaries(join(phrase.words)), expected) << phrase.name;
     }
 }
@@ -102,14 +105,16 @@ TEST(ThaiWordBreaks, NarrowBoxesBreakBetweenWordsNeverInsideThem) {
             ASSERT_EQ(join(lines), text) << phrase.name << " in " << fits;
             std::size_t at = 0;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                EXPECT_LE(codePointWidth(lines[i]), width) << phrase.name << " in " << fits << ": " << lines[i];
+                EXPECT_LE(codePointWidth(lines[i]), width)
+                    << phrase.name << " in " << fits << ": " << lines[i];
                 at += lines[i].size();
                 const auto boundary = std::find(boundaries.begin(), boundaries.end(), at);
                 EXPECT_TRUE(boundary != boundaries.end())
                     << phrase.name << " in " << fits << " breaks inside a word after \"" << lines[i] << "\"";
                 // Greedy: the next word would not have fitted on this line.
                 if (boundary != boundaries.end() && i + 1 < lines.size()) {
-                    const std::string& nextWord = phrase.words[std::size_t(boundary - boundaries.begin()) + 1];
+                    const std::string& nextWord =
+                        phrase.words[std::size_t(boundary - boundaries.begin()) + 1];
                     EXPECT_GT(codePointWidth(lines[i] + nextWord), width) << phrase.name << " in " << fits;
                 }
             }
@@ -135,7 +140,8 @@ TEST(ThaiWordBreaks, LayoutOfTheItemDescriptionAndMixedText) {
         {"ศัตรู", 4, {"ศัต", "รู"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(layoutLines(c.text, 6.0f * float(c.fits), codePointWidth), c.lines) << c.text << " in " << c.fits;
+        EXPECT_EQ(layoutLines(c.text, 6.0f * float(c.fits), codePointWidth), c.lines)
+            << c.text << " in " << c.fits;
     }
 }
 
@@ -148,7 +154,7 @@ TEST(LineBreakOpportunities, SpacesAndThaiWordsOnly) {
         {"wave", {}},
         {"the quick  fox", {3, 4, 9, 11}},
         {" lead", {1}},
-        {"HP100หน่วยเลือด", {20}},          // only inside the Thai run, after "หน่วย"
+        {"HP100หน่วยเลือด", {20}},           // only inside the Thai run, after "หน่วย"
         {"ใช้ 50 เหรียญ", {9, 10, 12, 13}},  // one-word Thai runs have nothing inside them
         // A broken sequence is one byte of its own and ends the Thai run it cuts.
         {"ปล่อยท่า\xE0\xB8ทันที", {15}},

@@ -10,7 +10,7 @@ namespace {
 
 // A full-screen layer behind the menu that claims every touch it is offered.
 class GreedyLayer : public Layer {
-public:
+  public:
     bool init() override {
         if (!Layer::init()) return false;
         setTouchMode(TouchMode::OneByOne);
@@ -25,7 +25,7 @@ public:
 };
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene_ = nodestest::runEmptyScene();
         behind_ = makeRef<GreedyLayer>();

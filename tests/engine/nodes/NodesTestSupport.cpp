@@ -1,9 +1,9 @@
 #include "NodesTestSupport.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -19,14 +19,14 @@ std::vector<unsigned char> makePng(int width, int height, engine::Color4B fill, 
 
 // Records every log line while alive.
 class LogRecorder {
-public:
+  public:
     LogRecorder();
     ~LogRecorder();
     const std::vector<std::string>& lines() const { return lines_; }
     int count(const std::string& fragment) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
 

@@ -22,7 +22,8 @@ TEST(Label, SizeFromFixedAdvanceMetricsWithAndWithoutWrapping) {
         {"WAVE", 50, Size(), Size(120, 60), 1},
         {"", 50, Size(), Size(0, 0), 1},
         {"two\nlines!", 10, Size(), Size(36, 24), 2},
-        {"\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA", 10, Size(), Size(24, 12), 1},  // 4 Thai code points
+        {"\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA", 10, Size(), Size(24, 12),
+         1},  // 4 Thai code points
         // Wrapped at 60 points = 10 characters of size 10: words move down whole.
         {"the quick brown fox", 10, Size(60, 0), Size(60, 24), 2},
         // A word wider than the box breaks between code points.
@@ -31,7 +32,8 @@ TEST(Label, SizeFromFixedAdvanceMetricsWithAndWithoutWrapping) {
         {"tall", 10, Size(100, 200), Size(100, 200), 1},
     };
     for (const Case& c : cases) {
-        Ptr<Label> label = Label::create(c.text, "fonts/bradybun.ttf", c.size, c.dimensions, TextHAlignment::Left);
+        Ptr<Label> label =
+            Label::create(c.text, "fonts/bradybun.ttf", c.size, c.dimensions, TextHAlignment::Left);
         EXPECT_EQ(label->getContentSize(), c.expected) << c.text;
         EXPECT_EQ(label->getLayout().lines.size(), c.lines) << c.text;
     }
@@ -52,8 +54,8 @@ TEST(Label, RemeasuresOnChangesAndAlignsLines) {
     EXPECT_EQ(label->getContentSize(), Size(24, 24));
     EXPECT_GT(label->revision(), revision);
 
-    Ptr<Label> centred = Label::create("ab\nabcd", "f.ttf", 10, Size(100, 50), TextHAlignment::Center,
-                                       TextVAlignment::Center);
+    Ptr<Label> centred =
+        Label::create("ab\nabcd", "f.ttf", 10, Size(100, 50), TextHAlignment::Center, TextVAlignment::Center);
     // Lines 12 high; the 24-high block is centred in 50; "ab" (12 wide) centred in 100.
     EXPECT_EQ(centred->lineOrigin(0), Vec2(44, 25));
     EXPECT_EQ(centred->lineOrigin(1), Vec2(38, 13));
@@ -83,8 +85,8 @@ TEST(LabelAtlas, CellsFromTheMapAndSizeInPoints) {
     ASSERT_TRUE(label);
     EXPECT_EQ(label->getContentSize(), Size(80, 30));
     ASSERT_EQ(label->glyphs().size(), 3u);  // '4' is past the map's four cells
-    EXPECT_EQ(label->glyphs()[0].textureRectInPixels, Rect(0, 0, 10, 15));   // '0'
-    EXPECT_EQ(label->glyphs()[1].textureRectInPixels, Rect(10, 15, 10, 15)); // '3'
+    EXPECT_EQ(label->glyphs()[0].textureRectInPixels, Rect(0, 0, 10, 15));    // '0'
+    EXPECT_EQ(label->glyphs()[1].textureRectInPixels, Rect(10, 15, 10, 15));  // '3'
     EXPECT_EQ(label->glyphs()[1].position, Vec2(20, 0));
     label->setString("9-1");  // '9' and '-' are not in the map: their cells stay empty
     EXPECT_EQ(label->getContentSize(), Size(60, 30));
@@ -142,7 +144,7 @@ TEST(ColorLayers, SizesAndGradientCorners) {
     gradient->cornerColors(corners);
     EXPECT_EQ(corners[2].a, 180);  // top: the start colour
     EXPECT_EQ(corners[3].a, 180);
-    EXPECT_EQ(corners[0].a, 50);   // bottom: the end colour
+    EXPECT_EQ(corners[0].a, 50);  // bottom: the end colour
     gradient->setVector(Vec2(1, 0));
     gradient->setStartColor(Color3B(255, 0, 0));
     gradient->setEndColor(Color3B(0, 0, 255));
@@ -153,15 +155,15 @@ TEST(ColorLayers, SizesAndGradientCorners) {
 
 TEST(NineSliceSprite, CornersKeepTheirSizeAndEdgesStretch) {
     Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(30 * 30 * 4, 255), 30, 30, 1);
-    Ptr<NineSliceSprite> box =
-        NineSliceSprite::createWithSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, 30, 30)), Rect(10, 10, 10, 10));
+    Ptr<NineSliceSprite> box = NineSliceSprite::createWithSpriteFrame(
+        SpriteFrame::create(texture, Rect(0, 0, 30, 30)), Rect(10, 10, 10, 10));
     box->setPreferredSize(Size(100, 50));
     std::vector<NineSliceSprite::Piece> pieces = box->pieces();
     ASSERT_EQ(pieces.size(), 9u);
     EXPECT_EQ(pieces[0].sourceInPixels, Rect(0, 0, 10, 10));  // top-left corner
     EXPECT_EQ(pieces[0].destination, Rect(0, 40, 10, 10));
-    EXPECT_EQ(pieces[4].destination, Rect(10, 10, 80, 30));   // the centre stretches both ways
-    EXPECT_EQ(pieces[8].destination, Rect(90, 0, 10, 10));    // bottom-right corner
+    EXPECT_EQ(pieces[4].destination, Rect(10, 10, 80, 30));  // the centre stretches both ways
+    EXPECT_EQ(pieces[8].destination, Rect(90, 0, 10, 10));   // bottom-right corner
     // Insets covering the whole picture stretch it as one piece.
     box->setCapInsets(Rect(0, 0, 30, 30));
     ASSERT_EQ(box->pieces().size(), 1u);

@@ -78,7 +78,7 @@ const char* kFormat3Plist = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 class FrameCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         nodestest::runEmptyScene();
         dir_ = nodestest::makeResourceDir("frames");
@@ -96,18 +96,20 @@ protected:
 }  // namespace
 
 TEST_F(FrameCacheTest, InMemoryPngDecodesToStraightRgbaRows) {
-    std::vector<unsigned char> png = nodestest::makePng(6, 3, Color4B(10, 20, 30, 128), Color4B(255, 0, 0, 255));
+    std::vector<unsigned char> png =
+        nodestest::makePng(6, 3, Color4B(10, 20, 30, 128), Color4B(255, 0, 0, 255));
     ASSERT_FALSE(png.empty());
     Ptr<Texture> texture = TextureCache::shared().addImageData("memory:logo", png.data(), png.size());
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->pixelsWide(), 6);
     EXPECT_EQ(texture->pixelsHigh(), 3);
     EXPECT_EQ(texture->pixels().size(), 6u * 3u * 4u);
-    EXPECT_EQ(texture->pixelAt(0, 0), Color4B(255, 0, 0, 255));  // top-left corner is the first pixel
+    EXPECT_EQ(texture->pixelAt(0, 0), Color4B(255, 0, 0, 255));   // top-left corner is the first pixel
     EXPECT_EQ(texture->pixelAt(5, 2), Color4B(10, 20, 30, 128));  // alpha not premultiplied
     EXPECT_FALSE(texture->hasPremultipliedAlpha());
     // The same key returns the cached texture.
-    EXPECT_EQ(TextureCache::shared().addImageData("memory:logo", png.data(), png.size()).get(), texture.get());
+    EXPECT_EQ(TextureCache::shared().addImageData("memory:logo", png.data(), png.size()).get(),
+              texture.get());
 }
 
 TEST_F(FrameCacheTest, CorruptOrMissingImageGivesNullAndOneLineNamingIt) {
@@ -131,7 +133,8 @@ TEST_F(FrameCacheTest, CorruptOrMissingImageGivesNullAndOneLineNamingIt) {
 
 TEST_F(FrameCacheTest, Format2AtlasReadsRectRotationOffsetAndSourceSize) {
     nodestest::writeFile(dir_ + "sets/atlas.plist", kAtlasPlist);
-    nodestest::writeFile(dir_ + "sets/atlas.png", nodestest::makePng(64, 64, Color4B(0, 0, 255, 255), Color4B()));
+    nodestest::writeFile(dir_ + "sets/atlas.png",
+                         nodestest::makePng(64, 64, Color4B(0, 0, 255, 255), Color4B()));
     LogRecorder log;
     // The texture is found beside the plist although only "sets/atlas.plist" names the folder.
     EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("sets/atlas.plist"), 2);
@@ -253,10 +256,12 @@ TEST_F(FrameCacheTest, OlderFormatsZeroAndOne) {
     int format = 0;
     for (const Case& c : cases) {
         SpriteFrameCache::shared().removeSpriteFrames();
-        std::string plist = std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
-                                        "<key>old.png</key><dict>") + c.frame +
-                            "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
-                            std::to_string(format++) + "</integer><key>textureFileName</key><string>old.png</string>"
+        std::string plist = std::string(
+                                "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+                                "<key>old.png</key><dict>") +
+                            c.frame + "</dict></dict><key>metadata</key><dict><key>format</key><integer>" +
+                            std::to_string(format++) +
+                            "</integer><key>textureFileName</key><string>old.png</string>"
                             "</dict></dict></plist>";
         nodestest::writeFile(dir_ + c.file, plist);
         ASSERT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile(c.file), 1) << c.file;
@@ -279,8 +284,9 @@ TEST_F(FrameCacheTest, FramesWithNaNCoordinatesAreSkippedAsOutsideTheTexture) {
     std::string plist = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>";
     for (std::size_t i = 0; i < 2; ++i)
         plist += "<key>f" + std::to_string(i) + ".png</key><dict>" + frames[i] + "</dict>";
-    plist += "</dict><key>metadata</key><dict><key>format</key><integer>0</integer>"
-             "<key>textureFileName</key><string>nan.png</string></dict></dict></plist>";
+    plist +=
+        "</dict><key>metadata</key><dict><key>format</key><integer>0</integer>"
+        "<key>textureFileName</key><string>nan.png</string></dict></dict></plist>";
     nodestest::writeFile(dir_ + "nan.plist", plist);
     LogRecorder log;
     EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile("nan.plist"), 0);
@@ -308,7 +314,8 @@ TEST_F(FrameCacheTest, MissingNameAndBadAtlasesLogOnceAndAddNothing) {
     for (const Case& c : cases) {
         if (!c.contents.empty()) nodestest::writeFile(dir_ + "bad/" + c.file, c.contents);
         log.clear();
-        EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile(std::string("bad/") + c.file), 0) << c.file;
+        EXPECT_EQ(SpriteFrameCache::shared().addSpriteFramesWithFile(std::string("bad/") + c.file), 0)
+            << c.file;
         EXPECT_EQ(log.lines().size(), c.lines) << c.file;
         EXPECT_EQ(SpriteFrameCache::shared().count(), 0u) << c.file;
     }
@@ -332,7 +339,8 @@ TEST(PlistGeometry, ParsesBracedNumbersAndRejectsOthers) {
     Vec2 v;
     EXPECT_TRUE(plistgeom::parseVec2("{ -3 , 4 }", &v));
     EXPECT_EQ(v, Vec2(-3, 4));
-    for (const char* bad : {"", "{}", "{{1,2},{3}}", "{1,,2}", "{1,2,}", "{a,b}", "{{1,2},{3,4},{5,6}}", "{1e999,2}"}) {
+    for (const char* bad :
+         {"", "{}", "{{1,2},{3}}", "{1,,2}", "{1,2,}", "{a,b}", "{{1,2},{3,4},{5,6}}", "{1e999,2}"}) {
         EXPECT_FALSE(plistgeom::parseRect(bad, &r)) << bad;
     }
     Size s;

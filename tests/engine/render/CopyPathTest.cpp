@@ -52,7 +52,7 @@ Ptr<Texture> turnedAtlas(int w, int h, int left, int top) {
 }
 
 class CopyPathTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::shared().resetForTests();
         target = OffscreenTarget::create(kSide, kSide);
@@ -72,7 +72,8 @@ protected:
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
                 uint8_t r, g, b, a;
-                SDL_GetRGBA(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b, &a);
+                SDL_GetRGBA(static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b,
+                            &a);
                 out.push_back(Color3B(r, g, b));
             }
         return out;
@@ -84,14 +85,16 @@ protected:
 };
 
 bool near(const Color3B& a, const Color3B& b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // The two pictures agree but at edges: a pixel that differs must find its colour within two pixels in the
 // other picture, and such pixels are few. Geometry itself lands up to half a pixel off on turned quads
 // and a copy is placed to the nearest whole pixel, so edges may move by a pixel or so either way.
 // Returns how many pixels differ at all.
-int compareAllowingEdges(const std::vector<Color3B>& copy, const std::vector<Color3B>& geometry, int maxEdgePixels) {
+int compareAllowingEdges(const std::vector<Color3B>& copy, const std::vector<Color3B>& geometry,
+                         int maxEdgePixels) {
     constexpr int kReach = 2;
     int differing = 0;
     for (int y = 0; y < kSide; ++y)
@@ -108,9 +111,9 @@ int compareAllowingEdges(const std::vector<Color3B>& copy, const std::vector<Col
                     cFound = cFound || near(c, geometry[std::size_t(ny * kSide + nx)]);
                     gFound = gFound || near(g, copy[std::size_t(ny * kSide + nx)]);
                 }
-            EXPECT_TRUE(cFound && gFound) << "pixel " << x << "," << y << " copy (" << int(c.r) << "," << int(c.g)
-                                          << "," << int(c.b) << ") geometry (" << int(g.r) << "," << int(g.g) << ","
-                                          << int(g.b) << ")";
+            EXPECT_TRUE(cFound && gFound)
+                << "pixel " << x << "," << y << " copy (" << int(c.r) << "," << int(c.g) << "," << int(c.b)
+                << ") geometry (" << int(g.r) << "," << int(g.g) << "," << int(g.b) << ")";
         }
     EXPECT_LE(differing, maxEdgePixels);
     return differing;
@@ -161,7 +164,8 @@ Ptr<Node> mirroredByNegativeScale() {
 }
 
 Ptr<Node> turnedAtlasFrame() {
-    auto frame = SpriteFrame::create(turnedAtlas(24, 16, 5, 3), Rect(5, 3, 24, 16), true, Vec2(0, 0), Size(24, 16));
+    auto frame =
+        SpriteFrame::create(turnedAtlas(24, 16, 5, 3), Rect(5, 3, 24, 16), true, Vec2(0, 0), Size(24, 16));
     auto s = Sprite::createWithSpriteFrame(frame);
     s->setPosition(50, 50);
     s->setScale(1.5f);
@@ -224,7 +228,8 @@ TEST_F(CopyPathTest, CopiesLookLikeGeometry) {
 
 TEST_F(CopyPathTest, TurnedAtlasFrameCopiesPixelForPixel) {
     // Upright at three times its size: every frame pixel shows the picture pixel it covers.
-    auto frame = SpriteFrame::create(turnedAtlas(24, 16, 5, 3), Rect(5, 3, 24, 16), true, Vec2(0, 0), Size(24, 16));
+    auto frame =
+        SpriteFrame::create(turnedAtlas(24, 16, 5, 3), Rect(5, 3, 24, 16), true, Vec2(0, 0), Size(24, 16));
     auto s = Sprite::createWithSpriteFrame(frame);
     s->setPosition(50, 50);
     s->setScale(3);
@@ -236,7 +241,8 @@ TEST_F(CopyPathTest, TurnedAtlasFrameCopiesPixelForPixel) {
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const bool inside = x >= left && x < left + 72 && y >= top && y < top + 48;
-            const Color3B want = inside ? pictureColor((x - left) / 3, (y - top) / 3, 24, 16) : Color3B(60, 60, 60);
+            const Color3B want =
+                inside ? pictureColor((x - left) / 3, (y - top) / 3, 24, 16) : Color3B(60, 60, 60);
             wrong += !near(copy[std::size_t(y * kSide + x)], want, 0);
         }
     EXPECT_EQ(wrong, 0);

@@ -38,7 +38,7 @@ Ptr<Texture> quadrants() {
 }
 
 class RendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Director::shared().resetForTests();
         target = OffscreenTarget::create(100, 100);
@@ -73,10 +73,12 @@ protected:
 };
 
 ::testing::AssertionResult sameColor(const Color3B& a, const Color3B& b, int tolerance = 2) {
-    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance)
+    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+        std::abs(a.b - b.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ") is not ("
-                                         << int(b.r) << "," << int(b.g) << "," << int(b.b) << ")";
+    return ::testing::AssertionFailure()
+           << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ") is not (" << int(b.r) << ","
+           << int(b.g) << "," << int(b.b) << ")";
 }
 
 TEST_F(RendererTest, AnchorPointPlacesTheBox) {
@@ -296,7 +298,7 @@ TEST_F(RendererTest, ThaiMarksStackOnTheirConsonant) {
     TTF_Font* font = FontLibrary::shared().font("/usr/share/fonts/truetype/tlwg/Purisa.ttf", 40);
     ASSERT_TRUE(font);
     int stacked = FontLibrary::shared().lineWidth(font, "\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88");  // ก ิ ่
-    int base = FontLibrary::shared().lineWidth(font, "\xE0\xB8\x81");                            // ก
+    int base = FontLibrary::shared().lineWidth(font, "\xE0\xB8\x81");                             // ก
     EXPECT_GT(base, 0);
     EXPECT_LE(stacked, base + 2);
 }

@@ -7,9 +7,9 @@
 
 #include "app/Common.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
-#include "engine/nodes/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "state/MXGameConfig.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class CommonHelpers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zilvo-common-XXXXXX";
         directory = mkdtemp(pattern);
@@ -42,7 +42,7 @@ TEST_F(CommonHelpers, ResourceSetFollowsTextureSizeAndFrameHeight) {
     const Case cases[] = {
         {1920, 1080, 2048, "512", 0.5f},  // 2048 itself is small, whatever the frame
         {1920, 1080, 4096, "1024", 1.0f}, {800, 480, 4096, "512", 0.5f},
-        {1024, 512, 4096, "1024", 1.0f},  // exactly 512 high is large enough
+        {1024, 512, 4096, "1024", 1.0f},                                // exactly 512 high is large enough
         {1024, 511, 8192, "512", 0.5f},   {1024, 800, 0, "512", 0.5f},  // no reported size
     };
     for (const Case& c : cases) {
@@ -66,8 +66,10 @@ TEST_F(CommonHelpers, ChoosingASetInstallsItsLookUpOrderLogsAndScales) {
 }
 
 TEST_F(CommonHelpers, FontFollowsTheSavedLanguage) {
-    const std::pair<int, const char*> cases[] = {{0, "fonts/bradybun.ttf"}, {2, "fonts/bradybun.ttf"},
-                                                 {4, "fonts/FreeSans.ttf"}, {7, "fonts/bradybun.ttf"}};
+    const std::pair<int, const char*> cases[] = {{0, "fonts/bradybun.ttf"},
+                                                 {2, "fonts/bradybun.ttf"},
+                                                 {4, "fonts/FreeSans.ttf"},
+                                                 {7, "fonts/bradybun.ttf"}};
     for (const auto& c : cases) {
         MXGameConfig::setLanguage(c.first);
         EXPECT_STREQ(Common::getFontName(), c.second) << c.first;

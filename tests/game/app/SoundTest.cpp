@@ -18,7 +18,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 class SoundPlayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zilvo-sound-XXXXXX";
         directory = mkdtemp(pattern);
@@ -71,10 +71,11 @@ TEST_F(SoundPlayer, EffectsPlayOnceByTheirTable) {
         int sfx;
         const char* file;  // null: nothing is played
     };
-    const Case cases[] = {{0, "button.mp3"}, {1, "shoot.mp3"}, {2, "cyclone.mp3"}, {3, nullptr},
-                          {4, "slash.mp3"}, {5, "health.mp3"}, {6, nullptr},      {7, "minion.mp3"},
-                          {8, "monster.mp3"}, {9, "health.mp3"}, {12, nullptr},   {15, "tvl_elemental_split_wfx.mp3"},
-                          {16, nullptr},    {-1, nullptr}};
+    const Case cases[] = {{0, "button.mp3"}, {1, "shoot.mp3"},  {2, "cyclone.mp3"},
+                          {3, nullptr},      {4, "slash.mp3"},  {5, "health.mp3"},
+                          {6, nullptr},      {7, "minion.mp3"}, {8, "monster.mp3"},
+                          {9, "health.mp3"}, {12, nullptr},     {15, "tvl_elemental_split_wfx.mp3"},
+                          {16, nullptr},     {-1, nullptr}};
     for (const Case& c : cases) {
         audio->calls.clear();
         Sound::playSFX(c.sfx);

@@ -7,7 +7,7 @@
 namespace {
 
 class GameDataTables : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::FileUtils::shared().setResourceRoot(ZILVO_SOURCE_DIR "/tests/game/data/fixtures/tables");
         engine::FileUtils::shared().setSearchPaths({""});

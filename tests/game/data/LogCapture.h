@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 
 class LogCapture {
-public:
+  public:
     LogCapture() {
         engine::setLogToStderr(false);
         engine::setLogSink([this](const std::string& line) { lines.push_back(line); });

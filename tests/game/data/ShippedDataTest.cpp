@@ -58,10 +58,14 @@ std::string conversionsOf(const std::string& format) {
         }
         if (i >= format.size()) return kinds + '?';
         char c = format[i];
-        if (c == 'd' || c == 'i') kinds += 'd';
-        else if (c == 'f' || c == 'g' || c == 'e') kinds += 'f';
-        else if (c == 's') kinds += 's';
-        else kinds += '?';
+        if (c == 'd' || c == 'i')
+            kinds += 'd';
+        else if (c == 'f' || c == 'g' || c == 'e')
+            kinds += 'f';
+        else if (c == 's')
+            kinds += 's';
+        else
+            kinds += '?';
     }
     return kinds;
 }
@@ -83,27 +87,56 @@ struct TextKey {
 };
 const TextKey kTextKeys[] = {
     // main menu
-    {"touch_to_start", ""}, {"daily_cocoa", "d"},
+    {"touch_to_start", ""},
+    {"daily_cocoa", "d"},
     // battle, banner, hero bar, pause menu, tutorial
-    {"wave", "d"}, {"boss", ""}, {"game_end", ""}, {"hp_4", "dd"}, {"warning", ""}, {"touch_to_next", ""},
+    {"wave", "d"},
+    {"boss", ""},
+    {"game_end", ""},
+    {"hp_4", "dd"},
+    {"warning", ""},
+    {"touch_to_next", ""},
     // result
-    {"score", "d"}, {"best", "d"}, {"exp_plus", "d"}, {"exp", ""}, {"share2", "dd"},
+    {"score", "d"},
+    {"best", "d"},
+    {"exp_plus", "d"},
+    {"exp", ""},
+    {"share2", "dd"},
     // prepare scene, item offer
     {"use_cocoa", "ds"},
     // character pages
-    {"name", ""}, {"level", "d"}, {"hp_2", "d"}, {"exp2", ""}, {"exp3", ""}, {"max", ""}, {"skill_2", "s"},
-    {"cooldown", "df"}, {"cooldown2", "d"}, {"super_2", "s"}, {"super_desc", ""}, {"confirm", "sd"},
+    {"name", ""},
+    {"level", "d"},
+    {"hp_2", "d"},
+    {"exp2", ""},
+    {"exp3", ""},
+    {"max", ""},
+    {"skill_2", "s"},
+    {"cooldown", "df"},
+    {"cooldown2", "d"},
+    {"super_2", "s"},
+    {"super_desc", ""},
+    {"confirm", "sd"},
     {"no_cocoa", ""},
     // attribute badges
-    {"hp", ""}, {"hp_3", "d"}, {"level_max", "d"}, {"power", "d"},
+    {"hp", ""},
+    {"hp_3", "d"},
+    {"level_max", "d"},
+    {"power", "d"},
     // shop
-    {"redeem_input", ""}, {"redeem_fail", ""}, {"redeem_used", ""}, {"redeem_success", ""},
+    {"redeem_input", ""},
+    {"redeem_fail", ""},
+    {"redeem_used", ""},
+    {"redeem_success", ""},
     // leaderboard
-    {"input_name", ""}, {"rank", ""}, {"score2", ""}, {"share", "d"},
+    {"input_name", ""},
+    {"rank", ""},
+    {"score2", ""},
+    {"share", "d"},
 };
 
 class ShippedData : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         useShippedData();
         LogCapture quiet;
@@ -253,7 +286,8 @@ TEST_F(ShippedData, EveryLanguageHasEveryKeyWithTheConversionsItsCallerPasses) {
             std::string key = engine::format("tutorial_%d", page);
             const char* value = table->getValue(key.c_str());
             ASSERT_NE(value, nullptr) << key;
-            EXPECT_EQ(std::string(value), engine::format("tutorial_%d_%s.png", page, languageFiles(language).code));
+            EXPECT_EQ(std::string(value),
+                      engine::format("tutorial_%d_%s.png", page, languageFiles(language).code));
         }
     }
 }
@@ -282,7 +316,8 @@ std::vector<Uint32> codePoints(const std::string& text) {
             continue;
         }
         Uint32 point = length == 1 ? c : c & (0xFF >> (length + 1));
-        for (int k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         points.push_back(point);
         i += length;
     }
@@ -290,14 +325,14 @@ std::vector<Uint32> codePoints(const std::string& text) {
 }
 
 class Font {
-public:
+  public:
     explicit Font(const std::string& path) { font_ = TTF_OpenFont(path.c_str(), 24); }
     ~Font() {
         if (font_) TTF_CloseFont(font_);
     }
     TTF_Font* get() const { return font_; }
 
-private:
+  private:
     TTF_Font* font_ = nullptr;
 };
 
@@ -347,11 +382,12 @@ void useResourceSet(const char* set) {
 
 TEST_F(ShippedData, EveryFileTheCodeOpensResolvesInBothResourceSets) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
-    std::vector<std::string> files = {"XML/path.xml",      "XML/character.xml",    "XML/skills.xml",
-                                      "XML/enemy_normal.xml", "XML/enemy_boss.xml", "XML/stages.xml",
-                                      "XML/items.xml",     "XML/mx_static_data_en.plist", "animation.plist",
-                                      "ingame.plist",      "ingame.png"};
-    for (const char* atlas : {"skill", "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"}) {
+    std::vector<std::string> files = {
+        "XML/path.xml",       "XML/character.xml", "XML/skills.xml", "XML/enemy_normal.xml",
+        "XML/enemy_boss.xml", "XML/stages.xml",    "XML/items.xml",  "XML/mx_static_data_en.plist",
+        "animation.plist",    "ingame.plist",      "ingame.png"};
+    for (const char* atlas :
+         {"skill", "enemy", "enemy2", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"}) {
         files.push_back(std::string(atlas) + ".plist");
         files.push_back(std::string(atlas) + ".png");
     }
@@ -377,8 +413,10 @@ TEST_F(ShippedData, EveryAnimationAndFrameTheRecordsNameExistsInBothResourceSets
         GameData::loadResourses();
         engine::SpriteFrameCache::shared().addSpriteFramesWithFile("ingame.plist");
         std::vector<std::string> animations;
-        for (const auto& e : data->enemies()) animations.push_back(engine::format("enemy_%02d", std::atoi(e.second->img.c_str())));
-        for (const auto& b : data->bosses()) animations.push_back(engine::format("enemy_%02d", std::atoi(b.second->img.c_str())));
+        for (const auto& e : data->enemies())
+            animations.push_back(engine::format("enemy_%02d", std::atoi(e.second->img.c_str())));
+        for (const auto& b : data->bosses())
+            animations.push_back(engine::format("enemy_%02d", std::atoi(b.second->img.c_str())));
         for (const auto& s : data->skills()) animations.push_back("skill_hit_" + s.first);
         for (const std::string& name : animations) {
             engine::Ptr<engine::Animation> animation = engine::AnimationCache::shared().getAnimation(name);
@@ -391,7 +429,8 @@ TEST_F(ShippedData, EveryAnimationAndFrameTheRecordsNameExistsInBothResourceSets
             frames.push_back("atk_skill_" + s.first + ".png");
             frames.push_back("atk_skill_" + s.first + "_small.png");
         }
-        for (const auto& c : data->characters()) frames.push_back(engine::format("super_button%02i.png", c.second->superType));
+        for (const auto& c : data->characters())
+            frames.push_back(engine::format("super_button%02i.png", c.second->superType));
         for (const std::string& name : frames)
             EXPECT_TRUE(engine::SpriteFrameCache::shared().findSpriteFrame(name)) << name;
     }

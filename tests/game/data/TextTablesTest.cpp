@@ -73,7 +73,7 @@ TEST(Languages, EachNumberNamesItsFilesAndUnknownNumbersFallBackToEnglishFiles) 
 }
 
 class StaticDataGetters : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         useTextFixtures();
         MXStaticData::purge();

@@ -27,8 +27,8 @@ TEST(AdView, ShowAdsMakesAlignsAttachesAndLoadsTheBanner) {
     std::vector<std::string> methods;
     for (const auto& c : rec->calls())
         if (c.classPath == "com/nubrix/ads/BannerView") methods.push_back(c.method);
-    EXPECT_EQ((std::vector<std::string>{"nativeInit", "nativeSetAlignment", "nativeLoadAd", "nativeSetVisible",
-                                        "nativeDelete"}),
+    EXPECT_EQ((std::vector<std::string>{"nativeInit", "nativeSetAlignment", "nativeLoadAd",
+                                        "nativeSetVisible", "nativeDelete"}),
               methods);
     auto init = rec->callsTo("com/nubrix/ads/BannerView", "nativeInit");
     ASSERT_EQ(1u, init.size());

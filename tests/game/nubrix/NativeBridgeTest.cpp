@@ -25,7 +25,7 @@ namespace {
 const char* const kActivity = "com/nubrix/base/Activity";
 
 class BridgeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         rec = std::make_shared<host::RecordingHost>();
         host::install(rec);
@@ -44,9 +44,12 @@ protected:
 std::vector<std::string> texts(const host::Args& args) {
     std::vector<std::string> out;
     for (const auto& a : args) {
-        if (auto s = std::get_if<std::string>(&a)) out.push_back(*s);
-        else if (auto i = std::get_if<int>(&a)) out.push_back(std::to_string(*i));
-        else out.push_back(std::get<bool>(a) ? "true" : "false");
+        if (auto s = std::get_if<std::string>(&a))
+            out.push_back(*s);
+        else if (auto i = std::get_if<int>(&a))
+            out.push_back(std::to_string(*i));
+        else
+            out.push_back(std::get<bool>(a) ? "true" : "false");
     }
     return out;
 }
@@ -59,12 +62,15 @@ TEST_F(BridgeTest, LogEventReachesTheFormForItsArguments) {
         std::string signature;
         std::vector<std::string> args;
     } cases[] = {
-        {[] { Nubrix::logEvent("click_buy", "0.99"); }, "(Ljava/lang/String;Ljava/lang/String;)V",
+        {[] { Nubrix::logEvent("click_buy", "0.99"); },
+         "(Ljava/lang/String;Ljava/lang/String;)V",
          {"click_buy", "0.99"}},
         {[] { Nubrix::logEvent("open_game"); }, "(Ljava/lang/String;)V", {"open_game"}},
-        {[] { Nubrix::logEvent("open_game", static_cast<const char*>(nullptr)); }, "(Ljava/lang/String;)V",
+        {[] { Nubrix::logEvent("open_game", static_cast<const char*>(nullptr)); },
+         "(Ljava/lang/String;)V",
          {"open_game"}},
-        {[] { Nubrix::logEvent("end_wave_earth", 7); }, "(Ljava/lang/String;Ljava/lang/String;)V",
+        {[] { Nubrix::logEvent("end_wave_earth", 7); },
+         "(Ljava/lang/String;Ljava/lang/String;)V",
          {"end_wave_earth", "7"}},
     };
     for (const Case& c : cases) {

@@ -49,11 +49,7 @@ TEST(PokktListener, CoinTextsWithTransactionIds) {
         const char* text;
         std::vector<std::string> posts;
     } cases[] = {
-        {"25,abc", {"pokkt_coin=25"}},
-        {"-1,abc", {}},
-        {"25", {}},
-        {"", {}},
-        {",,7,,tr", {"pokkt_coin=7"}},
+        {"25,abc", {"pokkt_coin=25"}}, {"-1,abc", {}}, {"25", {}}, {"", {}}, {",,7,,tr", {"pokkt_coin=7"}},
         {"12x,tr", {"pokkt_coin=12"}},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,7 @@ namespace {
 
 // Records every step the inner action receives.
 class RecordingMove : public engine::MoveBy {
-public:
+  public:
     static engine::Ptr<RecordingMove> create(float d, std::vector<float>* steps) {
         engine::Ptr<RecordingMove> m(new RecordingMove());
         m->init(d, engine::Vec2(100, 0));
@@ -37,7 +37,8 @@ public:
 TEST(StepAction, JumpsOnceEachQuarterOnASixtyHertzClock) {
     std::vector<float> steps;
     engine::Ptr<engine::Node> node = engine::Node::create();
-    engine::Ptr<Nubrix::StepAction> action = Nubrix::StepAction::create(RecordingMove::create(1.0f, &steps), 4);
+    engine::Ptr<Nubrix::StepAction> action =
+        Nubrix::StepAction::create(RecordingMove::create(1.0f, &steps), 4);
     ASSERT_TRUE(action);
     EXPECT_FLOAT_EQ(0.0f, action->getDuration());
     action->startWithTarget(node.get());

@@ -28,10 +28,7 @@ TEST(UtilsUrlEncode, KeepsUnreservedAndEncodesTheRestLowerCase) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"a b/c~", "a%20b%2fc~"},
-        {"", ""},
-        {"\xe9", "%e9"},
-        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b/c~", "a%20b%2fc~"}, {"", ""}, {"\xe9", "%e9"}, {"AZaz09-._~", "AZaz09-._~"},
         {"+&=?", "%2b%26%3d%3f"},
     };
     for (const Case& c : cases) {
@@ -69,7 +66,9 @@ TEST(UtilsRandom, WeightedPickFollowsTheRunningTotal) {
 
 TEST(UtilsRandom, PercentagePickMissesAboveTheSum) {
     int thirds[3] = {30, 30, 30};
-    auto percent = [](long r) { return static_cast<int>(static_cast<float>(r) * (1.0f / 2147483648.0f) * 100.0f); };
+    auto percent = [](long r) {
+        return static_cast<int>(static_cast<float>(r) * (1.0f / 2147483648.0f) * 100.0f);
+    };
     struct Case {
         int lo, hi, expected;
     } cases[] = {{0, 29, 0}, {30, 59, 1}, {60, 89, 2}, {90, 99, -1}};
@@ -104,10 +103,8 @@ TEST(UtilsDurations, HoursAndDaysForms) {
         const char *h, *m, *s;
         std::string out;
     } hours[] = {
-        {3725, "%dh", "%dm", "%ds", "1h2m5s"},
-        {3725, nullptr, "%dm", "%ds", "62m5s"},
-        {3600, "%dh", "%dm", "%ds", "1h"},
-        {59, "%dh", "%dm", nullptr, ""},
+        {3725, "%dh", "%dm", "%ds", "1h2m5s"}, {3725, nullptr, "%dm", "%ds", "62m5s"},
+        {3600, "%dh", "%dm", "%ds", "1h"},     {59, "%dh", "%dm", nullptr, ""},
         {0, "%dh", "%dm", "%ds", ""},
     };
     for (const Case& c : hours) {

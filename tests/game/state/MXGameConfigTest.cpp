@@ -12,19 +12,19 @@ namespace {
 
 // Counts posts of one notification while it lives.
 class PostCounter {
-public:
+  public:
     explicit PostCounter(const std::string& name) : name_(name) {
         engine::NotificationCenter::shared().addObserver(this, name_, [this](engine::Ref*) { ++count; });
     }
     ~PostCounter() { engine::NotificationCenter::shared().removeAllObservers(this); }
     int count = 0;
 
-private:
+  private:
     std::string name_;
 };
 
 class GameConfig : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         clock = std::make_shared<engine::ManualClock>(1700000000);
         engine::Clock::install(clock);
@@ -76,7 +76,8 @@ TEST_F(GameConfig, StaminaClockIsCappedAt1500AndAlwaysNotifies) {
         long delta;
         int stored;
     };
-    const Case cases[] = {{1499, 1, 1500}, {1500, 1, 1500}, {1500, -300, 1200}, {3000, 0, 1500}, {100, -400, -300}};
+    const Case cases[] = {
+        {1499, 1, 1500}, {1500, 1, 1500}, {1500, -300, 1200}, {3000, 0, 1500}, {100, -400, -300}};
     int expectedPosts = 0;
     for (const Case& c : cases) {
         engine::SettingsStore::shared().setInt("MXStaminaKey", c.start);

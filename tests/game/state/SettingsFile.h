@@ -11,7 +11,7 @@
 #include "engine/services/SettingsStore.h"
 
 class SettingsFile {
-public:
+  public:
     SettingsFile() {
         char pattern[] = "/tmp/zilvo-settings-XXXXXX";
         directory_ = mkdtemp(pattern);
@@ -31,7 +31,7 @@ public:
         return bytes.str();
     }
 
-private:
+  private:
     std::string directory_;
     std::string path_;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 class Recorder : public OpenSdkEventHandler {
-public:
+  public:
     explicit Recorder(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
     void onTransactionComplete(std::string priceCode, std::string customString) override {
         log_->push_back(name_ + ":complete(" + priceCode + "," + customString + ")");
@@ -21,7 +21,7 @@ public:
     void onTransactionPending() override { log_->push_back(name_ + ":pending"); }
     void onBillingSupported() override { log_->push_back(name_ + ":supported"); }
 
-private:
+  private:
     std::vector<std::string>* log_;
     std::string name_;
 };

@@ -21,9 +21,10 @@
 
 namespace {
 
-// A fresh data directory with the store package, the catalogue and the game's handler, as start-up wires them.
+// A fresh data directory with the store package, the catalogue and the game's handler, as start-up wires
+// them.
 class StoreFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::string(ZILVO_BINARY_DIR) + "/store_test_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -31,10 +32,11 @@ protected:
         engine::SettingsStore::shared().open(dir + "/settings.xml");
         engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
         engine::setLogToStderr(false);
-        engine::NotificationCenter::shared().addObserver(this, "onCurrencyBalanceChanged", [this](engine::Ref* o) {
-            auto* v = dynamic_cast<engine::ValueObject*>(o);
-            balances.push_back(v ? v->value.asInt() : -1);
-        });
+        engine::NotificationCenter::shared().addObserver(this, "onCurrencyBalanceChanged",
+                                                         [this](engine::Ref* o) {
+                                                             auto* v = dynamic_cast<engine::ValueObject*>(o);
+                                                             balances.push_back(v ? v->value.asInt() : -1);
+                                                         });
     }
     void TearDown() override {
         engine::NotificationCenter::shared().removeAllObservers(this);
@@ -147,7 +149,7 @@ TEST_F(StoreFixture, CancelledOrFailedPurchasesChangeNothing) {
         EXPECT_EQ(50, MXGameConfig::getCocoaCount()) << outcome;
         EXPECT_TRUE(balances.empty()) << outcome;
         EXPECT_TRUE(logged(std::string(outcome) == std::string("cancel") ? "xxxx MarketPurchaseCancelled"
-                                                                          : "xxxx UnexpectedErrorInStore"));
+                                                                         : "xxxx UnexpectedErrorInStore"));
         storekit::StoreEventDispatcher::shared().removeEventHandler(handler.get());
         storekit::Store::shared().reset();
     }
