@@ -95,8 +95,8 @@ bool ActionStepper::leafFinished(std::uint8_t kind, Action* top, Sequence* seque
     return done;
 }
 
-bool ActionStepper::stepAndFindLeaf(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
-                                    std::uint8_t& leafKind, float dt) {
+bool ActionStepper::stepAndFindLeaf(std::uint8_t kind, Action* top, Sequence* sequence,
+                                    FiniteTimeAction*& leaf, std::uint8_t& leafKind, float dt) {
     const bool done = stepSealed(kind, top, dt);
     leaf = sequence->started_ ? sequence->running_ : nullptr;
     leafKind = sequence->runningKind_;
