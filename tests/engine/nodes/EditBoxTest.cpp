@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "NodesTestSupport.h"
+#include "engine/core/Utf8.h"
 #include "engine/nodes/EditBox.h"
-#include "engine/nodes/Utf8.h"
 
 using namespace engine;
 
