@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/Utils.h"
+#include "state/MXShootAction.h"
 
 namespace {
 // Built once: a post with a literal would build (and allocate) the name's string at every kill.
@@ -104,6 +105,12 @@ void MXEnemyLayer::pause() {
 
 void MXEnemyLayer::resume() {
     for (const engine::Ptr<MXEnemy>& enemy : enemies) enemy->resume();
+}
+
+void MXEnemyLayer::shootBy(MXShootAction* shot) {
+    if (!shot) return;
+    shootByArea(shot->getType(), shot->getPower(), shot->getPosition(), shot->getRadius(),
+                shot->getBoundingBox());
 }
 
 void MXEnemyLayer::shootByArea(int type, int power, const engine::Vec2& centre, float radius,

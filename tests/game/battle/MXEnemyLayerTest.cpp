@@ -6,6 +6,8 @@
 #include "battle/MXBoss.h"
 #include "battle/MXEnemyLayer.h"
 #include "battle/MXPath.h"
+#include "state/MXShootAction.h"
+#include "state/MXSkill.h"
 
 using battletest::BattleFixture;
 using battletest::kFrame;
@@ -278,6 +280,36 @@ TEST_F(Waves, AnObserverThatFiresAgainCountsNoEnemyTwice) {
     layer->ShootAllBy(1);
     EXPECT_EQ(posts, 4) << "each chain reaction kills the next one, once";
     EXPECT_EQ(layer->getEnemiesCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The hero's real shots: the rectangle of skill "02" and the circle of skill "01", at level 1.
+TEST_F(Waves, ShotsHitWhatTheirScaledAreaCovers) {
+    struct Case {
+        const char* skill;
+        float dx;  // from the shot's centre to the enemy's, along x, in units of the shot's half width
+        bool hit;
+    };
+    for (const Case& c :
+         {Case{"02", 0.5f, true}, Case{"02", 3.0f, false}, Case{"01", 0.9f, true}, Case{"01", 3.0f, false}}) {
+        engine::Ptr<MXSkill> skill =
+            MXSkill::create(GameData::sharedGameData()->getSkillDataWithKey(c.skill));
+        ASSERT_TRUE(skill);
+        engine::Ptr<MXShootAction> shot = MXShootAction::create(skill.get(), 1);
+        ASSERT_TRUE(shot);
+        shot->setPosition(400, 300);
+        float half = shot->getBoundingBox().size.width / 2;
+        EXPECT_NEAR(half, skill->getEffectiveArea(1).width / 2, 1e-3) << "the picture is scaled to the area";
+        MXEnemy* enemy = place(record(5), path(0, 60), 400 + c.dx * half, 300);
+        ASSERT_NE(enemy, nullptr);
+        layer->shootBy(shot.get());
+        EXPECT_EQ(enemy->getHp(), c.hit ? 5 - shot->getPower() : 5) << c.skill << " at " << c.dx;
+        layer->removeEnemey(enemy);
+    }
+    layer->shootBy(nullptr);
 }
 
 }  // namespace
