@@ -18,6 +18,9 @@
 #ifdef ZILVO_WITH_GAME
 #include "state/MXGameConfig.h"
 #endif
+#ifdef ZILVO_WITH_BATTLE
+#include "desktop/app/DemoBattlePlayer.h"
+#endif
 
 namespace desktop {
 
@@ -62,6 +65,10 @@ int runDemo(DesktopGame& game) {
     const double settle = 1.0;
     std::string shotPath;
     double settledAt = -1;
+    std::vector<std::string> shots;
+#ifdef ZILVO_WITH_BATTLE
+    DemoBattlePlayer battle;
+#endif
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
         std::string screen = runningScreen();
@@ -73,13 +80,26 @@ int runDemo(DesktopGame& game) {
                 std::snprintf(name, sizeof name, "%02zu-", screens.size());
                 shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
                 game.screenshot(shotPath);
+                shots.push_back(shotPath.substr(options.screenshots.size() + 1));
                 settledAt = game.gameTime() + settle;
             }
         } else if (settledAt >= 0 && game.gameTime() >= settledAt) {
             game.screenshot(shotPath);
             settledAt = -1;
         }
-        if (game.gameTime() >= nextTap) {
+        bool played = false;
+#ifdef ZILVO_WITH_BATTLE
+        // A battle is played as a person would; its moments worth a picture are shot as they come.
+        played = battle.step(game.gameTime());
+        for (const std::string& moment : battle.takeShotRequests()) {
+            if (options.screenshots.empty()) break;
+            char name[48];
+            std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
+            if (game.screenshot(options.screenshots + "/" + name)) shots.push_back(name);
+        }
+#endif
+        if (played) nextTap = game.gameTime() + tapEvery;
+        if (!played && game.gameTime() >= nextTap) {
             nextTap += tapEvery;
             std::vector<engine::Node*> items = pressableItems();
             engine::Vec2 point;
@@ -101,8 +121,15 @@ int runDemo(DesktopGame& game) {
 #endif
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
-    // Waves are counted by the battle; until it reports them the demo has reached none.
-    summary += "], \"waves\": 0, \"best_score\": " + std::to_string(best) + "}";
+    int waves = 0, score = 0;
+#ifdef ZILVO_WITH_BATTLE
+    waves = battle.wavesReached();
+    score = battle.bestScore();
+#endif
+    summary += "], \"waves\": " + std::to_string(waves) + ", \"score\": " + std::to_string(score) +
+               ", \"best_score\": " + std::to_string(best) + ", \"screenshots\": [";
+    for (std::size_t i = 0; i < shots.size(); ++i) summary += (i ? ", " : "") + jsonString(shots[i]);
+    summary += "]}";
     std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
     return 0;

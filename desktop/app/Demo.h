@@ -1,7 +1,9 @@
 // The demo: the game plays itself for --seconds of game time (60 by default), as a player who taps what
 // is there to tap: the enabled buttons of the running screen, picked at random (lrand48, so --seed makes
-// the run repeatable). It saves a screenshot of each new screen into --screenshots and ends by printing
-// one JSON line: {"screens": [...], "waves": N, "best_score": N}.
+// the run repeatable); a battle is played as a fair human would (DemoBattlePlayer.h). It saves a screenshot
+// of each new screen and of each battle moment worth one (each new wave among them) into --screenshots and
+// ends by printing one JSON line: {"screens": [...], "waves": N, "score": N, "best_score": N,
+// "screenshots": [file names]}.
 #pragma once
 
 namespace desktop {

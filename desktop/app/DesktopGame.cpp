@@ -32,6 +32,11 @@
 #ifdef ZILVO_WITH_GAME
 #include "app/Common.h"
 #include "desktop/languages/LanguageScreen.h"
+#include "state/MXGameConfig.h"
+#endif
+#ifdef ZILVO_WITH_BATTLE
+#include "battle/BattleLauncher.h"
+#include "battle/MXBattleExits.h"
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
 #include "engine/services/NotificationCenter.h"
@@ -175,6 +180,8 @@ bool DesktopGame::start(const Options& options) {
     const float maxTexture = float(renderer_->maxTextureSize());
 #ifdef ZILVO_WITH_GAME
     Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
+    // Every screen's words come from the saved language's table, loaded once the resources are found.
+    MXGameConfig::loadTextTable();
 #else
     const bool small = maxTexture <= 2048 || h < 512;
     engine::FileUtils::shared().setSearchPaths({small ? "512" : "1024", ""});
@@ -185,6 +192,11 @@ bool DesktopGame::start(const Options& options) {
     registerScreen("sample", [] { return SampleLayer::scene(); });
 #ifdef ZILVO_WITH_GAME
     registerScreen("languages", [] { return LanguageScreen::scene(); });
+#endif
+#ifdef ZILVO_WITH_BATTLE
+    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent).
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });

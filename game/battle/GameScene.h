@@ -43,7 +43,6 @@ class GameScene : public engine::Layer {
   public:
     // The shortest generation interval a stage may give; smaller, zero or negative rates are raised to it.
     static constexpr float kMinGenerateRate = 0.1f;
-    static constexpr int kStickerCount = 18;
 
     // The process-wide generation timer (seconds), shared by every battle and never reset.
     static float testF;

@@ -12,18 +12,12 @@ TEST(BattleText, FillsOnlyFormatsWhoseConversionsAreTheNumbersGiven) {
         const char* text;
     };
     const Case cases[] = {
-        {"Wave %d", {3}, true, "Wave 3"},
-        {"%d/%d", {4, 10}, true, "4/10"},
-        {"Lv.%i", {7}, true, "Lv.7"},
-        {"%02d left", {5}, true, "05 left"},
-        {"100%% done", {}, true, "100% done"},
-        {"Boss!", {}, true, "Boss!"},
-        {"Wave %s", {3}, false, ""},
-        {"%d/%d", {4}, false, ""},
-        {"Wave %d", {3, 4}, false, ""},
-        {"%n", {1}, false, ""},
-        {"%999999d", {1}, false, ""},
-        {"cut %", {1}, false, ""},
+        {"Wave %d", {3}, true, "Wave 3"},      {"%d/%d", {4, 10}, true, "4/10"},
+        {"Lv.%i", {7}, true, "Lv.7"},          {"%02d left", {5}, true, "05 left"},
+        {"100%% done", {}, true, "100% done"}, {"Boss!", {}, true, "Boss!"},
+        {"Wave %s", {3}, false, ""},           {"%d/%d", {4}, false, ""},
+        {"Wave %d", {3, 4}, false, ""},        {"%n", {1}, false, ""},
+        {"%999999d", {1}, false, ""},          {"cut %", {1}, false, ""},
     };
     for (const Case& c : cases) {
         std::string out;
