@@ -8,9 +8,10 @@
 #include "battle/MXBoss.h"
 #include "battle/MXEnemyLayer.h"
 #include "battle/MXPanelLayer.h"
-#include "battle/MXPauseMenuLayer.h"
 #include "battle/MXPath.h"
+#include "battle/MXPauseMenuLayer.h"
 #include "desktop/app/SceneQuery.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "state/MXCharacter.h"
@@ -19,11 +20,11 @@ namespace desktop {
 
 namespace {
 
-constexpr double kTapGap = 0.25;        // at most four taps a second
-constexpr double kTapJitter = 0.1;      // a person's rhythm is not a metronome
-constexpr float kAimError = 8;          // points off the enemy's centre, either way
+constexpr double kTapGap = 0.25;    // at most four taps a second
+constexpr double kTapJitter = 0.1;  // a person's rhythm is not a metronome
+constexpr float kAimError = 8;      // points off the enemy's centre, either way
 constexpr double kTutorialPageGap = 1.2;
-constexpr float kLowHealth = 0.3f;      // share of the hit points at which the health item is used
+constexpr float kLowHealth = 0.3f;  // share of the hit points at which the health item is used
 
 GameScene* runningBattle() {
     engine::Scene* scene = currentScene();
@@ -35,12 +36,20 @@ double uniform() {
     return double(lrand48()) / 2147483648.0;
 }
 
-// The first shown, enabled menu item with the tag under root, front-most first.
+// Whether a tap on the item would press it: the item and its menu take touches, and it can be seen.
+bool pressable(const engine::MenuItem* item) {
+    if (!item->isEnabled() || item->getDisplayedOpacity() == 0) return false;
+    for (const engine::Node* up = item->getParent(); up; up = up->getParent())
+        if (auto* menu = dynamic_cast<const engine::Menu*>(up)) return menu->isEnabled();
+    return false;
+}
+
+// The first pressable menu item with the tag under root, front-most first.
 engine::MenuItem* findItem(engine::Node* root, int tag) {
     engine::MenuItem* found = nullptr;
     forEachFrontToBack(root, [&](engine::Node* node) {
         auto* item = dynamic_cast<engine::MenuItem*>(node);
-        if (item && item->isEnabled() && item->getTag() == tag) {
+        if (item && item->getTag() == tag && pressable(item)) {
             found = item;
             return true;
         }
@@ -109,9 +118,10 @@ bool DemoBattlePlayer::step(double now) {
         // The buttons come once the experience bar has finished; the player looks, then goes on.
         engine::MenuItem* next = findItem(battle, 1);
         if (next && !resultPressed_) {
-            request(now + 0.3, "result");
             if (nextOfferedAt_ < 0) nextOfferedAt_ = now;
-            if (now - nextOfferedAt_ > 1.5) {
+            // After the sticker popup (40/24 s) and the buttons' fade-in.
+            if (now - resultAt_ > 2.0) request(now + 0.2, "result");
+            if (now - nextOfferedAt_ > 2.5 && now - resultAt_ > 3.0) {
                 resultPressed_ = true;
                 const engine::Vec2 p = worldCentre(next);
                 tap(p.x, p.y);
@@ -171,11 +181,12 @@ bool DemoBattlePlayer::step(double now) {
         if (MXPath* path = enemy->getPath()) {
             char name[16];
             std::snprintf(name, sizeof name, "path-%d", path->getType());
-            if (enemy->getPositionX() < size.width * 0.8f) request(now + 0.05, name);
+            if (enemy->getPositionX() < size.width - 60) request(now + 0.05, name);
         }
         if (!target || enemy->getPositionX() < target->getPositionX()) target = enemy;
     }
-    if (boss && boss->isAppeared() && children >= 2 && panel->getBossHpBar()->isVisible()) request(now, "boss");
+    if (boss && boss->isAppeared() && children >= 1 && panel->getBossHpBar()->isVisible())
+        request(now, "boss");
 
     // The first battle's second wave: a short look at the pause menu.
     if (!pausedOnce_ && battles_ == 1 && battle->getWave() == 2 && shown > 0) {
@@ -194,7 +205,8 @@ bool DemoBattlePlayer::step(double now) {
         }
     }
     engine::MenuItemSprite* super = panel->getSuperButton();
-    if (super->isEnabled() && super->numberOfRunningActions() == 0 && (shown >= 3 || (boss && boss->isAppeared()))) {
+    if (super->isEnabled() && super->numberOfRunningActions() == 0 &&
+        (shown >= 3 || (boss && boss->isAppeared()))) {
         request(now + 0.5, "super");
         const engine::Vec2 p = worldCentre(super);
         tap(p.x, p.y);

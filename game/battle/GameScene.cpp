@@ -118,10 +118,9 @@ void GameScene::onEnter() {
     for (const engine::Ptr<ItemData>& item : items) {
         char frame[64];
         std::snprintf(frame, sizeof frame, "item_%s_icon.png", item->id.c_str());
-        engine::Ptr<engine::MenuItemSprite> icon = engine::MenuItemSprite::create(
-            engine::Sprite::createWithSpriteFrameName(frame), nullptr, [this](engine::Ref* sender) {
-                onItemClick(sender);
-            });
+        engine::Ptr<engine::MenuItemSprite> icon =
+            engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frame), nullptr,
+                                           [this](engine::Ref* sender) { onItemClick(sender); });
         icon->setTag(item->type);
         icons.push_back(icon);
     }
@@ -188,7 +187,8 @@ void GameScene::onReady() {
                     double(stageData->generateRate), double(kMinGenerateRate));
     }
     if (enemiesToGenerate < 0) {
-        engine::log("GameScene: stage %s has %d enemies; taken as 0", stageData->id.c_str(), enemiesToGenerate);
+        engine::log("GameScene: stage %s has %d enemies; taken as 0", stageData->id.c_str(),
+                    enemiesToGenerate);
         enemiesToGenerate = 0;
     }
     updatePanel();

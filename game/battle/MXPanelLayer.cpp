@@ -21,7 +21,8 @@ constexpr const char* kSuperArmature = "atk_super04";
 
 engine::Ptr<engine::MenuItemSprite> frameButton(const std::string& frame, engine::MenuItem::Callback action) {
     return engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(frame),
-                                          engine::Sprite::createWithSpriteFrameName(frame), std::move(action));
+                                          engine::Sprite::createWithSpriteFrameName(frame),
+                                          std::move(action));
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ bool MXPanelLayer::init() {
     heroBar->setAnchorPoint(engine::Vec2(0, 1));
     heroBar->setMax(0);
     heroBar->setCurrent(0);
-    heroBar->setPosition(counter->getPositionX() + counter->getContentSize().width, title->getPositionY() - 2);
+    heroBar->setPosition(counter->getPositionX() + counter->getContentSize().width,
+                         title->getPositionY() - 2);
     addChild(heroBar, 2);
 
     bossBar = MXBossHpBar::create();
@@ -86,7 +88,8 @@ bool MXPanelLayer::init() {
     bossBar->setPosition(w / 2, Common::designTopPadding);
     addChild(bossBar, 2);
 
-    engine::ArmatureDataManager::shared().addArmatureFileInfo("ingame.png", "ingame.plist", "atk_super04.json");
+    engine::ArmatureDataManager::shared().addArmatureFileInfo("ingame.png", "ingame.plist",
+                                                              "atk_super04.json");
     return true;
 }
 
@@ -117,7 +120,8 @@ void MXPanelLayer::setupCharacter(MXCharacter* hero) {
                     armatureCallback(armature, type, id);
                 });
         } else {
-            engine::log("panel: armature %s is not registered; the super skill plays without it", kSuperArmature);
+            engine::log("panel: armature %s is not registered; the super skill plays without it",
+                        kSuperArmature);
         }
     }
 }
@@ -190,7 +194,8 @@ void MXPanelLayer::onSuperSkill(engine::Ref* item) {
     engine::Ptr<engine::Ref> keep(sender);
     engine::NotificationCenter::shared().postNotification(kPanelDidClickButtonNotification, sender);
     // Without an animation nothing would ever end the release: it completes at once.
-    if (!animated) engine::NotificationCenter::shared().postNotification(kPanelSuperSkillCompleteNotification);
+    if (!animated)
+        engine::NotificationCenter::shared().postNotification(kPanelSuperSkillCompleteNotification);
 }
 
 void MXPanelLayer::armatureCallback(engine::Armature* armature, engine::MovementEventType type,

@@ -41,9 +41,10 @@ class BattleRun : public ::testing::Test {
             const std::string& extra = "", std::string* err = nullptr) {
         const std::string path = dir + "/" + name + ".txt";
         std::ofstream(path) << script;
-        const std::string command = std::string(ZILVO_BINARY_DIR) +
-                                    "/zilvo --headless --start battle --seed 3 --clock 1700000000 --data-dir " +
-                                    dir + "/" + data + " --script " + path + " " + extra + " 2>" + path + ".err";
+        const std::string command =
+            std::string(ZILVO_BINARY_DIR) +
+            "/zilvo --headless --start battle --seed 3 --clock 1700000000 --data-dir " + dir + "/" + data +
+            " --script " + path + " " + extra + " 2>" + path + ".err";
         const int status = std::system(command.c_str());
         if (err) *err = readFile(path + ".err");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -60,7 +61,8 @@ class BattleRun : public ::testing::Test {
 std::string tapTheLane(double seconds) {
     std::string lines;
     const int heights[] = {110, 170, 230};
-    for (int i = 0; i * 0.5 < seconds; ++i) lines += "tap 560 " + std::to_string(heights[i % 3]) + "\nwait 0.5\n";
+    for (int i = 0; i * 0.5 < seconds; ++i)
+        lines += "tap 560 " + std::to_string(heights[i % 3]) + "\nwait 0.5\n";
     return lines;
 }
 
@@ -104,8 +106,8 @@ class Pictures {
     Pictures() {
         engine::FileUtils::shared().setResourceRoot(kResources);
         engine::FileUtils::shared().setSearchPaths({"1024", ""});
-        for (const char* atlas : {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "enemy", "enemy2",
-                                  "skill", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"})
+        for (const char* atlas : {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "enemy",
+                                  "enemy2", "skill", "enemy_def1", "enemy_def2", "enemy_def3", "enemy_def4"})
             engine::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(atlas) + ".plist");
     }
     bool resolves(const std::string& name) const {
@@ -126,8 +128,8 @@ const std::set<std::string>& boxClasses() {
     return classes;
 }
 
-void check(const rapidjson::Value& node, const Pictures& pictures, double scale, const rapidjson::Value* parent,
-           double parentWorldWidth, double screenWidth, Finding* out) {
+void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
+           const rapidjson::Value* parent, double parentWorldWidth, double screenWidth, Finding* out) {
     if (!node.IsObject()) return;
     if (!node["visible"].GetBool()) return;
     scale *= node["scale_x"].GetDouble();
@@ -151,18 +153,20 @@ void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
 
 TEST_F(BattleRun, EveryPictureResolvesAndEveryLabelFitsInEveryLanguage) {
     const Pictures pictures;
-    const char* const moments[] = {"tutorial1", "tutorial2", "banner", "running", "paused", "fallen", "result"};
+    const char* const moments[] = {"tutorial1", "tutorial2", "banner", "running",
+                                   "paused",    "fallen",    "result"};
     for (int language = 0; language < 5; ++language) {
         const std::string data = "data-" + std::to_string(language);
-        ASSERT_EQ(run("language" + std::to_string(language),
-                      "setting int MXGameLanguageKey " + std::to_string(language) + "\nwait 0.1\nquit\n", data),
-                  0);
+        ASSERT_EQ(
+            run("language" + std::to_string(language),
+                "setting int MXGameLanguageKey " + std::to_string(language) + "\nwait 0.1\nquit\n", data),
+            0);
         const std::string at = dir + "/" + std::to_string(language) + "-";
-        const std::string script = "wait 0.5\ndump " + at + "tutorial1.json\ntap 512 400\nwait 0.5\ndump " + at +
-                                   "tutorial2.json\ntap 512 400\nwait 0.5\ndump " + at +
-                                   "banner.json\nwait 3\ndump " + at + "running.json\nkey back\nwait 0.5\ndump " +
-                                   at + "paused.json\nkey back\nwait 240\ndump " + at +
-                                   "fallen.json\nwait 12\ndump " + at + "result.json\n";
+        const std::string script =
+            "wait 0.5\ndump " + at + "tutorial1.json\ntap 512 400\nwait 0.5\ndump " + at +
+            "tutorial2.json\ntap 512 400\nwait 0.5\ndump " + at + "banner.json\nwait 3\ndump " + at +
+            "running.json\nkey back\nwait 0.5\ndump " + at + "paused.json\nkey back\nwait 240\ndump " + at +
+            "fallen.json\nwait 12\ndump " + at + "result.json\n";
         std::string err;
         ASSERT_EQ(run("moments" + std::to_string(language), script, data, "", &err), 0) << err;
         for (const char* moment : moments) {
@@ -171,10 +175,10 @@ TEST_F(BattleRun, EveryPictureResolvesAndEveryLabelFitsInEveryLanguage) {
             Finding finding;
             check(document["nodes"], pictures, 1.0, nullptr, 0, 1024, &finding);
             EXPECT_GT(finding.frames, 5) << moment;
-            EXPECT_TRUE(finding.missing.empty())
-                << "language " << language << ", " << moment << ": " << ::testing::PrintToString(finding.missing);
-            EXPECT_TRUE(finding.tooWide.empty())
-                << "language " << language << ", " << moment << ": " << ::testing::PrintToString(finding.tooWide);
+            EXPECT_TRUE(finding.missing.empty()) << "language " << language << ", " << moment << ": "
+                                                 << ::testing::PrintToString(finding.missing);
+            EXPECT_TRUE(finding.tooWide.empty()) << "language " << language << ", " << moment << ": "
+                                                 << ::testing::PrintToString(finding.tooWide);
         }
     }
 }
