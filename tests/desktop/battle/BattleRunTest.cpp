@@ -74,6 +74,18 @@ const rapidjson::Value* findClass(const rapidjson::Value& node, const std::strin
     return nullptr;
 }
 
+// The number in the first label whose text matches the format (one %d), or -1.
+int shownNumber(const rapidjson::Value& node, const char* format) {
+    int n = -1;
+    if (node.HasMember("text") && node["text"].IsString() &&
+        std::sscanf(node["text"].GetString(), format, &n) == 1)
+        return n;
+    if (node.HasMember("children"))
+        for (const auto& child : node["children"].GetArray())
+            if ((n = shownNumber(child, format)) >= 0) return n;
+    return -1;
+}
+
 TEST_F(BattleRun, ABattlePlayedToTheResultStoresRecordExperienceStickerAndHero) {
     const std::string script = "wait 0.5\ntap 512 400\nwait 0.5\ntap 512 400\nwait 1.5\n" + tapTheLane(40) +
                                // No more taps: the enemies wear the hero down.
@@ -87,9 +99,13 @@ TEST_F(BattleRun, ABattlePlayedToTheResultStoresRecordExperienceStickerAndHero) 
     ASSERT_TRUE(settings.HasMember("MXGameRecordKey"));
     const int record = settings["MXGameRecordKey"].GetInt();
     EXPECT_GT(record, 0) << "the taps scored";
+    // What the result showed is what was stored: the score as the record, the experience on the hero.
+    EXPECT_EQ(shownNumber(result["nodes"], "Score: %d"), record);
+    const int exp = shownNumber(result["nodes"], "+%d EXP");
+    EXPECT_GT(exp, 0);
+    EXPECT_LE(exp, record / 2) << "half of each kill's score, truncated";
     ASSERT_TRUE(settings.HasMember("MXGameCharacterExpKey_02"));
-    EXPECT_EQ(settings["MXGameCharacterExpKey_02"].GetInt(), record / 2)
-        << "half of every kill's score (the lane's walkers are worth an even score)";
+    EXPECT_EQ(settings["MXGameCharacterExpKey_02"].GetInt(), exp);
     ASSERT_TRUE(settings.HasMember("MXCollectionItemUnlockedCount"));
     EXPECT_EQ(settings["MXCollectionItemUnlockedCount"].GetInt(), 1) << "one sticker per battle";
     EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 2) << "the battle took one health pack";
@@ -175,6 +191,7 @@ TEST_F(BattleRun, EveryPictureResolvesAndEveryLabelFitsInEveryLanguage) {
             Finding finding;
             check(document["nodes"], pictures, 1.0, nullptr, 0, 1024, &finding);
             EXPECT_GT(finding.frames, 5) << moment;
+            EXPECT_GT(finding.labels, 0) << moment;
             EXPECT_TRUE(finding.missing.empty()) << "language " << language << ", " << moment << ": "
                                                  << ::testing::PrintToString(finding.missing);
             EXPECT_TRUE(finding.tooWide.empty()) << "language " << language << ", " << moment << ": "
