@@ -201,3 +201,61 @@ TEST_F(BattleRun, EveryPictureResolvesAndEveryLabelFitsInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A resource tree that is the built one except for a stages table of the test's own.
+std::string treeWithStages(const std::string& dir, const std::string& stagesXml) {
+    const std::string root = dir + "/resources";
+    std::string command = "mkdir -p '" + root + "/XML' && for f in " + kResources +
+                          "/*; do [ \"$(basename \"$f\")\" = XML ] || ln -s \"$f\" '" + root +
+                          "/'; done && for f in " + kResources + "/XML/*; do ln -s \"$f\" '" + root +
+                          "/XML/'; done && rm '" + root + "/XML/stages.xml'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(root + "/XML/stages.xml") << stagesXml;
+    return root;
+}
+
+std::string stage(const char* id, const char* rate, const char* total, int type, const char* enemy) {
+    return std::string("<element><id>") + id + "</id><generate_rate>" + rate +
+           "</generate_rate><total_enemies>" + total + "</total_enemies><item_rate>5</item_rate><type>" +
+           std::to_string(type) + "</type><scores_factor>1</scores_factor><enemies_ids01><id>" + enemy +
+           "</id><probability>100</probability></enemies_ids01></element>";
+}
+
+TEST_F(BattleRun, WithoutStage01TheBattleEndsAtOnceWithItsResult) {
+    const std::string root = treeWithStages(dir, "<root>" + stage("02", "2.0", "3", 0, "01") + "</root>");
+    std::string err;
+    ASSERT_EQ(run("nostage", "wait 2\ndump " + dir + "/nostage.json\n", "data", "--resources " + root, &err),
+              0)
+        << err;
+    rapidjson::Document document = dump("nostage.json");
+    ASSERT_TRUE(document.IsObject());
+    EXPECT_TRUE(findClass(document["nodes"], "MXResultLayer"));
+    EXPECT_FALSE(findClass(document["nodes"], "MXTutorialLayer"))
+        << "no tutorial for a battle that cannot start";
+    EXPECT_NE(err.find("no stage \"01\""), std::string::npos);
+}
+
+TEST_F(BattleRun, BadRatesCountsAndMissingEnemiesAreClampedOrSkippedAndTheBattleGoesOn) {
+    // Stage "03" is missing: after wave 2 the stage sequence ends.
+    const std::string stages = "<root>" + stage("01", "0", "-3", 0, "01") +
+                               stage("02", "-1.5", "4", 0, "99") + stage("04", "nan", "2", 1, "99") +
+                               "</root>";
+    const std::string root = treeWithStages(dir, stages);
+    std::string err;
+    ASSERT_EQ(run("bad", "wait 0.5\ntap 512 400\nwait 0.5\ntap 512 400\nwait 40\ndump " + dir + "/bad.json\n",
+                  "data", "--resources " + root, &err),
+              0)
+        << err;
+    rapidjson::Document document = dump("bad.json");
+    ASSERT_TRUE(document.IsObject());
+    EXPECT_EQ(std::string(document["screen"].GetString()), "GameScene");
+    EXPECT_TRUE(findClass(document["nodes"], "MXResultLayer")) << "the stage sequence ended in the result";
+    EXPECT_NE(err.find("stage 02: enemy 99 cannot be built, skipped"), std::string::npos);
+    EXPECT_NE(err.find("no stage \"03\"; the battle ends"), std::string::npos);
+    EXPECT_NE(err.find("generates every 0 s; raised to"), std::string::npos);
+    EXPECT_NE(err.find("has -3 enemies; taken as 0"), std::string::npos);
+}
+
+}  // namespace
