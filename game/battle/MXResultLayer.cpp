@@ -155,7 +155,8 @@ void MXResultLayer::onEnter() {
 
 void MXResultLayer::show() {
     setPosition(0, 0);
-    banner->setVisible(true);
+    // The banner reads "all waves cleared": it belongs to a battle that ran out of stages, not to a fall.
+    banner->setVisible(result && result->isGameEnd);
     if (!expBar) {
         // Shown before it entered the scene, or without a result: nothing to animate, offer the buttons.
         onCompleteAnimation();
