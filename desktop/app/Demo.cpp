@@ -3,6 +3,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,16 @@
 namespace desktop {
 
 namespace {
+
+// Resident memory of this process in kilobytes (0 where /proc is not there).
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // The enabled menu items a player could press now, front-most first.
 std::vector<engine::Node*> pressableItems() {
@@ -69,8 +82,12 @@ int runDemo(DesktopGame& game) {
 #ifdef ZILVO_WITH_BATTLE
     DemoBattlePlayer battle;
 #endif
+    // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
+    std::vector<long> residentByMinute;
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
+        if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1))
+            residentByMinute.push_back(residentKb());
         std::string screen = runningScreen();
         if (screen != last) {
             last = screen;
@@ -115,6 +132,7 @@ int runDemo(DesktopGame& game) {
         }
         game.frame(DesktopGame::kFrame);
     }
+    residentByMinute.push_back(residentKb());  // the end of the run
     int best = 0;
 #ifdef ZILVO_WITH_GAME
     best = MXGameConfig::getRecord();
@@ -129,7 +147,12 @@ int runDemo(DesktopGame& game) {
     summary += "], \"waves\": " + std::to_string(waves) + ", \"score\": " + std::to_string(score) +
                ", \"best_score\": " + std::to_string(best) + ", \"screenshots\": [";
     for (std::size_t i = 0; i < shots.size(); ++i) summary += (i ? ", " : "") + jsonString(shots[i]);
-    summary += "]}";
+    summary += "], \"resident_kb_by_minute\": [";
+    for (std::size_t i = 0; i < residentByMinute.size(); ++i)
+        summary += (i ? ", " : "") + std::to_string(residentByMinute[i]);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    summary += "], \"peak_resident_kb\": " + std::to_string(usage.ru_maxrss) + "}";
     std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
     return 0;
