@@ -4,11 +4,12 @@
 // difference is what the touch path allocates beyond the engine's actions; it should be 0.
 // Every allocation of the process goes through the counting operator new below.
 //
-// Figures (2026-12-23): a touch that fires 21.07 allocations, of which the shot's actions 8, the touch
-// dispatcher 9 (also for a touch that fires nothing), the hero's cooldown timer 1 (the scheduler's timer
-// entry) and the shot entering and leaving the running shot layer about 3 (the scheduler's pause set and
-// the action manager's entry for the node). The battle's own code allocates nothing; the other 13 are the
-// engine's dispatch and scheduling bookkeeping, which would need pooled touches, timers and pause entries.
+// Figures (2026-12-23): a touch that fires costs 21.07 allocations: the touch dispatcher 9 (a touch that
+// fires nothing costs them too), the shot's actions 8, the hero's cooldown timer 1 (the scheduler's timer
+// entry), the shot leaving and entering the running shot layer 2 (the scheduler's pause set and the action
+// manager's entry), and about 1 for stopping the animation of a shot whose turn came back while it still
+// played. None is the battle's own code; the 13 beyond the actions are the engine's dispatch and
+// scheduling bookkeeping, which pooled touches, timers and pause entries would remove.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -150,6 +151,24 @@ void BM_BattleHandlerFiresAShot(benchmark::State& state) {
     state.counters["allocations_per_touch"] = double(total) / double(shots);
 }
 BENCHMARK(BM_BattleHandlerFiresAShot);
+
+// A shot entering the running shot layer and leaving it again, without playing.
+void BM_ShotEntersAndLeavesTheField(benchmark::State& state) {
+    GameScene* battle = runningBattle();
+    MXCharacter* hero = battle->getCharacter();
+    hero->cooldown();
+    MXShootAction* shot = hero->getSkillShoot();
+    long total = 0, rounds = 0;
+    for (auto _ : state) {
+        const long before = allocations.load();
+        battle->getShotLayer()->addChild(shot);
+        shot->removeFromParent();
+        total += allocations.load() - before;
+        ++rounds;
+    }
+    state.counters["allocations_per_round"] = double(total) / double(rounds);
+}
+BENCHMARK(BM_ShotEntersAndLeavesTheField);
 
 // The hero handing out a shot: the ring and the cooldown's timer on the scheduler.
 void BM_HeroHandsOutAShot(benchmark::State& state) {
