@@ -7,8 +7,9 @@
 // Figures (2026-12-23): a touch that fires costs 21.07 allocations: the touch dispatcher 9 (a touch that
 // fires nothing costs them too), the shot's actions 8, the hero's cooldown timer 1 (the scheduler's timer
 // entry), the shot leaving and entering the running shot layer 2 (the scheduler's pause set and the action
-// manager's entry), and about 1 for stopping the animation of a shot whose turn came back while it still
-// played. None is the battle's own code; the 13 beyond the actions are the engine's dispatch and
+// manager's entry), and about 1 that the parts measured alone do not show (the ring hands out a shot that
+// still plays, which the hero stops first). The battle's handler adds none of its own; the 13 beyond the
+// actions are the engine's dispatch and
 // scheduling bookkeeping, which pooled touches, timers and pause entries would remove.
 #include <benchmark/benchmark.h>
 
