@@ -9,8 +9,8 @@
 // entry), the shot leaving and entering the running shot layer 2 (the scheduler's pause set and the action
 // manager's entry), and about 1 that the parts measured alone do not show (the ring hands out a shot that
 // still plays, which the hero stops first). The battle's handler adds none of its own; the 13 beyond the
-// actions are the engine's dispatch and
-// scheduling bookkeeping, which pooled touches, timers and pause entries would remove.
+// actions are the engine's dispatch and scheduling bookkeeping, which pooled touches, timers and pause
+// entries would remove.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
