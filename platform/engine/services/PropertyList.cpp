@@ -65,9 +65,9 @@ bool readInteger(const pugi::xml_node& element, Value& out, ParseError& error) {
     }
     // strtoll has already clamped the number to the 64-bit range; one such value costs only itself.
     if (errno == ERANGE && error.notes) {
-        error.notes->push_back(
-            format("the <integer> of \"%s\" is beyond the 64-bit range (\"%s...\"); read as %lld",
-                   error.key.substr(0, 60).c_str(), text.substr(0, 24).c_str(), number));
+        error.notes->push_back(format(
+            "the <integer> of \"%s\" is beyond the 64-bit range (\"%s...\"); read as %lld",
+            utf8::truncate(utf8::sanitized(error.key), 60).c_str(), text.substr(0, 24).c_str(), number));
     }
     out = Value(static_cast<int64_t>(number));
     return true;

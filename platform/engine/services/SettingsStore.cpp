@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/PropertyList.h"
 
@@ -56,7 +57,7 @@ void store(const std::string& rawKey, Value value, std::size_t replacedInValue =
         // The value itself stays out of the log: it may be a name or a token.
         log("settings: the key or text of \"%s\" held %zu character(s) that a settings file cannot carry; "
             "stored with U+FFFD in their place",
-            key.substr(0, 60).c_str(), replacedInKey + replacedInValue);
+            utf8::truncate(key, 60).c_str(), replacedInKey + replacedInValue);
     }
     auto& values = state().values;
     auto it = values.find(key);
@@ -291,7 +292,7 @@ bool SettingsStore::decode(const char* data, std::size_t size, ValueDict& values
             notes->push_back(
                 format("the key or text of \"%s\" held %zu character(s) that a settings file cannot "
                        "carry; read with U+FFFD in their place",
-                       key.substr(0, 60).c_str(), replaced));
+                       utf8::truncate(key, 60).c_str(), replaced));
         }
         clean.set(key, std::move(value));
     }
