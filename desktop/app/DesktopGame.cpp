@@ -189,14 +189,15 @@ bool DesktopGame::start(const Options& options) {
 #ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.
-    engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
-        engine::log("SplashMenu_end at %.2f s", frameEndTime_);
-        // The title follows the splash; while the game has no title screen, the engine's sample does.
-        std::string error;
-        const char* next = hasScreen("menu") ? "menu" : "sample";
-        if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
-            engine::Director::shared().replaceScene(scene);
-    });
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {
+            engine::log("%s at %.2f s", Nubrix::SplashMenu::kEndNotification, frameEndTime_);
+            // The title follows the splash; while the game has no title screen, the engine's sample does.
+            std::string error;
+            const char* next = hasScreen("menu") ? "menu" : "sample";
+            if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
+                engine::Director::shared().replaceScene(scene);
+        });
 #endif
     return true;
 }

@@ -142,8 +142,6 @@ class Node : public Ref {
     void reorderChild(Node* child, int zOrder);
     void setLocalZOrder(int zOrder);
     int getLocalZOrder() const { return zOrder_; }
-    // Kept for readers of older code: the same as getLocalZOrder.
-    int getZOrder() const { return zOrder_; }
 
     // Sorted back to front (see above).
     const std::vector<Ptr<Node>>& getChildren() const { return children_; }
