@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/core/Utf8.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
@@ -60,7 +61,9 @@ void number(Writer& w, double v) {
         w.Double(r);
 }
 
-void string(Writer& w, const std::string& s) {
+void string(Writer& w, const std::string& raw) {
+    // JSON text must be UTF-8: whatever a label or a setting holds, ill-formed bytes become U+FFFD.
+    const std::string s = engine::utf8::sanitized(raw);
     w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
 }
 
