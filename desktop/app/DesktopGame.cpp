@@ -176,7 +176,8 @@ bool DesktopGame::start(const Options& options) {
     const float maxTexture = float(renderer_->maxTextureSize());
     const Common::ResourceSet set = Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
     if (!isFolder(resources + "/" + set.directory)) {
-        std::fprintf(stderr, "zilvo: the resources folder %s holds no resource set (no \"%s\" folder in it)\n",
+        std::fprintf(stderr,
+                     "zilvo: the resources folder %s holds no resource set (no \"%s\" folder in it)\n",
                      resources.c_str(), set.directory);
         return false;
     }

@@ -54,7 +54,7 @@ void number(Writer& w, double v) {
     }
     double r = std::round(v * 1000.0) / 1000.0;
     if (!std::isfinite(r)) r = v;  // near the top of the double range, where thousandths do not exist
-    if (r == 0) r = 0;  // no "-0"
+    if (r == 0) r = 0;             // no "-0"
     if (r == std::floor(r) && std::fabs(r) < 1e15)
         w.Int64(static_cast<int64_t>(r));
     else

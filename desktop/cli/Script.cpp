@@ -70,7 +70,8 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         c.text = c.type == "string" ? textAfterWords(line, 3) : w[3];
         double& v = c.number;
         if (c.type == "int") {
-            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
+            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || v != std::floor(v) ||
+                std::fabs(v) > 2147483647.0)
                 return fail("setting int wants an integer value");
         } else if (c.type == "float") {
             if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || std::fabs(v) > double(FLT_MAX))

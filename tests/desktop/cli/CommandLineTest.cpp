@@ -194,7 +194,8 @@ TEST(Messages, QuoteOnlyAShortPrefixOfAHugeToken) {
     const std::string huge(10 << 20, 'x');
     const char* lines[] = {"", "wait ", "setting ", "clock +"};
     for (const char* prefix : lines) {
-        auto commands = parseScript(std::string(prefix) + huge + (std::string(prefix) == "setting " ? " K V" : ""));
+        auto commands =
+            parseScript(std::string(prefix) + huge + (std::string(prefix) == "setting " ? " K V" : ""));
         ASSERT_EQ(commands.size(), 1u) << prefix;
         EXPECT_EQ(commands[0].op, ScriptOp::Invalid) << prefix;
         EXPECT_LT(commands[0].text.size(), 200u) << prefix;
@@ -202,7 +203,8 @@ TEST(Messages, QuoteOnlyAShortPrefixOfAHugeToken) {
     }
     Options o;
     std::string error;
-    for (std::vector<std::string> args : {std::vector<std::string>{huge}, {"--size", huge}, {"--seed", huge}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{huge}, {"--size", huge}, {"--seed", huge}}) {
         EXPECT_FALSE(parseCommandLine(args, &o, &error));
         EXPECT_LT(error.size(), 200u) << args[0];
     }

@@ -36,7 +36,8 @@ void removeFolder(const std::string& path) {
     std::filesystem::remove_all(path, ignored);
 }
 
-pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath) {
+pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath,
+                 const std::string& errPath) {
     const std::string binary = std::string(ZILVO_BINARY_DIR) + "/zilvo";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));

@@ -15,8 +15,8 @@
 
 namespace {
 
-using driver::readFile;
 using driver::Outcome;
+using driver::readFile;
 using driver::writeFile;
 
 class Exits : public ::testing::Test {
@@ -26,8 +26,8 @@ class Exits : public ::testing::Test {
 
     // The common headless arguments, with a data directory of this test's own.
     std::vector<std::string> headless(std::vector<std::string> extra) const {
-        std::vector<std::string> args = {"--headless", "--seed", "7", "--clock", "1700000000",
-                                         "--data-dir", dir + "/data"};
+        std::vector<std::string> args = {"--headless", "--seed",     "7",          "--clock",
+                                         "1700000000", "--data-dir", dir + "/data"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -44,7 +44,8 @@ class Exits : public ::testing::Test {
 TEST_F(Exits, ScriptsOfBlankLinesRunAndExitZero) {
     for (const char* script : {"\v\n", "\f\n", " \v\f\r\t\n", "\v", "wait 0.1\n\f\n"}) {
         Outcome run = runScript(script);
-        EXPECT_EQ(run.status, 0) << "script of bytes " << testing::PrintToString(std::string(script)) << run.err;
+        EXPECT_EQ(run.status, 0) << "script of bytes " << testing::PrintToString(std::string(script))
+                                 << run.err;
     }
 }
 
@@ -79,12 +80,15 @@ TEST_F(Exits, SigtermAndSigintEndEveryHeadlessRunWithinTwoSecondsAndSaveTheSetti
             // has saved the settings file.
             const bool script = extra[2] == "--script";
             auto started = [&] {
-                return readFile(err).find("using ") != std::string::npos && (!script || access(settings().c_str(), F_OK) == 0);
+                return readFile(err).find("using ") != std::string::npos &&
+                       (!script || access(settings().c_str(), F_OK) == 0);
             };
-            for (int i = 0; i < 2000 && !started(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 2000 && !started(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(started()) << readFile(err);
             kill(pid, s.number);
-            EXPECT_EQ(driver::waitForExit(pid, 2.0), s.status) << extra[2] << " signal " << s.number << "\n" << readFile(err);
+            EXPECT_EQ(driver::waitForExit(pid, 2.0), s.status) << extra[2] << " signal " << s.number << "\n"
+                                                               << readFile(err);
             if (script) {
                 EXPECT_EQ(driver::settingAsPythonSees(settings(), "score"), "42");
             }
@@ -97,7 +101,8 @@ TEST_F(Exits, APictureOrDumpNotWrittenInFullFailsItsLine) {
         Outcome run = runScript(std::string("wait 0.1\n") + line + "\nwait 0.1\n");
         EXPECT_EQ(run.status, 1) << line;
         const std::string command = std::string(line).substr(0, std::string(line).find(' '));
-        EXPECT_NE(run.err.find("s.txt:2: " + command + ": cannot write /dev/full"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("s.txt:2: " + command + ": cannot write /dev/full"), std::string::npos)
+            << run.err;
     }
 }
 
@@ -151,7 +156,8 @@ TEST_F(Exits, AFolderAsTheScriptOrAMissingResourceSetExitsOne) {
         std::string message;
     } cases[] = {
         {{"--start", "sample", "--script", dir}, "cannot read the script " + dir + ": it is a folder"},
-        {{"--start", "sample", "--resources", "/nonexistent"}, "the resources folder /nonexistent does not exist"},
+        {{"--start", "sample", "--resources", "/nonexistent"},
+         "the resources folder /nonexistent does not exist"},
         {{"--start", "sample", "--resources", dir + "/empty"}, "holds no resource set"},
     };
     for (const Case& c : cases) {
