@@ -135,13 +135,15 @@ int runScript(DesktopGame& game, const std::string& path) {
     // The first frame applies the first scene, so line 1 already sees it.
     game.frame(DesktopGame::kFrame);
     for (const ScriptCommand& command : parseScript(content)) {
+        // A signal during start-up or during the last line stops the script before its next line.
+        if (game.stopRequested()) break;
         bool quit = false;
         std::string error;
         if (!runCommand(game, command, &quit, &error)) {
             std::fprintf(stderr, "%s\n", scriptError(path, command, error).c_str());
             return 1;
         }
-        if (quit || game.stopRequested()) break;
+        if (quit) break;
     }
     return 0;
 }
