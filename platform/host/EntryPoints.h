@@ -15,18 +15,18 @@ extern "C" {
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_notifyLoginFacebook(JNIEnv* env, jclass cls);
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_giveCoins(JNIEnv* env, jclass cls, jint coins);
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_notifySponsorPayCoinAdded(JNIEnv* env, jclass cls,
-                                                                              jint coins);
+                                                                               jint coins);
 JNIEXPORT void JNICALL Java_com_nubrix_sdk_DuniaPlugin_notifyDuniaPurchase(JNIEnv* env, jclass cls);
 JNIEXPORT void JNICALL Java_com_nubrix_facebook_FacebookHelper_sendAccessToken(JNIEnv* env, jclass cls,
                                                                                jstring token);
-JNIEXPORT void JNICALL Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedTapPoints(JNIEnv* env, jclass cls,
+JNIEXPORT void JNICALL Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedTapPoints(JNIEnv* env,
+                                                                                         jclass cls,
                                                                                          jint points);
 JNIEXPORT void JNICALL Java_com_nubrix_ads_BannerView_initJNI(JNIEnv* env, jclass cls, jobject banner);
 
 // Payment bridge.
-JNIEXPORT void JNICALL Java_com_nubrix_sdk_bridge_OpenSDKJniBridge_onTransactionTriggered(JNIEnv* env, jclass cls,
-                                                                                          jobject result,
-                                                                                          jstring customString);
+JNIEXPORT void JNICALL Java_com_nubrix_sdk_bridge_OpenSDKJniBridge_onTransactionTriggered(
+    JNIEnv* env, jclass cls, jobject result, jstring customString);
 // A diagnostic for the host: writes the Java class name of object to the log ("\nCalling class is: %s\n").
 JNIEXPORT void JNICALL getClassName(JNIEnv* env, jobject object);
 
