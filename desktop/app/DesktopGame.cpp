@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +76,12 @@ constexpr float kDesignWidth = 1024, kDesignHeight = 800;
 
 int64_t OffsetClock::now() const {
     return int64_t(std::time(nullptr)) + int64_t(offset_);
+}
+
+double OffsetClock::preciseNow() const {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return double(tv.tv_sec) + tv.tv_usec / 1000000.0 + offset_;
 }
 
 void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {

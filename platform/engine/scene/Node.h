@@ -204,6 +204,12 @@ class Node : public Ref {
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
+  protected:
+    // Called with the new parent when the node is added to one, and with null when it is removed or its
+    // parent is destroyed: before onEnter on the way in, after onExit on the way out. Overrides must call the
+    // base, which sets the parent. (Scenes placed inside a transition do not pass through here.)
+    virtual void setParent(Node* parent) { parent_ = parent; }
+
   private:
     // Removes this node's own schedules, pause state, observers and actions (not its children's).
     void releaseRegistrations();
