@@ -17,13 +17,8 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
-
-#ifdef ZILVO_WITH_GAME
 #include "state/MXGameConfig.h"
-#endif
-#ifdef ZILVO_WITH_BATTLE
 #include "desktop/app/DemoBattlePlayer.h"
-#endif
 
 namespace desktop {
 
@@ -78,14 +73,16 @@ int runDemo(DesktopGame& game) {
     const double settle = 1.0;
     std::string shotPath;
     double settledAt = -1;
+    int failedShots = 0;
+    auto shoot = [&] {
+        if (!game.screenshot(shotPath)) ++failedShots;
+    };
     std::vector<std::string> shots;
-#ifdef ZILVO_WITH_BATTLE
     DemoBattlePlayer battle;
-#endif
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
     std::vector<long> residentByMinute;
     game.frame(DesktopGame::kFrame);
-    while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
+    while (game.gameTime() < seconds && !game.stopRequested()) {
         if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1))
             residentByMinute.push_back(residentKb());
         std::string screen = runningScreen();
@@ -96,25 +93,26 @@ int runDemo(DesktopGame& game) {
                 char name[32];
                 std::snprintf(name, sizeof name, "%02zu-", screens.size());
                 shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
-                game.screenshot(shotPath);
+                shoot();
                 shots.push_back(shotPath.substr(options.screenshots.size() + 1));
                 settledAt = game.gameTime() + settle;
             }
         } else if (settledAt >= 0 && game.gameTime() >= settledAt) {
-            game.screenshot(shotPath);
+            shoot();
             settledAt = -1;
         }
-        bool played = false;
-#ifdef ZILVO_WITH_BATTLE
         // A battle is played as a person would; its moments worth a picture are shot as they come.
-        played = battle.step(game.gameTime());
+        const bool played = battle.step(game.gameTime());
         for (const std::string& moment : battle.takeShotRequests()) {
             if (options.screenshots.empty()) break;
             char name[48];
             std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
-            if (game.screenshot(options.screenshots + "/" + name)) shots.push_back(name);
+            if (game.screenshot(options.screenshots + "/" + name)) {
+                shots.push_back(name);
+            } else {
+                ++failedShots;
+            }
         }
-#endif
         if (played) nextTap = game.gameTime() + tapEvery;
         if (!played && game.gameTime() >= nextTap) {
             nextTap += tapEvery;
@@ -133,17 +131,10 @@ int runDemo(DesktopGame& game) {
         game.frame(DesktopGame::kFrame);
     }
     residentByMinute.push_back(residentKb());  // the end of the run
-    int best = 0;
-#ifdef ZILVO_WITH_GAME
-    best = MXGameConfig::getRecord();
-#endif
+    const int best = MXGameConfig::getRecord();
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
-    int waves = 0, score = 0;
-#ifdef ZILVO_WITH_BATTLE
-    waves = battle.wavesReached();
-    score = battle.bestScore();
-#endif
+    const int waves = battle.wavesReached(), score = battle.bestScore();
     summary += "], \"waves\": " + std::to_string(waves) + ", \"score\": " + std::to_string(score) +
                ", \"best_score\": " + std::to_string(best) + ", \"screenshots\": [";
     for (std::size_t i = 0; i < shots.size(); ++i) summary += (i ? ", " : "") + jsonString(shots[i]);
@@ -155,6 +146,11 @@ int runDemo(DesktopGame& game) {
     summary += "], \"peak_resident_kb\": " + std::to_string(usage.ru_maxrss) + "}";
     std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
+    if (failedShots > 0) {
+        std::fprintf(stderr, "zilvo: the demo could not write %d screenshot%s into %s\n", failedShots,
+                     failedShots == 1 ? "" : "s", options.screenshots.c_str());
+        return 1;
+    }
     return 0;
 }
 

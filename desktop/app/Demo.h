@@ -3,7 +3,8 @@
 // the run repeatable); a battle is played as a fair human would (DemoBattlePlayer.h). It saves a screenshot
 // of each new screen and of each battle moment worth one (each new wave among them) into --screenshots and
 // ends by printing one JSON line: {"screens": [...], "waves": N, "score": N, "best_score": N,
-// "screenshots": [file names]}.
+// "screenshots": [file names], "resident_kb_by_minute": [...], "peak_resident_kb": N}. Exits 0, or 1 when
+// any screenshot could not be written in full (each failure is logged as it happens).
 #pragma once
 
 namespace desktop {
