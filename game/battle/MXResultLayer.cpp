@@ -155,7 +155,8 @@ void MXResultLayer::onEnter() {
 
 void MXResultLayer::show() {
     setPosition(0, 0);
-    banner->setVisible(true);
+    // The banner says the stage sequence is over: not for a hero who fell.
+    banner->setVisible(result && result->isGameEnd);
     if (!expBar) {
         // Shown before it entered the scene, or without a result: nothing to animate, offer the buttons.
         onCompleteAnimation();
