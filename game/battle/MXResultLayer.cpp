@@ -72,7 +72,8 @@ bool MXResultLayer::init() {
 
     bestLabel = label("BEST", smallSize, engine::Color3B(255, 205, 39));
     bestLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    bestLabel->setPosition(0.1f * size.width, scoreLabel->getPositionY() - scoreLabel->getContentSize().height);
+    bestLabel->setPosition(0.1f * size.width,
+                           scoreLabel->getPositionY() - scoreLabel->getContentSize().height);
     addChild(bestLabel, 2);
 
     expLabel = label(MXGameConfig::localizedText("exp", "EXP"), smallSize, engine::Color3B::white());
@@ -81,8 +82,8 @@ bool MXResultLayer::init() {
     addChild(expLabel, 2);
 
     auto clicked = [this](engine::Ref* item) { onMenuItemClicked(item); };
-    nextButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_next.png"), nullptr,
-                                                clicked);
+    nextButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_next.png"),
+                                                nullptr, clicked);
     nextButton->setTag(kNextTag);
     // Both buttons hang half over the board's lower edge, clear of the texts and the level above them.
     nextButton->setAnchorPoint(engine::Vec2(1, 0.5f));
@@ -148,7 +149,8 @@ void MXResultLayer::onEnter() {
     scoreLabel->setString(localizedNumbers("score", "Score: %d", {result->score}));
     bestLabel->setString(localizedNumbers("best", "Best: %d", {result->best}));
     expLabel->setString(localizedNumbers("exp_plus", "+%d EXP", {result->exp}));
-    for (engine::Label* left : {waveLabel.get(), scoreLabel.get(), bestLabel.get()}) fitWidth(left, 0.3f * size.width);
+    for (engine::Label* left : {waveLabel.get(), scoreLabel.get(), bestLabel.get()})
+        fitWidth(left, 0.3f * size.width);
     fitWidth(expLabel, 0.4f * size.width);
 
     expBar = MXExpBar::create(character);
@@ -159,7 +161,8 @@ void MXResultLayer::onEnter() {
         float base = bestLabel->getScale();
         engine::Ptr<engine::FiniteTimeAction> pulse = engine::Sequence::create(
             engine::ScaleTo::create(0.15f, 1.3f * base), engine::ScaleTo::create(0.15f, base));
-        bestLabel->runAction(engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
+        bestLabel->runAction(
+            engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
     }
 }
 

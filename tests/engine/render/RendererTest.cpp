@@ -414,7 +414,8 @@ TEST_F(RendererTest, AGradientOverACopiedPictureLetsItShowThrough) {
     auto shade = GradientLayer::create(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 0));  // opaque at the top only
     shade->setContentSize(Size(100, 100));
     root->addChild(shade);
-    EXPECT_TRUE(sameColor(at(75, 25), Color3B(191, 191, 191), 8)) << "a quarter up: three quarters of the picture";
+    EXPECT_TRUE(sameColor(at(75, 25), Color3B(191, 191, 191), 8))
+        << "a quarter up: three quarters of the picture";
     EXPECT_TRUE(sameColor(at(75, 1), kWhite, 8)) << "the bottom is clear";
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 class ResultLayerTest : public ScreenTest {
   protected:
-    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord, bool isGameEnd = false) {
+    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord,
+                                          bool isGameEnd = false) {
         character = MXGameConfig::getCharacter("02");
         engine::Ptr<MXResult> result = MXResult::create();
         result->wave = wave;
