@@ -144,12 +144,16 @@ void MXEnemy::move(MXArrivalCall arrival) {
 }
 
 void MXEnemy::flash() {
-    picture->stopActionByTag(kFlashTag);
-    engine::Ptr<engine::Action> blink =
-        engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
-                                  engine::FadeTo::create(0.01f, 255)});
-    blink->setTag(kFlashTag);
-    picture->runAction(blink);
+    // One flash per enemy, restarted at each hit: a shot that hits many enemies builds no actions.
+    if (flashAction) {
+        picture->stopAction(flashAction.get());
+    } else {
+        flashAction =
+            engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
+                                      engine::FadeTo::create(0.01f, 255)});
+        flashAction->setTag(kFlashTag);
+    }
+    picture->runAction(flashAction);
 }
 
 void MXEnemy::gotDamage(int d) {

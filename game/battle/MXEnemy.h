@@ -24,6 +24,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/nodes/Animation.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
 class MXEnemy;
@@ -98,6 +99,7 @@ class MXEnemy : public engine::Node {
     std::string id;
     engine::Sprite* picture = nullptr;  // a child: held by the node's children
     engine::Ptr<engine::Animation> animation;
+    engine::Ptr<engine::Action> flashAction;  // built at the first hit, restarted at each later one
     int level = 0;
     int hp = 0;
     int score = 0;

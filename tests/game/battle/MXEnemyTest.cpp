@@ -175,6 +175,12 @@ TEST_F(BattleFixture, AHitFlashesTakesHitPointsAndSounds) {
     EXPECT_EQ(enemy->getPicture()->getOpacity(), 255);
     enemy->gotDamage(1);
     EXPECT_TRUE(enemy->isDead()) << "0 hit points is dead";
+    run(0.15f);
+    enemy->gotDamage(0);  // a hit during the flash starts it again
+    run(0.15f);
+    EXPECT_EQ(enemy->getPicture()->getOpacity(), 128) << "0.15 s after the second hit, still dim";
+    run(0.1f);
+    EXPECT_EQ(enemy->getPicture()->getOpacity(), 255);
     enemy->gotDamage(2147483647);
     enemy->gotDamage(2147483647);
     EXPECT_LT(enemy->getHp(), 0) << "stays negative, never wraps";
