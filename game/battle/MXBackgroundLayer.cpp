@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Director.h"
 
@@ -35,7 +36,8 @@ void MXBackgroundLayer::setBackground(int n) {
     background = engine::Sprite::create(file);
     if (background) {
         const engine::Size& picture = background->getContentSize();
-        background->setPosition(size.width / 2, size.height / 2);
+        restPosition = engine::Vec2(size.width / 2, size.height / 2);
+        background->setPosition(restPosition);
         if (picture.width > 0 && picture.height > 0) {
             background->setScaleX(size.width / picture.width * 1.1f);
             background->setScaleY(size.height / picture.height * 1.1f);
@@ -57,7 +59,10 @@ void MXBackgroundLayer::setBackground(int n) {
 }
 
 void MXBackgroundLayer::shake() {
-    if (background && shakeAction) background->runAction(shakeAction->clone());
+    if (!background || !shakeAction) return;
+    // Moves that overlap do not add up exactly, so each shake ends by putting the picture back in place.
+    background->runAction(engine::Sequence::create(engine::ptr_cast<engine::FiniteTimeAction>(shakeAction->clone()),
+                                                   engine::Place::create(restPosition)));
 }
 
 void MXBackgroundLayer::homeDidAttacked() {

@@ -18,7 +18,7 @@ class MXBackgroundLayer : public engine::Layer {
     // Shows "background_%02d.jpg" (n) and the home "takt_V2.png" in front of it, replacing earlier ones.
     void setBackground(int n);
     // Runs a copy of the shake (eight 0.02 s moves, four times: 0.64 s) on the picture; a shake still
-    // running is joined by the new one.
+    // running is joined by the new one; each ends with the picture back at its place.
     void shake();
     // The home flashes red, white, red, white (0.4 s), and the picture shakes.
     void homeDidAttacked();
@@ -30,4 +30,5 @@ class MXBackgroundLayer : public engine::Layer {
     engine::Ptr<engine::Action> shakeAction;
     engine::Ptr<engine::Sprite> background;
     engine::Ptr<engine::Sprite> home;
+    engine::Vec2 restPosition;
 };

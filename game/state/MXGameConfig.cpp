@@ -64,7 +64,7 @@ int MXGameConfig::getCocoaCount() {
 
 void MXGameConfig::setCocoaCount(int n) {
     store().setInt(kCocoaKey, n);
-    engine::NotificationCenter::shared().postNotification("CocoaCountChangedNotification");
+    engine::NotificationCenter::shared().postNotification(kCocoaCountChangedNotification);
 }
 
 int MXGameConfig::getCurrentLanguage() {
@@ -150,7 +150,7 @@ void MXGameConfig::setItemCount(const char* itemId, int n) {
     store().setInt(key, n);
     engine::log("MXGameConfig::setItemCount = %i, key = %s", n, key.c_str());
     store().flush();
-    engine::NotificationCenter::shared().postNotification("ItemCountChangedNotification");
+    engine::NotificationCenter::shared().postNotification(kItemCountChangedNotification);
 }
 
 int MXGameConfig::getStaminaTime() {
@@ -161,7 +161,7 @@ void MXGameConfig::fillStaminaTime(long delta) {
     long long value = static_cast<long long>(getStaminaTime()) + delta;
     if (value > kStaminaCeiling - 1) value = kStaminaCeiling;
     store().setInt(kStaminaKey, clampToInt(value));
-    engine::NotificationCenter::shared().postNotification("StaminaChangedNotification");
+    engine::NotificationCenter::shared().postNotification(kStaminaChangedNotification);
     store().flush();
 }
 

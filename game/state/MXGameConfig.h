@@ -31,8 +31,12 @@ class MXGameConfig {
     // pText's text for key, or fallback when there is no table or no such text. Never null.
     static const char* localizedText(const char* key, const char* fallback = "");
 
+    static constexpr const char* kCocoaCountChangedNotification = "CocoaCountChangedNotification";
+    static constexpr const char* kItemCountChangedNotification = "ItemCountChangedNotification";
+    static constexpr const char* kStaminaChangedNotification = "StaminaChangedNotification";
+
     static int getCocoaCount();
-    // Stores n as it is and posts "CocoaCountChangedNotification", even when n is unchanged.
+    // Stores n as it is and posts kCocoaCountChangedNotification, even when n is unchanged.
     static void setCocoaCount(int n);
 
     static int getCurrentLanguage();
@@ -66,11 +70,12 @@ class MXGameConfig {
 
     // Default 3 of every item.
     static int getItemCount(const char* itemId);
+    // Stores n, flushes and posts kItemCountChangedNotification.
     static void setItemCount(const char* itemId, int n);
 
     // The stamina clock in seconds; default 3000.
     static int getStaminaTime();
-    // Adds delta, caps the result at 1500 (no floor), stores, posts "StaminaChangedNotification", flushes.
+    // Adds delta, caps the result at 1500 (no floor), stores, posts kStaminaChangedNotification, flushes.
     static void fillStaminaTime(long delta);
 
     // Stores the wall clock's seconds since 1970 and flushes.

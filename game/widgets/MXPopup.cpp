@@ -33,12 +33,18 @@ Ptr<FiniteTimeAction> shrinkAndFade(float scale) {
     return engine::Spawn::create({engine::ScaleTo::create(kIn, scale), engine::FadeOut::create(kIn)});
 }
 
+// The frames must be in the cache; the atlas's batch nodes are not wanted in the parent at every popup.
+void loadFrames() {
+    Ptr<engine::Node> loader = engine::Node::create();
+    Common::loadInGame(loader);
+}
+
 }  // namespace
 
 void MXPopup::showpopup(engine::Node* parent, Ptr<engine::Node> glow, Ptr<engine::Node> title,
                         Ptr<engine::Node> content) {
     if (!parent) return;
-    Common::loadInGame(parent);
+    loadFrames();
     Ptr<engine::Node> banner = engine::Sprite::createWithSpriteFrameName("battle_bar_bg01.png");
     place(parent, banner, kBannerDepth, 1, 0,
           engine::Sequence::create(
@@ -69,7 +75,7 @@ std::string MXPopup::stickerFrameName(int index) {
 
 void MXPopup::showStickerPopup(engine::Node* parent, int index) {
     if (!parent || index < 0) return;
-    Common::loadInGame(parent);
+    loadFrames();
     bool firstSet = index < kStickersPerSet;
     Ptr<engine::Node> content = engine::Sprite::createWithSpriteFrameName(stickerFrameName(index));
     Ptr<engine::Node> glow =
