@@ -102,6 +102,7 @@ float MXEnemy::travelSpeed(int pathSpeed, int value) {
 }
 
 void MXEnemy::move(MXArrivalCall arrival) {
+    stopActionByTag(kTravelTag);  // a second call replaces the travel instead of running two
     const float height = visibleSize.height;
     const engine::Vec2 from = getPosition();
     float distance = std::fabs(std::trunc(kHomeX - from.x));

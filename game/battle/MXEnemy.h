@@ -55,7 +55,8 @@ class MXEnemy : public engine::Node {
     virtual MXPath* getPath() const { return path.get(); }
     virtual int getDamage() const { return damage; }
     // Starts the travel to the home (Travel in MXEnemy.cpp); on arrival removes the enemy from its parent,
-    // then runs arrival (when not null) with the enemy.
+    // then runs arrival (when not null) with the enemy. A second call replaces the travel from where the
+    // enemy is.
     virtual void move(MXArrivalCall arrival);
     // Flashes the picture, takes d hit points (hp may go below 0) and plays the minion sound.
     virtual void gotDamage(int d);
