@@ -110,7 +110,21 @@ void GameScene::addItem(ItemData* item) {
 void GameScene::onEnter() {
     setKeypadEnabled(true);
     engine::Layer::onEnter();
-    if (entered) return;  // a scene enters once; a second enter (after a transition) changes nothing
+    // Observers come and go with entering and leaving; the battle itself starts on the first entry only.
+    engine::NotificationCenter& center = engine::NotificationCenter::shared();
+    center.addObserver(this, MXBoss::kDidAppearNotification,
+                       [this](engine::Ref* boss) { bossDidAppear(dynamic_cast<MXBoss*>(boss)); });
+    center.addObserver(this, MXBoss::kHpDidChangedNotification,
+                       [this](engine::Ref* boss) { bossHpDidChanged(dynamic_cast<MXBoss*>(boss)); });
+    center.addObserver(this, MXEnemyLayer::kEnemyDidDestroiedNotification,
+                       [this](engine::Ref* enemy) { enemyDidDistoried(dynamic_cast<MXEnemy*>(enemy)); });
+    center.addObserver(this, MXPanelLayer::kPanelDidClickButtonNotification,
+                       [this](engine::Ref* item) { onPanel(item); });
+    center.addObserver(this, MXPanelLayer::kPanelSuperSkillCompleteNotification,
+                       [this](engine::Ref* object) { onSuperSkillCompleted(object); });
+    center.addObserver(this, MXPauseMenuLayer::kButtonClickNotification,
+                       [this](engine::Ref* item) { onPauseMenu(item); });
+    if (entered) return;
     entered = true;
 
     const engine::Size size = getContentSize();
@@ -129,35 +143,18 @@ void GameScene::onEnter() {
     itemMenu->setPosition(0.8f * size.width, size.height - Common::designTopPadding - 25);
     panelLayer->addChild(itemMenu, 1);
 
-    engine::NotificationCenter& center = engine::NotificationCenter::shared();
-    center.addObserver(this, MXBoss::kDidAppearNotification,
-                       [this](engine::Ref* boss) { bossDidAppear(dynamic_cast<MXBoss*>(boss)); });
-    center.addObserver(this, MXBoss::kHpDidChangedNotification,
-                       [this](engine::Ref* boss) { bossHpDidChanged(dynamic_cast<MXBoss*>(boss)); });
-    center.addObserver(this, MXEnemyLayer::kEnemyDidDestroiedNotification,
-                       [this](engine::Ref* enemy) { enemyDidDistoried(dynamic_cast<MXEnemy*>(enemy)); });
-    center.addObserver(this, MXPanelLayer::kPanelDidClickButtonNotification,
-                       [this](engine::Ref* item) { onPanel(item); });
-    center.addObserver(this, MXPanelLayer::kPanelSuperSkillCompleteNotification,
-                       [this](engine::Ref* object) { onSuperSkillCompleted(object); });
-    center.addObserver(this, MXPauseMenuLayer::kButtonClickNotification,
-                       [this](engine::Ref* item) { onPauseMenu(item); });
-
     setWave(1);
     stageData = GameData::sharedGameData()->getStageDataWithKey("01");
-    Nubrix::logEvent("start_wave");
     if (!stageData) {
         endAtOnce("the data has no stage \"01\"");
-        return;
-    }
-    GameManager* manager = GameManager::getInstance();
-    if (!manager->isTutorialShown()) {
+    } else if (!GameManager::getInstance()->isTutorialShown()) {
         engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create([this]() { onReady(); });
         addChild(tutorial, 7);
-        manager->setTutorialShown(true);
+        GameManager::getInstance()->setTutorialShown(true);
     } else {
         onReady();
     }
+    Nubrix::logEvent("start_wave");
 }
 
 void GameScene::onExit() {
