@@ -67,7 +67,10 @@ Run fastest(const std::string& arguments, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 600;
+    // bench/run passes Google Benchmark's flags to every benchmark; only a plain number is ours.
+    double seconds = 600;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-' && std::atof(argv[i]) > 0) seconds = std::atof(argv[i]);
     const std::string time = " --seconds " + std::to_string(int(seconds));
     const Run idle = fastest("--start sample" + time, 3);
     const Run battle = fastest("--seed 1 --start battle --demo" + time, 3);
