@@ -255,3 +255,32 @@ TEST_F(Battle, TheFirstBattleOfARunShowsTheTutorialAndTwoTapsStartTheFirstWave) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Battle, ASuperSkillDuringTheBannerHoldsTheBattleUntilItsAnimationEnds) {
+    GameScene* battle = enter();
+    ASSERT_EQ(battle->getState(), BattleState::Ready);
+    battle->getPanelLayer()->onSuperSkill(nullptr);
+    EXPECT_EQ(battle->getState(), BattleState::Paused);
+    step(1.2f);
+    EXPECT_EQ(battle->getState(), BattleState::Paused) << "the banner ended while the super skill played";
+    step(1.0f);
+    EXPECT_EQ(battle->getState(), BattleState::Running);
+    EXPECT_TRUE(battle->getPanelLayer()->isEnable());
+}
+
+TEST_F(Battle, PauseFreezesTheWaveAndResumeGoesOnWhereItStopped) {
+    GameScene* battle = running();
+    GameScene::testF = 0;
+    const int before = battle->getEnemiesToGenerate();
+    battle->onPause();
+    step(10);
+    EXPECT_EQ(battle->getEnemiesToGenerate(), before) << "nothing is generated while paused";
+    battle->onPauseMenu(battle->getPauseMenuLayer()->getButton(MXPauseMenuLayer::kResumeTag));
+    EXPECT_EQ(battle->getState(), BattleState::Running);
+    step(battle->getStageData()->generateRate + 0.05f);
+    EXPECT_EQ(battle->getEnemiesToGenerate(), before - 1);
+}
+
+}  // namespace
