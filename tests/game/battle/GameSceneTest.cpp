@@ -87,7 +87,7 @@ TEST_F(Battle, TouchesFireOnlyWhileRunningOneShotPerEventInsideTheField) {
 
 TEST_F(Battle, TheBackKeyPausesAndResumesOnlyWhileRunningOrPaused) {
     GameScene* battle = enter();
-    EXPECT_FALSE(engine::Director::shared().dispatchKeyBack() && battle->getState() != BattleState::Ready);
+    EXPECT_TRUE(engine::Director::shared().dispatchKeyBack()) << "the battle takes the back key";
     EXPECT_EQ(battle->getState(), BattleState::Ready) << "the banner is not paused";
     step(1.2f);
     battle->keyBackClicked();
@@ -245,6 +245,8 @@ TEST_F(Battle, TheFirstBattleOfARunShowsTheTutorialAndTwoTapsStartTheFirstWave) 
     for (const engine::Ptr<engine::Node>& child : battle->getChildren())
         if (auto* t = dynamic_cast<MXTutorialLayer*>(child.get())) tutorial = t;
     ASSERT_TRUE(tutorial);
+    battle->keyBackClicked();
+    EXPECT_EQ(battle->getState(), BattleState::Init) << "the back key does nothing during the tutorial";
     tutorial->next();
     EXPECT_EQ(battle->getState(), BattleState::Init);
     tutorial->next();
