@@ -89,7 +89,8 @@ int shownNumber(const rapidjson::Value& node, const char* format) {
 TEST_F(BattleRun, ABattlePlayedToTheResultStoresRecordExperienceStickerAndHero) {
     const std::string script = "wait 0.5\ntap 512 400\nwait 0.5\ntap 512 400\nwait 1.5\n" + tapTheLane(40) +
                                // No more taps: the enemies wear the hero down.
-                               "wait 240\nexpect-screen GameScene\nwait 12\ndump " + dir + "/result.json\n";
+                               "wait 240\nexpect-screen GameScene\nwait 12\ndump " + dir +
+                               "/result.json\ntap-frame btn_next.png\nwait 1\ndump " + dir + "/next.json\n";
     std::string err;
     ASSERT_EQ(run("play", script, "data", "", &err), 0) << err;
     rapidjson::Document result = dump("result.json");
@@ -110,6 +111,12 @@ TEST_F(BattleRun, ABattlePlayedToTheResultStoresRecordExperienceStickerAndHero) 
     EXPECT_EQ(settings["MXCollectionItemUnlockedCount"].GetInt(), 1) << "one sticker per battle";
     EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 2) << "the battle took one health pack";
     EXPECT_EQ(settings["MXItemStoredKey_id_02"].GetInt(), 2) << "and one super-skill item";
+
+    // Next opens a new battle (while there is no prepare scene), which takes its own items.
+    rapidjson::Document next = dump("next.json");
+    ASSERT_TRUE(next.IsObject());
+    EXPECT_FALSE(findClass(next["nodes"], "MXResultLayer"));
+    EXPECT_EQ(next["settings"]["MXItemStoredKey_id_01"].GetInt(), 1);
 }
 
 }  // namespace
@@ -256,6 +263,26 @@ TEST_F(BattleRun, BadRatesCountsAndMissingEnemiesAreClampedOrSkippedAndTheBattle
     EXPECT_NE(err.find("no stage \"03\"; the battle ends"), std::string::npos);
     EXPECT_NE(err.find("generates every 0 s; raised to"), std::string::npos);
     EXPECT_NE(err.find("has -3 enemies; taken as 0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleRun, HomeFromThePauseMenuLeavesForANewBattleWithoutAResult) {
+    const std::string script =
+        "wait 0.5\ntap 512 400\nwait 0.5\ntap 512 400\nwait 3\nkey back\nwait 0.3\ntap-frame btn_home.png\n"
+        "wait 0.5\ntap-frame btn_ok.png\nwait 1\nexpect-screen GameScene\ndump " +
+        dir + "/home.json\n";
+    std::string err;
+    ASSERT_EQ(run("home", script, "data", "", &err), 0) << err;
+    rapidjson::Document document = dump("home.json");
+    ASSERT_TRUE(document.IsObject());
+    EXPECT_FALSE(findClass(document["nodes"], "MXResultLayer"));
+    const rapidjson::Value& settings = document["settings"];
+    EXPECT_FALSE(settings.HasMember("MXGameRecordKey")) << "an abandoned battle stores no record";
+    EXPECT_FALSE(settings.HasMember("MXCollectionItemUnlockedCount"));
+    EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 1) << "the new battle took its own items";
 }
 
 }  // namespace
