@@ -4,12 +4,12 @@
 // difference is what the touch path allocates beyond the engine's actions; it should be 0.
 // Every allocation of the process goes through the counting operator new below.
 //
-// Figures (2026-12-23): a touch that fires costs 21.07 allocations: the touch dispatcher 9 (a touch that
-// fires nothing costs them too), the shot's actions 8, the hero's cooldown timer 1 (the scheduler's timer
-// entry), the shot leaving and entering the running shot layer 2 (the scheduler's pause set and the action
-// manager's entry), and about 1 that the parts measured alone do not show (the ring hands out a shot that
-// still plays, which the hero stops first). The battle's handler adds none of its own; the 13 beyond the
-// actions are the engine's dispatch and scheduling bookkeeping, which pooled touches, timers and pause
+// Figures (2026-12-23): a touch that fires costs 20.07 allocations: the touch dispatcher 9 (a touch that
+// fires nothing costs them too), the shot's actions 8, the shot leaving and entering the running shot layer
+// 2 (the scheduler's pause set and the action manager's entry), and about 1 that the parts measured alone
+// do not show (the ring hands out a shot that still plays, which the hero stops first). The hero's
+// cooldown timer costs none (its key is built once). The battle's handler adds none of its own; the 12
+// beyond the actions are the engine's dispatch and scheduling bookkeeping, which pooled touches and pause
 // entries would remove.
 #include <benchmark/benchmark.h>
 
