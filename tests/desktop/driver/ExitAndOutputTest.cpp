@@ -71,8 +71,10 @@ TEST_F(Exits, ASettingWrittenJustBeforeTheEndIsSaved) {
 
 TEST_F(Exits, SigtermAndSigintEndEveryRunWithinTwoSecondsAndSaveTheSettings) {
     writeFile(dir + "/long.txt", "setting int score 42\nwait 1e9\n");
+    ASSERT_EQ(mkfifo((dir + "/waiting").c_str(), 0644), 0);  // a script that never comes
     const std::vector<std::vector<std::string>> runs = {
         headless({"--start", "sample", "--script", dir + "/long.txt"}),
+        headless({"--start", "sample", "--script", dir + "/waiting"}),
         headless({"--start", "sample", "--seconds", "1e9"}),
         headless({"--demo", "--seconds", "1e9"}),
         inWindow({"--start", "sample", "--seconds", "1e9"}),
@@ -91,7 +93,7 @@ TEST_F(Exits, SigtermAndSigintEndEveryRunWithinTwoSecondsAndSaveTheSettings) {
                 driver::startZilvo(args, dir + "/out.txt", err, window ? kWindowEnvironment : noEnvironment);
             // Started once the resource set is chosen; the script has run its setting once the first frame
             // has saved the settings file.
-            const bool script = std::find(args.begin(), args.end(), "--script") != args.end();
+            const bool script = args.back() == dir + "/long.txt";
             auto started = [&] {
                 return readFile(err).find("using ") != std::string::npos &&
                        (!script || access(settings().c_str(), F_OK) == 0);
