@@ -20,9 +20,11 @@ using driver::Outcome;
 using driver::readFile;
 using driver::writeFile;
 
-// A window on SDL's dummy video driver: the window run's own loop, with no display needed.
-const std::vector<std::string> kWindowEnvironment = {"DISPLAY=:99", "SDL_VIDEODRIVER=dummy",
-                                                     "SDL_AUDIODRIVER=dummy"};
+// A window on SDL's dummy video driver: the window run's own loop, with no display needed. Under the
+// sanitizer build, the one allocation that libdbus keeps for ever is not this game's leak.
+const std::vector<std::string> kWindowEnvironment = {
+    "DISPLAY=:99", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+    "LSAN_OPTIONS=suppressions=" ZILVO_SOURCE_DIR "/tests/desktop/driver/system-leaks.supp"};
 const std::vector<std::string> noEnvironment;
 
 class Exits : public ::testing::Test {
