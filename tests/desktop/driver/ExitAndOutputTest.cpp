@@ -190,7 +190,7 @@ TEST_F(Exits, AFolderAsTheScriptOrAMissingResourceSetExitsOne) {
 
 TEST_F(Exits, AMessageAboutAHugeTokenQuotesOnlyItsStart) {
     const std::string huge(10 << 20, 'x');
-    for (const char* command : {"", "tap-frame ", "expect-screen ", "wait "}) {
+    for (const char* command : {"", "tap-frame ", "expect-screen ", "wait ", "screenshot ", "dump "}) {
         Outcome run = runScript("wait 0.1\n" + std::string(command) + huge + "\n");
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_NE(run.err.find("s.txt:2: "), std::string::npos) << command;
