@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +76,12 @@ constexpr float kDesignWidth = 1024, kDesignHeight = 800;
 
 int64_t OffsetClock::now() const {
     return int64_t(std::time(nullptr)) + int64_t(offset_);
+}
+
+double OffsetClock::preciseNow() const {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return double(tv.tv_sec) + tv.tv_usec / 1000000.0 + offset_;
 }
 
 void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {
@@ -186,14 +193,15 @@ bool DesktopGame::start(const Options& options) {
     registerScreen("languages", [] { return LanguageScreen::scene(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.
-    engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
-        engine::log("SplashMenu_end at %.2f s", frameEndTime_);
-        // The title follows the splash; while the game has no title screen, the engine's sample does.
-        std::string error;
-        const char* next = hasScreen("menu") ? "menu" : "sample";
-        if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
-            engine::Director::shared().replaceScene(scene);
-    });
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {
+            engine::log("%s at %.2f s", Nubrix::SplashMenu::kEndNotification, frameEndTime_);
+            // The title follows the splash; while the game has no title screen, the engine's sample does.
+            std::string error;
+            const char* next = hasScreen("menu") ? "menu" : "sample";
+            if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
+                engine::Director::shared().replaceScene(scene);
+        });
     return true;
 }
 

@@ -29,6 +29,7 @@ namespace desktop {
 class OffsetClock : public engine::Clock {
   public:
     int64_t now() const override;
+    double preciseNow() const override;
     void advance(double seconds) { offset_ += seconds; }
 
   private:

@@ -32,11 +32,11 @@ class StoreFixture : public ::testing::Test {
         engine::SettingsStore::shared().open(dir + "/settings.xml");
         engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
         engine::setLogToStderr(false);
-        engine::NotificationCenter::shared().addObserver(this, "onCurrencyBalanceChanged",
-                                                         [this](engine::Ref* o) {
-                                                             auto* v = dynamic_cast<engine::ValueObject*>(o);
-                                                             balances.push_back(v ? v->value.asInt() : -1);
-                                                         });
+        engine::NotificationCenter::shared().addObserver(
+            this, EventHandler::kCurrencyBalanceChangedNotification, [this](engine::Ref* o) {
+                auto* v = dynamic_cast<engine::ValueObject*>(o);
+                balances.push_back(v ? v->value.asInt() : -1);
+            });
     }
     void TearDown() override {
         engine::NotificationCenter::shared().removeAllObservers(this);
