@@ -13,6 +13,8 @@
 #include <ctime>
 
 #include "app/Common.h"
+#include "battle/BattleLauncher.h"
+#include "battle/MXBattleExits.h"
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
@@ -36,6 +38,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "nubrix/SplashMenu.h"
+#include "state/MXGameConfig.h"
 
 namespace desktop {
 
@@ -188,9 +191,14 @@ bool DesktopGame::start(const Options& options) {
                      resources.c_str(), set.directory);
         return false;
     }
+    // Every screen's words come from the saved language's table, loaded once the resources are found.
+    MXGameConfig::loadTextTable();
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
+    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent).
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(

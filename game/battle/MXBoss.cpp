@@ -48,6 +48,7 @@ MXChildEnemy* MXBoss::getChild(int index) const {
 
 void MXBoss::move(MXArrivalCall call) {
     arrival = std::move(call);
+    stopActionByTag(kTravelTag);
     const engine::Size& size = picture->getContentSize();
     engine::Vec2 stand(visibleSize.width - size.width / 2, size.height / 2);
     engine::Ptr<engine::Action> entry = engine::Sequence::create(

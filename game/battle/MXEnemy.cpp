@@ -102,6 +102,7 @@ float MXEnemy::travelSpeed(int pathSpeed, int value) {
 }
 
 void MXEnemy::move(MXArrivalCall arrival) {
+    stopActionByTag(kTravelTag);  // a second call replaces the travel instead of running two
     const float height = visibleSize.height;
     const engine::Vec2 from = getPosition();
     float distance = std::fabs(std::trunc(kHomeX - from.x));
@@ -144,12 +145,16 @@ void MXEnemy::move(MXArrivalCall arrival) {
 }
 
 void MXEnemy::flash() {
-    picture->stopActionByTag(kFlashTag);
-    engine::Ptr<engine::Action> blink =
-        engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
-                                  engine::FadeTo::create(0.01f, 255)});
-    blink->setTag(kFlashTag);
-    picture->runAction(blink);
+    // One flash per enemy, restarted at each hit: a shot that hits many enemies builds no actions.
+    if (flashAction) {
+        picture->stopAction(flashAction.get());
+    } else {
+        flashAction =
+            engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
+                                      engine::FadeTo::create(0.01f, 255)});
+        flashAction->setTag(kFlashTag);
+    }
+    picture->runAction(flashAction);
 }
 
 void MXEnemy::gotDamage(int d) {
