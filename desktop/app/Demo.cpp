@@ -111,11 +111,10 @@ int runDemo(DesktopGame& game) {
             if (options.screenshots.empty()) break;
             char name[48];
             std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
-            if (game.screenshot(options.screenshots + "/" + name)) {
-                shots.push_back(name);
-            } else {
-                ++failedShots;
-            }
+            shotPath = options.screenshots + "/" + name;
+            const int failedBefore = failedShots;
+            shoot();
+            if (failedShots == failedBefore) shots.push_back(name);
         }
         if (played) nextTap = game.gameTime() + tapEvery;
         if (!played && game.gameTime() >= nextTap) {
