@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app/DemoBattlePlayer.h"
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "state/MXGameConfig.h"
-#include "desktop/app/DemoBattlePlayer.h"
 
 namespace desktop {
 
