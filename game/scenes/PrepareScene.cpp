@@ -25,18 +25,19 @@ namespace {
 
 engine::Ptr<engine::MenuItem> button(const char* normal, const char* pressed, int tag,
                                      engine::MenuItem::Callback callback) {
-    engine::Ptr<engine::MenuItem> item =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(normal),
-                                       engine::Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+    engine::Ptr<engine::MenuItem> item = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName(normal), engine::Sprite::createWithSpriteFrameName(pressed),
+        std::move(callback));
     item->setTag(tag);
     return item;
 }
 
 template <typename Transition>
 bool openWith(const char* screen, float seconds) {
-    return SceneFlow::replaceWith(screen, [seconds](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return Transition::create(seconds, next);
-    });
+    return SceneFlow::replaceWith(screen,
+                                  [seconds](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                                      return Transition::create(seconds, next);
+                                  });
 }
 
 }  // namespace
@@ -93,16 +94,19 @@ bool PrepareScene::init() {
     addChild(countdownLabel, 4);
 
     auto press = [this](engine::Ref* item) { onMenuItemPressed(item); };
-    buttonRow = engine::Menu::create({button("btn_info.png", "btn_infoa.png", kInfoTag, press),
-                                      button("btn_collection.png", "btn_collection_a.png", kCollectionTag, press),
-                                      button("btn_leaderboard.png", "btn_leaderboarda.png", kLeaderboardTag, press),
-                                      button("btn_shop.png", "btn_shopa.png", kShopTag, press),
-                                      button("btn_set.png", "btn_seta.png", kSettingsTag, press)});
+    buttonRow =
+        engine::Menu::create({button("btn_info.png", "btn_infoa.png", kInfoTag, press),
+                              button("btn_collection.png", "btn_collection_a.png", kCollectionTag, press),
+                              button("btn_leaderboard.png", "btn_leaderboarda.png", kLeaderboardTag, press),
+                              button("btn_shop.png", "btn_shopa.png", kShopTag, press),
+                              button("btn_set.png", "btn_seta.png", kSettingsTag, press)});
     buttonRow->alignItemsHorizontallyWithPadding(20);
     // At 0.3 w, moved right only as far as keeps the whole row on a narrow screen.
     float rowWidth = -20;
-    for (const engine::Ptr<engine::Node>& item : buttonRow->getChildren()) rowWidth += item->getContentSize().width + 20;
-    buttonRow->setPosition(std::max(size.width * 0.3f, rowWidth / 2 + Common::designLeftPadding), centre.y - 194);
+    for (const engine::Ptr<engine::Node>& item : buttonRow->getChildren())
+        rowWidth += item->getContentSize().width + 20;
+    buttonRow->setPosition(std::max(size.width * 0.3f, rowWidth / 2 + Common::designLeftPadding),
+                           centre.y - 194);
     addChild(buttonRow, 7);
 
     readyButton = button("btn_gogame01a.png", "btn_gogame01a2.png", kReadyTag, press);
@@ -199,10 +203,11 @@ void PrepareScene::updateUI() {
         GameManager::getInstance()->stopCountStamina();
     }
     // A large count is drawn smaller rather than past the screen's edge.
-    const float cocoaTextLeft =
-        cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2 + cocoaLabel->getLabel()->getPositionX();
-    cocoaLabel->setText(std::to_string(MXGameConfig::getCocoaCount()),
-                        engine::Director::shared().getVisibleSize().width - cocoaTextLeft - Common::designLeftPadding);
+    const float cocoaTextLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2 +
+                                cocoaLabel->getLabel()->getPositionX();
+    cocoaLabel->setText(
+        std::to_string(MXGameConfig::getCocoaCount()),
+        engine::Director::shared().getVisibleSize().width - cocoaTextLeft - Common::designLeftPadding);
 }
 
 void PrepareScene::onStaminaChanged(engine::Ref*) {
@@ -293,5 +298,6 @@ void PrepareScene::onStartGame() {
         MXGameConfig::setItemCount(item->id.c_str(), n - 1);
     }
     GameManager::getInstance()->setItemsSelected(items);
-    if (engine::Ptr<engine::Scene> battle = GameScene::scene()) engine::Director::shared().replaceScene(battle);
+    if (engine::Ptr<engine::Scene> battle = GameScene::scene())
+        engine::Director::shared().replaceScene(battle);
 }
