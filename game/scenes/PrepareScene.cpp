@@ -17,6 +17,7 @@
 #include "nubrix/NativeBridge.h"
 #include "state/GameManager.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 
 int PrepareScene::showCB = 0;
@@ -88,7 +89,9 @@ bool PrepareScene::init() {
     cocoaLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     cocoaLabel->setPosition(size.width * 0.86f, barY);
     addChild(cocoaLabel, 4);
-    countdownLabel = engine::Label::create("", Common::getFontName(), staminaLabel->getFontSize() * 0.7f);
+    countdownFontSize = staminaLabel->getFontSize() * 0.7f;
+    countdownLabel = engine::Label::create("", Common::getFontName(), countdownFontSize);
+    countdownLabel->enableShadow(engine::Vec2(2, -2), 0.8f, 2);
     countdownLabel->setAnchorPoint(engine::Vec2(0, 1));
     countdownLabel->setPosition(staminaLabel->getPositionX() + 70, staminaLabel->getPositionY());
     addChild(countdownLabel, 4);
@@ -184,13 +187,13 @@ void PrepareScene::appDidEnterForeground(engine::Ref*) {
 }
 
 void PrepareScene::updateUI() {
-    char text[32];
-    std::snprintf(text, sizeof text, "%i/%i", staminaLabel->getCount(), kMaxStamina);
-    // The countdown hangs below the points; the points end before the cocoa icon.
+    const float cocoaIconLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2;
     const float staminaTextLeft = staminaLabel->getPositionX() - staminaLabel->getContentSize().width / 2 +
                                   staminaLabel->getLabel()->getPositionX();
-    const float cocoaIconLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "%i/%i", staminaLabel->getCount(), kMaxStamina);
     staminaLabel->setText(text, cocoaIconLeft - staminaTextLeft - 10);
+
     const int clock = MXGameConfig::getStaminaTime();
     if (clock < GameManager::kStaminaFull) {
         // A clock below 0 (a file written before the floor) still shows a time within one point.
@@ -202,9 +205,15 @@ void PrepareScene::updateUI() {
         countdownLabel->setString("");
         GameManager::getInstance()->stopCountStamina();
     }
+    // The countdown hangs from the bar's middle line 70 right of the stamina icon's centre, but never over
+    // the points (a wide language or font), and ends before the cocoa icon.
+    const float staminaTextRight = staminaTextLeft + staminaLabel->getLabel()->getContentSize().width;
+    countdownLabel->setFontSize(countdownFontSize);
+    countdownLabel->setPositionX(std::max(staminaLabel->getPositionX() + 70, staminaTextRight + 2));
+    fitLabelToWidth(countdownLabel.get(), cocoaIconLeft - countdownLabel->getPositionX() - 4);
+
     // A large count is drawn smaller rather than past the screen's edge.
-    const float cocoaTextLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2 +
-                                cocoaLabel->getLabel()->getPositionX();
+    const float cocoaTextLeft = cocoaIconLeft + cocoaLabel->getLabel()->getPositionX();
     cocoaLabel->setText(
         std::to_string(MXGameConfig::getCocoaCount()),
         engine::Director::shared().getVisibleSize().width - cocoaTextLeft - Common::designLeftPadding);

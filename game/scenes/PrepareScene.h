@@ -89,4 +89,5 @@ class PrepareScene : public engine::Layer {
     engine::Ptr<engine::Menu> readyMenu;
     engine::Ptr<engine::MenuItem> readyButton;
     engine::Ptr<engine::MenuItem> startButton;
+    float countdownFontSize = 0;
 };

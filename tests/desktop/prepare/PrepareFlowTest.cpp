@@ -72,9 +72,9 @@ class PrepareFlow : public ::testing::Test {
             std::string* err = nullptr) {
         const std::string path = dir + "/" + name + ".txt";
         std::ofstream(path) << script;
-        const std::string command = std::string(ZILVO_BINARY_DIR) +
-                                    "/zilvo --headless --start prepare --seed 3 --clock " + std::to_string(clock) +
-                                    " --data-dir " + data + " --script " + path + " 2>" + path + ".err";
+        const std::string command =
+            std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start prepare --seed 3 --clock " +
+            std::to_string(clock) + " --data-dir " + data + " --script " + path + " 2>" + path + ".err";
         const int status = std::system(command.c_str());
         if (err) *err = readFile(path + ".err");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -118,15 +118,15 @@ class PrepareFlow : public ::testing::Test {
 
 TEST_F(PrepareFlow, ABattleAndBackSpendsAStaminaPointAndTheChosenItem) {
     const std::string data = dataFolder("data", {});
-    const std::string script = "wait 0.5\n" + dumpLine("hub") +
-                               "tap-frame btn_gogame01a.png\nwait 0.5\ntap-frame item_01.png\nwait 0.2\n" +
-                               dumpLine("chosen") + "tap-frame btn_gogame01b.png\nwait 0.5\nexpect-screen GameScene\n" +
-                               dumpLine("battle") +
-                               // Past the tutorial, then home from the pause menu.
-                               "tap 512 400\nwait 0.5\ntap 512 400\nwait 3\nkey back\nwait 0.3\n"
-                               "tap-frame btn_home.png\nwait 0.5\ntap-frame btn_ok.png\nwait 1\n"
-                               "expect-screen PrepareScene\n" +
-                               dumpLine("back");
+    const std::string script =
+        "wait 0.5\n" + dumpLine("hub") +
+        "tap-frame btn_gogame01a.png\nwait 0.5\ntap-frame item_01.png\nwait 0.2\n" + dumpLine("chosen") +
+        "tap-frame btn_gogame01b.png\nwait 0.5\nexpect-screen GameScene\n" + dumpLine("battle") +
+        // Past the tutorial, then home from the pause menu.
+        "tap 512 400\nwait 0.5\ntap 512 400\nwait 3\nkey back\nwait 0.3\n"
+        "tap-frame btn_home.png\nwait 0.5\ntap-frame btn_ok.png\nwait 1\n"
+        "expect-screen PrepareScene\n" +
+        dumpLine("back");
     std::string err;
     ASSERT_EQ(run("battle", script, data, kNow, &err), 0) << err;
 
@@ -177,7 +177,8 @@ TEST_F(PrepareFlow, WithoutStaminaStartOpensOneRefillAlert) {
         ASSERT_EQ(run(c.name, script, data, kNow, &err), 0) << err;
         EXPECT_EQ(staminaText(dump(std::string(c.name) + "-hub")), "0/5");
         rapidjson::Document alert = dump(std::string(c.name) + "-alert");
-        EXPECT_EQ(countClass(alert["nodes"], "MXTextAlertLayer"), 1) << "a second start opens no second alert";
+        EXPECT_EQ(countClass(alert["nodes"], "MXTextAlertLayer"), 1)
+            << "a second start opens no second alert";
         // The clock ticks on while the alert is up; it stays short of a point, and no battle took one.
         EXPECT_GE(setting(alert, "MXStaminaKey"), 250);
         EXPECT_LT(setting(alert, "MXStaminaKey"), 300);
@@ -264,16 +265,18 @@ TEST_F(PrepareFlow, AnItemOutOfStockIsBoughtWithCocoaWhenThereIsEnough) {
         SCOPED_TRACE(c.name);
         const std::string data = dataFolder(
             c.name, {{"MXGameCocoaCountKey", c.cocoa}, {"MXItemStoredKey_id_02", 0}, {"MXTimeKey", kNow}});
-        const std::string script = "wait 0.5\ntap-frame btn_gogame01a.png\nwait 0.5\ntap-frame item_02.png\n"
-                                   "wait 0.6\n" +
-                                   dumpLine(std::string(c.name) + "-offer") + "tap-frame btn_ok.png\nwait 0.5\n" +
-                                   dumpLine(std::string(c.name) + "-after");
+        const std::string script =
+            "wait 0.5\ntap-frame btn_gogame01a.png\nwait 0.5\ntap-frame item_02.png\n"
+            "wait 0.6\n" +
+            dumpLine(std::string(c.name) + "-offer") + "tap-frame btn_ok.png\nwait 0.5\n" +
+            dumpLine(std::string(c.name) + "-after");
         std::string err;
         ASSERT_EQ(run(c.name, script, data, kNow, &err), 0) << err;
         rapidjson::Document offer = dump(std::string(c.name) + "-offer");
         EXPECT_EQ(countClass(offer["nodes"], "MXAlertLayer"), 1);
-        EXPECT_NE(findWhere(offer["nodes"], "text", "Use " + std::to_string(price) + " cocoa to buy Super Charge?"),
-                  nullptr);
+        EXPECT_NE(
+            findWhere(offer["nodes"], "text", "Use " + std::to_string(price) + " cocoa to buy Super Charge?"),
+            nullptr);
         rapidjson::Document after = dump(std::string(c.name) + "-after");
         EXPECT_EQ(setting(after, "MXGameCocoaCountKey"), c.cocoaAfter);
         EXPECT_EQ(setting(after, "MXItemStoredKey_id_02"), c.stockAfter);
