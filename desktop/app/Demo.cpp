@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app/DemoBattlePlayer.h"
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "state/MXGameConfig.h"
-#include "desktop/app/DemoBattlePlayer.h"
 
 namespace desktop {
 
@@ -74,9 +74,14 @@ int runDemo(DesktopGame& game) {
     std::string shotPath;
     double settledAt = -1;
     int failedShots = 0;
-    auto shoot = [&] {
-        if (!game.screenshot(shotPath)) ++failedShots;
+    auto shootTo = [&](const std::string& path) {
+        std::string reason;
+        if (game.screenshot(path, &reason)) return true;
+        engine::log("demo: screenshot %s could not be written: %s", path.c_str(), reason.c_str());
+        ++failedShots;
+        return false;
     };
+    auto shoot = [&] { shootTo(shotPath); };
     std::vector<std::string> shots;
     DemoBattlePlayer battle;
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
@@ -107,11 +112,7 @@ int runDemo(DesktopGame& game) {
             if (options.screenshots.empty()) break;
             char name[48];
             std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
-            if (game.screenshot(options.screenshots + "/" + name)) {
-                shots.push_back(name);
-            } else {
-                ++failedShots;
-            }
+            if (shootTo(options.screenshots + "/" + name)) shots.push_back(name);
         }
         if (played) nextTap = game.gameTime() + tapEvery;
         if (!played && game.gameTime() >= nextTap) {
