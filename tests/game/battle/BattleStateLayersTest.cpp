@@ -35,7 +35,8 @@ engine::Rect worldBox(engine::Node* node) {
 TEST_F(BattleStateLayers, EveryPictureResolvesAndNoTextLeavesTheScreen) {
     for (float height : {800.0f, 576.0f}) {
         for (int language = 0; language < 5; ++language) {
-            engine::Director::shared().setDesignResolutionSize(1024, height, engine::ResolutionPolicy::ExactFit);
+            engine::Director::shared().setDesignResolutionSize(1024, height,
+                                                               engine::ResolutionPolicy::ExactFit);
             MXGameConfig::setLanguage(language);
             MXGameConfig::loadTextTable();
             root->removeAllChildren();
@@ -61,7 +62,8 @@ TEST_F(BattleStateLayers, EveryPictureResolvesAndNoTextLeavesTheScreen) {
             MXPopup::showStickerPopup(root, 17);
             step(1);
 
-            std::string where = "language " + std::to_string(language) + ", height " + std::to_string(int(height));
+            std::string where =
+                "language " + std::to_string(language) + ", height " + std::to_string(int(height));
             int sprites = 0, labels = 0;
             walk(root, [&](engine::Node* node) {
                 if (auto* label = dynamic_cast<engine::Label*>(node)) {
@@ -72,7 +74,8 @@ TEST_F(BattleStateLayers, EveryPictureResolvesAndNoTextLeavesTheScreen) {
                     EXPECT_GE(box.origin.x, -0.5f) << where << ": " << label->getString();
                     EXPECT_LE(box.origin.x + box.size.width, 1024.5f) << where << ": " << label->getString();
                     EXPECT_GE(box.origin.y, -0.5f) << where << ": " << label->getString();
-                    EXPECT_LE(box.origin.y + box.size.height, height + 0.5f) << where << ": " << label->getString();
+                    EXPECT_LE(box.origin.y + box.size.height, height + 0.5f)
+                        << where << ": " << label->getString();
                 } else if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
                     const std::string& frame = sprite->getDisplayFrameName();
                     if (frame.empty()) return;
