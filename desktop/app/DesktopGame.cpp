@@ -35,7 +35,11 @@
 #include "desktop/languages/LanguageScreen.h"
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
+#include "engine/net/HttpClient.h"
 #include "engine/services/NotificationCenter.h"
+#include "nubrix/NubrixEvent.h"
+#include "nubrix/SdkInfoLayer.h"
+#include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
 #include "store/DesktopStandIns.h"
 #endif
@@ -151,6 +155,12 @@ bool DesktopGame::start(const Options& options) {
 #ifdef ZILVO_WITH_PUBLISHER
     // The host stand-in, the desktop market and the video plug-in, all configured from the host file.
     installDesktopPlatform(dataDir, options_.hostConfig, !options_.headless);
+    // The publisher's services: all on one host, and its private CA trusted beside the system's.
+    if (!options_.services.empty() && !Nubrix::ServiceUrls::setHost(options_.services)) return false;
+    if (!options_.caFile.empty() && !engine::HttpClient::shared().setExtraCaFile(options_.caFile)) {
+        std::fprintf(stderr, "zilvo: --ca %s holds no readable CA certificate\n", options_.caFile.c_str());
+        return false;
+    }
 #else
     host::installDesktopHost(dataDir, options_.hostConfig);
 #endif
@@ -195,6 +205,17 @@ bool DesktopGame::start(const Options& options) {
 #endif
 #ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
+    registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
+    // Whoever shows the promotion layer removes it when it closes.
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::NubrixEvent::kCloseNotification, [](engine::Ref*) {
+            engine::Scene* scene = engine::Director::shared().getRunningScene();
+            if (!scene) return;
+            for (const engine::Ptr<engine::Node>& child :
+                 std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
+                if (dynamic_cast<Nubrix::NubrixEvent*>(child.get())) child->removeFromParent();
+        });
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
         engine::log("SplashMenu_end at %.2f s", frameEndTime_);
