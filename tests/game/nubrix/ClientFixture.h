@@ -55,7 +55,8 @@ struct Seen {
     std::string method, path, query, body;
 };
 
-// The fake service: every request is recorded; the reply for a path is what reply() last set (default 200 "{}").
+// The fake service: every request is recorded; the reply for a path is what reply() last set (default 200
+// "{}").
 class FakeService {
   public:
     struct Reply {

@@ -21,9 +21,11 @@ class LeaderboardTest : public clienttest::ClientTest {
   protected:
     void SetUp() override {
         ClientTest::SetUp();
-        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Leaderboard, service.base() + "/leaderboard");
-        for (const char* name : {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
-                                 LeaderboardHelper::kRankNotification}) {
+        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Leaderboard,
+                                    service.base() + "/leaderboard");
+        for (const char* name :
+             {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
+              LeaderboardHelper::kRankNotification}) {
             std::string n = name;
             engine::NotificationCenter::shared().addObserver(this, n, [this, n](engine::Ref* object) {
                 auto* response = dynamic_cast<NVCSResponse*>(object);
@@ -60,9 +62,10 @@ TEST_F(LeaderboardTest, FirstSubmissionRegistersAndTheNextUsesTheDeviceName) {
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ("POST", seen[0].method);
     EXPECT_EQ("/leaderboard/score2.php", seen[0].path);
-    EXPECT_EQ("game=com.brightmoor.zilvoattack&leaderboard=zilvoattack_lb&score=120&displayname=Ann%202&email="
-              "&highToLow=1&platform=android&device=push%20id%2f1",
-              seen[0].body);
+    EXPECT_EQ(
+        "game=com.brightmoor.zilvoattack&leaderboard=zilvoattack_lb&score=120&displayname=Ann%202&email="
+        "&highToLow=1&platform=android&device=push%20id%2f1",
+        seen[0].body);
 
     // The identity is kept in memory and in the settings store.
     EXPECT_STREQ("dev 7", helper()->getDeviceName());
@@ -76,17 +79,24 @@ TEST_F(LeaderboardTest, FirstSubmissionRegistersAndTheNextUsesTheDeviceName) {
     helper()->submitScore("zilvoattack_lb", 130, "Ann 2", "a@b.c", false);
     next(LeaderboardHelper::kPostScoreNotification, 2);
     std::string body = service.seen().back().body;
-    EXPECT_EQ("game=com.brightmoor.zilvoattack&leaderboard=zilvoattack_lb&score=130&user=dev%207&highToLow=0"
-              "&platform=android&device=push%20id%2f1",
-              body);
+    EXPECT_EQ(
+        "game=com.brightmoor.zilvoattack&leaderboard=zilvoattack_lb&score=130&user=dev%207&highToLow=0"
+        "&platform=android&device=push%20id%2f1",
+        body);
 }
 
 TEST_F(LeaderboardTest, InvalidDisplayNamesAreRefusedWithoutARequest) {
     struct Case {
         const char* name;
         bool valid;
-    } cases[] = {{"Ann 2", true},   {"", true},          {"a_b", false},
-                 {"hi!", false},    {"\xc3\x91" "ame", false}, {"tab\there", false}};
+    } cases[] = {{"Ann 2", true},
+                 {"", true},
+                 {"a_b", false},
+                 {"hi!", false},
+                 {"\xc3\x91"
+                  "ame",
+                  false},
+                 {"tab\there", false}};
     for (const Case& c : cases) EXPECT_EQ(c.valid, LeaderboardHelper::string_is_valid(c.name)) << c.name;
 
     // Refused whether or not the device is registered.
@@ -95,7 +105,8 @@ TEST_F(LeaderboardTest, InvalidDisplayNamesAreRefusedWithoutARequest) {
         heard.clear();
         helper()->submitScore("zilvoattack_lb", 1, "a_b", nullptr, true);
         ASSERT_EQ(1u, heard[LeaderboardHelper::kPostScoreNotification].size());
-        EXPECT_EQ(NVCSResponse::NVCS_REQUEST_FAILED, heard[LeaderboardHelper::kPostScoreNotification][0].code);
+        EXPECT_EQ(NVCSResponse::NVCS_REQUEST_FAILED,
+                  heard[LeaderboardHelper::kPostScoreNotification][0].code);
         EXPECT_TRUE(logged("submit score 0.5"));
     }
     settle();
@@ -123,9 +134,10 @@ TEST_F(LeaderboardTest, HighScoresAreRowsInReplyOrderWithTheTokenOnlyInTheBody) 
     }
     auto first = service.seen().at(0);
     EXPECT_EQ("POST", first.method);
-    EXPECT_EQ("func=bestHighScore&game=com.brightmoor.zilvoattack&leaderboard=zilvo%20attack%2F%CF%80"
-              "&numOfRecords=5&highToLow=1",
-              first.query);
+    EXPECT_EQ(
+        "func=bestHighScore&game=com.brightmoor.zilvoattack&leaderboard=zilvo%20attack%2F%CF%80"
+        "&numOfRecords=5&highToLow=1",
+        first.query);
     EXPECT_EQ("", first.body);
 
     helper()->getHighScore("zilvoattack_lb", 5, false, "tok-secret");
@@ -179,8 +191,9 @@ TEST_F(LeaderboardTest, FailedRepliesPostTheirCodeWithoutData) {
         helper()->submitScore("lb", 1, nullptr, nullptr, true);
         helper()->getHighScore("lb", 5, true, nullptr);
         helper()->getRank("lb", 1, true);
-        for (const char* name : {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
-                                 LeaderboardHelper::kRankNotification}) {
+        for (const char* name :
+             {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
+              LeaderboardHelper::kRankNotification}) {
             Heard h = next(name, n);
             EXPECT_EQ(c.code, h.code) << c.label << " " << name;
             EXPECT_FALSE(h.data) << c.label << " " << name;
@@ -232,11 +245,14 @@ TEST_F(LeaderboardTest, EscapedTextsAreCutWithoutSplittingAnEscape) {
     helper()->getRank(board.c_str(), 1, true);
     settle();
     std::string sent = field(service.seen().at(0).query, "leaderboard");
-    EXPECT_EQ(std::string(40, 'a') + [] {
-        std::string s;
-        for (int i = 0; i < 19; ++i) s += "%20";
-        return s;
-    }(), sent);
+    EXPECT_EQ(
+        std::string(40, 'a') +
+            [] {
+                std::string s;
+                for (int i = 0; i < 19; ++i) s += "%20";
+                return s;
+            }(),
+        sent);
     EXPECT_LE(sent.size(), 99u);
 }
 
@@ -257,7 +273,8 @@ TEST_F(LeaderboardTest, AnotherGameIdAtSetUpClearsTheStoredIdentity) {
 }
 
 TEST(NVCSResponse, SetDataHoldsTheNewObjectAndDropsTheOld) {
-    engine::Ptr<NVCSResponse> response = NVCSResponse::create(std::string(300, 'm').c_str(), NVCSResponse::NVCS_SUCCESS);
+    engine::Ptr<NVCSResponse> response =
+        NVCSResponse::create(std::string(300, 'm').c_str(), NVCSResponse::NVCS_SUCCESS);
     EXPECT_EQ(199u, std::string(response->getMessage()).size());
     engine::Ptr<engine::ValueObject> a = engine::ValueObject::create(engine::Value(1));
     engine::Ptr<engine::ValueObject> b = engine::ValueObject::create(engine::Value(2));
