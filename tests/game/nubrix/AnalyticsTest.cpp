@@ -58,10 +58,11 @@ TEST_F(AnalyticsTest, EnvelopeListsValuesInTheOrderTheyWereLastSetAsValidJson) {
     auto sent = envelopes();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("POST", sent[0].method);
-    EXPECT_EQ(R"({ "device" : "--", "platform" : "android", "country" : "TH", "app" : "com.brightmoor.nubrix.zilvoattack", )"
-              R"("ts" : 1700000000, "data" : { "b" : 3, "a" : "y", "c" : 0.1, "d" : 1e+06, )"
-              R"("say \"hi\"" : "line\nbreak\\", "e" : null } })",
-              sent[0].body);
+    EXPECT_EQ(
+        R"({ "device" : "--", "platform" : "android", "country" : "TH", "app" : "com.brightmoor.nubrix.zilvoattack", )"
+        R"("ts" : 1700000000, "data" : { "b" : 3, "a" : "y", "c" : 0.1, "d" : 1e+06, )"
+        R"("say \"hi\"" : "line\nbreak\\", "e" : null } })",
+        sent[0].body);
     EXPECT_TRUE(validJson(sent[0].body));
     EXPECT_TRUE(logged("analytics data : { \"device\""));
 
@@ -92,7 +93,8 @@ TEST_F(AnalyticsTest, AnOverlongEnvelopeLeavesWholeValuesOut) {
     engine::SettingsStore::shared().setString("nubrix_analytics_ip_geo", "TH");
     engine::SettingsStore::shared().setString("serverpush_dev_id", "device-1");
     Analytics* analytics = Analytics::sharedInstance();
-    for (int i = 0; i < 30; ++i) analytics->setString("key" + std::to_string(i), std::string(40, char('a' + i % 26)));
+    for (int i = 0; i < 30; ++i)
+        analytics->setString("key" + std::to_string(i), std::string(40, char('a' + i % 26)));
     analytics->submit();
     settle();
     auto sent = envelopes();
@@ -167,7 +169,8 @@ TEST_F(AnalyticsTest, PausedValuesAreSentAgainAtTheNextStart) {
     settle();
     auto sent = envelopes();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_NE(std::string::npos, sent[0].body.find(R"("data" : { "level" : 4, "hero" : "02", "ratio" : 0.5 })"));
+    EXPECT_NE(std::string::npos,
+              sent[0].body.find(R"("data" : { "level" : 4, "hero" : "02", "ratio" : 0.5 })"));
 
     analytics->setInteger("wave", 9);
     analytics->pause();

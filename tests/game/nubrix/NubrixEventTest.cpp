@@ -43,8 +43,8 @@ class Catalogue : public storekit::StoreAssets {
     storekit::ItemArray getNonConsumableItems() override { return nonConsumables_; }
 
   private:
-    storekit::ItemArray goods_{
-        storekit::VirtualGood::create("Gem", "", "gem", storekit::PurchaseType::withMarket("com.test.gem", 1))};
+    storekit::ItemArray goods_{storekit::VirtualGood::create(
+        "Gem", "", "gem", storekit::PurchaseType::withMarket("com.test.gem", 1))};
     storekit::ItemArray nonConsumables_{engine::Ptr<storekit::VirtualItem>(new NoAds())};
 };
 
@@ -56,7 +56,8 @@ class NubrixEventTest : public clienttest::ClientTest {
   protected:
     void SetUp() override {
         ClientTest::SetUp();
-        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Events, service.base() + "/ziredivizad/events.php");
+        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Events,
+                                    service.base() + "/ziredivizad/events.php");
         hostStandIn->strings["EventVersion"] = "7";
         market = std::make_shared<RecordingMarket>();
         storekit::Store::shared().setMarket(market);
@@ -71,12 +72,16 @@ class NubrixEventTest : public clienttest::ClientTest {
         d.setDesignResolutionSize(1024, 800, engine::ResolutionPolicy::ExactFit);
         for (const char* name : {NubrixEvent::kCloseNotification, NubrixEvent::kClickNotification}) {
             std::string n = name;
-            engine::NotificationCenter::shared().addObserver(this, n, [this, n](engine::Ref*) { ++posts[n]; });
+            engine::NotificationCenter::shared().addObserver(this, n,
+                                                             [this, n](engine::Ref*) { ++posts[n]; });
         }
-        engine::NotificationCenter::shared().addObserver(this, NubrixEvent::kSetNotification, [this](engine::Ref* o) {
-            auto* s = dynamic_cast<NubrixEvent::Settings*>(o);
-            if (s) settingsPosted.push_back(std::string(s->key) + "|" + s->value + "|" + std::to_string(s->number));
-        });
+        engine::NotificationCenter::shared().addObserver(
+            this, NubrixEvent::kSetNotification, [this](engine::Ref* o) {
+                auto* s = dynamic_cast<NubrixEvent::Settings*>(o);
+                if (s)
+                    settingsPosted.push_back(std::string(s->key) + "|" + s->value + "|" +
+                                             std::to_string(s->number));
+            });
     }
     void TearDown() override {
         settle();

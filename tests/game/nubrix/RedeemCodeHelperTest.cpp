@@ -18,12 +18,14 @@ class RedeemTest : public clienttest::ClientTest {
   protected:
     void SetUp() override {
         ClientTest::SetUp();
-        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Redeem, service.base() + "/ziredivizad/redeem.php");
+        Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Redeem,
+                                    service.base() + "/ziredivizad/redeem.php");
         hostStandIn->strings["RedeemCodeVersion"] = "3";
         engine::NotificationCenter::shared().addObserver(
             this, RedeemCodeHelper::kRedeemNotification, [this](engine::Ref* object) {
                 auto* response = dynamic_cast<RedeemCodeResponse*>(object);
-                verdicts.push_back(response ? Verdict{response->errorCode, response->parameter} : Verdict{-1, ""});
+                verdicts.push_back(response ? Verdict{response->errorCode, response->parameter}
+                                            : Verdict{-1, ""});
             });
     }
     std::vector<Verdict> verdicts;
@@ -78,7 +80,8 @@ TEST_F(RedeemTest, RequestCarriesTheEncodedIdCodeAndVersion) {
     auto seen = service.seen();
     ASSERT_EQ(1u, seen.size());
     EXPECT_EQ("POST", seen[0].method);
-    EXPECT_EQ("id=com.brightmoor.nubrix.zilvoattack&code=a%20b%c3%a9%26x%3d1&v=3&platform=android", seen[0].body);
+    EXPECT_EQ("id=com.brightmoor.nubrix.zilvoattack&code=a%20b%c3%a9%26x%3d1&v=3&platform=android",
+              seen[0].body);
     EXPECT_TRUE(logged("redeem url " + service.base() + "/ziredivizad/redeem.php"));
     EXPECT_TRUE(logged("Redeem url  : "));
     EXPECT_TRUE(logged("Redeem data : id=com.brightmoor.nubrix.zilvoattack"));
@@ -98,7 +101,8 @@ TEST_F(RedeemTest, WithoutVersionOrCodeNothingIsSent) {
 }
 
 TEST_F(RedeemTest, RefusedConnectionIsANetworkError) {
-    Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Redeem, "http://127.0.0.1:1/ziredivizad/redeem.php");
+    Nubrix::ServiceUrls::setUrl(Nubrix::ServiceUrls::Service::Redeem,
+                                "http://127.0.0.1:1/ziredivizad/redeem.php");
     RedeemCodeHelper::sharedInstance()->submit("ABCD");
     ASSERT_TRUE(pumpUntil([&] { return !verdicts.empty(); }));
     EXPECT_EQ(RedeemCodeResponse::REDEEM_NETWORK_ERROR, verdicts[0].code);
