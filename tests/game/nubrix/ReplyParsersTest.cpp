@@ -11,9 +11,16 @@ TEST(ReplyParsers, DecimalTextsReadAsAtoiWithoutOverflow) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"12", 12},           {" 7x", 7},           {"-3", -3},           {"+4", 4},
-                 {"abc", 0},           {"", 0},              {"99999999999", INT_MAX},
-                 {"-99999999999", INT_MIN}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+    } cases[] = {{"12", 12},
+                 {" 7x", 7},
+                 {"-3", -3},
+                 {"+4", 4},
+                 {"abc", 0},
+                 {"", 0},
+                 {"99999999999", INT_MAX},
+                 {"-99999999999", INT_MIN},
+                 {"2147483647", INT_MAX},
+                 {"-2147483648", INT_MIN}};
     for (const Case& c : cases) EXPECT_EQ(c.value, leadingInt(c.text)) << c.text;
 }
 
@@ -24,7 +31,9 @@ TEST(ReplyParsers, CutsKeepWholeUtf8Characters) {
         std::string kept;
     } cases[] = {{"abc", 2, "ab"},
                  {"a\xc3\xa9", 2, "a"},
-                 {"a\xc3\xa9" "b", 3, "a\xc3\xa9"},
+                 {"a\xc3\xa9"
+                  "b",
+                  3, "a\xc3\xa9"},
                  {"\xe0\xb8\xaa\xe0\xb8\xa7", 5, "\xe0\xb8\xaa"},
                  {"short", 99, "short"}};
     for (const Case& c : cases) EXPECT_EQ(c.kept, cutText(c.text, c.max)) << c.text;
