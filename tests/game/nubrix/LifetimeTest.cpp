@@ -27,7 +27,8 @@ class LifetimeTest : public clienttest::ClientTest {
         hostStandIn->strings["RedeemCodeVersion"] = "1";
         engine::Director::shared().runWithScene(Nubrix::NubrixEvent::scene());
         engine::Director::shared().step(0);  // the layer enters and asks for its promotions
-        Nubrix::LeaderboardHelper* board = Nubrix::LeaderboardHelper::sharedHelper("com.brightmoor.zilvoattack");
+        Nubrix::LeaderboardHelper* board =
+            Nubrix::LeaderboardHelper::sharedHelper("com.brightmoor.zilvoattack");
         board->submitScore("lb", 1, "Ann", nullptr, true);
         board->getHighScore("lb", 5, true, nullptr);
         board->getRank("lb", 1, true);
@@ -50,8 +51,8 @@ TEST_F(LifetimeTest, AnswersAfterTheSceneWasReplacedReachALiveLayer) {
     engine::Director::shared().replaceScene(engine::Scene::create());
     for (int i = 0; i < 3; ++i) engine::Director::shared().step(1.0f / 60);  // the old scene is gone
     settle();
-    settle();  // the banner download the first answer started
-    EXPECT_EQ(1, settings);  // the replaced layer still handled its answer
+    settle();                              // the banner download the first answer started
+    EXPECT_EQ(1, settings);                // the replaced layer still handled its answer
     EXPECT_EQ(8u, service.seen().size());  // seven requests and the banner download
     engine::Director::shared().resetForTests();
 }
