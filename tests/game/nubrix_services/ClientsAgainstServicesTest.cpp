@@ -39,8 +39,9 @@ class ServicesTest : public clienttest::ClientTest {
         hostStandIn->strings["EventVersion"] = "1";
         engine::HttpClient::shared().setConnectTimeout(2);
         engine::HttpClient::shared().setReadTimeout(2);
-        for (const char* name : {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
-                                 LeaderboardHelper::kRankNotification}) {
+        for (const char* name :
+             {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
+              LeaderboardHelper::kRankNotification}) {
             std::string n = name;
             engine::NotificationCenter::shared().addObserver(this, n, [this, n](engine::Ref* o) {
                 auto* r = dynamic_cast<NVCSResponse*>(o);
@@ -79,7 +80,8 @@ class ServicesTest : public clienttest::ClientTest {
         return services_test::runServices(all);
     }
     void fault(const std::string& endpoint, const std::string& kind) {
-        auto reply = services_test::post(server->plainUrl("/admin/fault"), "endpoint=" + endpoint + "&kind=" + kind);
+        auto reply =
+            services_test::post(server->plainUrl("/admin/fault"), "endpoint=" + endpoint + "&kind=" + kind);
         ASSERT_EQ(200, reply.status) << reply.body;
     }
     LeaderboardHelper* board() { return LeaderboardHelper::sharedHelper(kGame); }
@@ -172,7 +174,6 @@ TEST_F(ServicesTest, LeaderboardRegistersSubmitsListsAndRanksOverHttps) {
     auto* rank = dynamic_cast<engine::ValueObject*>(data[LeaderboardHelper::kRankNotification].get());
     ASSERT_NE(nullptr, rank);
     EXPECT_EQ(2, rank->value.asInt());  // one stored score is better than 100
-
 }
 
 TEST_F(ServicesTest, RedeemCodesAreGrantedOnceOverHttp) {
@@ -190,7 +191,8 @@ TEST_F(ServicesTest, RedeemCodesAreGrantedOnceOverHttp) {
 TEST_F(ServicesTest, AnalyticsEnvelopeAndCountryReachTheService) {
     startServer(2);
     Nubrix::Analytics* analytics = Nubrix::Analytics::sharedInstance();  // asks for the country
-    ASSERT_TRUE(pumpUntil([] { return !engine::SettingsStore::shared().getString("nubrix_analytics_ip_geo").empty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [] { return !engine::SettingsStore::shared().getString("nubrix_analytics_ip_geo").empty(); }));
     EXPECT_EQ("TH", engine::SettingsStore::shared().getString("nubrix_analytics_ip_geo"));
     analytics->setString("screen \"shop\"", "line\nbreak");
     analytics->setInteger("wave", 7);
@@ -215,7 +217,8 @@ TEST_F(ServicesTest, AnalyticsEnvelopeAndCountryReachTheService) {
 TEST_F(ServicesTest, PromotionBannerIsDownloadedAndShownOverHttps) {
     std::string picture = temp.path() + "/promo.png";
     std::ofstream(picture, std::ios::binary)
-        .write(reinterpret_cast<const char*>(NubrixImages::spinner), std::streamsize(NubrixImages::spinner_size));
+        .write(reinterpret_cast<const char*>(NubrixImages::spinner),
+               std::streamsize(NubrixImages::spinner_size));
     ASSERT_EQ(0, command({"add-promotion", "--image", picture, "--param", "open:news"}));
     startServer(3);
     Nubrix::NubrixEvent* layer = promotion();
@@ -237,7 +240,8 @@ struct FaultCase {
 };
 }  // namespace
 
-class ServicesFaultTest : public ServicesTest, public ::testing::WithParamInterface<std::pair<int, FaultCase>> {};
+class ServicesFaultTest : public ServicesTest,
+                          public ::testing::WithParamInterface<std::pair<int, FaultCase>> {};
 
 TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
     const auto& [index, c] = GetParam();
@@ -246,7 +250,8 @@ TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
     // seconds falls to nothing, so a request body sent just before keeps it alive a few seconds.)
     auto stall = services_test::post(server->plainUrl("/admin/stall"), "ms=30000");
     ASSERT_EQ(200, stall.status);
-    for (const char* endpoint : {"score", "highscore", "rank", "redeem", "events", "banner", "analytics", "geo"})
+    for (const char* endpoint :
+         {"score", "highscore", "rank", "redeem", "events", "banner", "analytics", "geo"})
         fault(endpoint, c.kind);
     Outcome o = everyClient();
     EXPECT_EQ(c.leaderboard, o.score) << c.kind;
@@ -269,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                    RedeemCodeResponse::REDEEM_NETWORK_ERROR}),
                       std::make_pair(14, FaultCase{"close", NVCSResponse::NVCS_NETWORK_ERROR,
                                                    RedeemCodeResponse::REDEEM_NETWORK_ERROR})),
-    [](const ::testing::TestParamInfo<std::pair<int, FaultCase>>& info) { return std::string(info.param.second.kind); });
+    [](const ::testing::TestParamInfo<std::pair<int, FaultCase>>& info) {
+        return std::string(info.param.second.kind);
+    });
 
 TEST_F(ServicesTest, NoServerAtTheAddressIsANetworkError) {
     ASSERT_TRUE(Nubrix::ServiceUrls::setHost(address(20)));  // nothing listens there
@@ -292,7 +299,8 @@ TEST_F(ServicesTest, UntrustedCertificatesAreRefused) {
         nettest::CertificateFiles server;
     } cases[] = {
         {"signed by a CA nobody trusts", 21, pki.makeServer(stranger, "stranger", "IP:" + address(21))},
-        {"made for another host", 22, pki.makeServer(trusted, "elsewhere", "DNS:elsewhere.test,IP:127.0.0.99")},
+        {"made for another host", 22,
+         pki.makeServer(trusted, "elsewhere", "DNS:elsewhere.test,IP:127.0.0.99")},
     };
     ASSERT_TRUE(engine::HttpClient::shared().setExtraCaFile(trusted.certificate));
     std::size_t n = 0;
@@ -300,7 +308,8 @@ TEST_F(ServicesTest, UntrustedCertificatesAreRefused) {
         startServer(c.index, {"--cert", c.server.certificate, "--key", c.server.privateKey});
         ++n;
         board()->getRank("zilvoattack_lb", 1, true);
-        EXPECT_EQ(NVCSResponse::NVCS_NETWORK_ERROR, answer(LeaderboardHelper::kRankNotification, n)) << c.label;
+        EXPECT_EQ(NVCSResponse::NVCS_NETWORK_ERROR, answer(LeaderboardHelper::kRankNotification, n))
+            << c.label;
         int before = closes;
         promotion();
         EXPECT_GT(closes, before) << c.label;
