@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace engine {
 
@@ -24,8 +25,20 @@ Node::~Node() {
     // Children outlive nothing: they only lose their parent pointer.
     for (auto& child : children_) child->setParent(nullptr);
     // A node must not leave dangling registrations behind (the director lives for the whole process).
+    releaseRegistrations();
+}
+
+void Node::releaseRegistrations() {
     Director& director = Director::shared();
-    director.getScheduler().unscheduleAllForTarget(this);
+    Scheduler& scheduler = director.getScheduler();
+    if (registrations() & kScheduled) {
+        scheduler.unscheduleAllForTarget(this);
+    } else {
+        // Only a pause state (every node that left the scene has one): dropped in constant time.
+        scheduler.resumeTarget(this);
+    }
+    if (registrations() & kObserved) NotificationCenter::shared().removeAllObservers(this);
+    clearRegistered(kScheduled | kObserved);
     director.getActionManager().removeAllActionsFromTarget(this);
 }
 
@@ -206,8 +219,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    stopAllActions();
-    unscheduleAllCallbacks();
+    releaseRegistrations();
     std::vector<Ptr<Node>> children = children_;
     for (auto& child : children) child->cleanup();
 }
