@@ -136,9 +136,9 @@ class ClientTest : public ::testing::Test {
         Nubrix::ServiceUrls::reset();
     }
 
-    // Runs the main loop's part until done() or 10 s.
+    // Runs the main loop's part until done() or 30 s.
     bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             engine::MainQueue::drain();

@@ -37,8 +37,9 @@ class ServicesTest : public clienttest::ClientTest {
         hostStandIn->bundleId = kGame;
         hostStandIn->strings["RedeemCodeVersion"] = "2";
         hostStandIn->strings["EventVersion"] = "1";
-        engine::HttpClient::shared().setConnectTimeout(2);
-        engine::HttpClient::shared().setReadTimeout(2);
+        // Generous: a sanitizer build on a busy machine is slow to shake hands. The stall test shortens them.
+        engine::HttpClient::shared().setConnectTimeout(15);
+        engine::HttpClient::shared().setReadTimeout(15);
         for (const char* name :
              {LeaderboardHelper::kPostScoreNotification, LeaderboardHelper::kHighScoreNotification,
               LeaderboardHelper::kRankNotification}) {
@@ -246,10 +247,12 @@ class ServicesFaultTest : public ServicesTest,
 TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
     const auto& [index, c] = GetParam();
     startServer(index);
-    // Far longer than the clients wait. (The read timeout counts from when the average speed over the last
-    // seconds falls to nothing, so a request body sent just before keeps it alive a few seconds.)
-    auto stall = services_test::post(server->plainUrl("/admin/stall"), "ms=30000");
+    // Far longer than the clients wait (3 s of silence in the stall test). (The read timeout counts from when
+    // the average speed over the last seconds falls to nothing, so a request body sent just before keeps it
+    // alive a few seconds.)
+    auto stall = services_test::post(server->plainUrl("/admin/stall"), "ms=60000");
     ASSERT_EQ(200, stall.status);
+    if (std::string(c.kind) == "stall") engine::HttpClient::shared().setReadTimeout(3);
     for (const char* endpoint :
          {"score", "highscore", "rank", "redeem", "events", "banner", "analytics", "geo"})
         fault(endpoint, c.kind);
