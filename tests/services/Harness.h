@@ -49,6 +49,7 @@ class ServerProcess {
     bool start(std::string* why = nullptr);
     // SIGTERM (or another signal) and wait; returns the exit status, or -1 when it did not end in `seconds`.
     int stop(int signal = 15, double seconds = 10);
+    bool running() const { return pid_ > 0; }
     const std::string& address() const { return address_; }
     std::string log() const;
     std::string caFile() const { return dataDir_ + "/ca.pem"; }

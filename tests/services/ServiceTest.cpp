@@ -10,6 +10,12 @@ void ServiceTest::startServer(int addressIndex, std::vector<std::string> extra) 
     ASSERT_TRUE(server_->start(&why)) << why;
 }
 
+void ServiceTest::TearDown() {
+    if (server_ && server_->running()) {
+        EXPECT_EQ(server_->stop(), 0) << server_->log();
+    }
+}
+
 int ServiceTest::command(std::vector<std::string> args, std::string* output) {
     std::vector<std::string> all{"--data-dir", dataDir()};
     for (const std::string& a : store_.args()) all.push_back(a);

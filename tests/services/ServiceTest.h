@@ -30,6 +30,9 @@ struct Player {
 class ServiceTest : public ::testing::Test {
   protected:
     ServiceTest() : store_(kStore) {}
+    // A server still running at the end must stop cleanly: under the sanitizers that also reports its leaks
+    // and errors, which would end it with another status.
+    void TearDown() override;
 
     std::string dataDir() const { return temp_.path() + "/data"; }
     const TestStore& store() const { return store_; }
