@@ -26,26 +26,44 @@ function(zilvo_warnings target)
   endif()
 endfunction()
 
-# zilvo_module(NAME SOURCES_DIR [DEPS ...]): a static library of every .cpp in one folder.
-# Includes are rooted at the repository's platform/ and game/ folders ("engine/core/Ref.h").
+# zilvo_module(NAME SOURCES_DIR [DEPS ...]): a static library of every .cpp in one folder (an interface
+# library while the folder has none).
+#
+# Layering: a module sees only its own headers and those of the modules it links (DEPS, passed on to whoever
+# links it), so an include that crosses the layout the wrong way (the engine including a game header) fails
+# to compile. Includes keep their spelling ("engine/core/Ref.h", "data/GameData.h", "desktop/cli/Script.h"):
+# the folder's path below platform/, game/ or the repository root is recreated in a generated include
+# folder of the module's own, as a link to the sources (build/include/engine_core/engine/core -> the real
+# platform/engine/core).
 function(zilvo_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  get_filename_component(dir ${dir} ABSOLUTE)
+  file(RELATIVE_PATH spelled ${ZILVO_ROOT} ${dir})
+  string(REGEX REPLACE "^(platform|game)/" "" spelled ${spelled})
+  set(include_root ${CMAKE_BINARY_DIR}/include/${name})
+  get_filename_component(link_parent ${include_root}/${spelled} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_parent})
+  file(REMOVE ${include_root}/${spelled})
+  file(CREATE_LINK ${dir} ${include_root}/${spelled} SYMBOLIC)
+
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${ZILVO_ROOT}/platform ${ZILVO_ROOT}/game ${ZILVO_ROOT})
+    target_include_directories(${name} PUBLIC ${include_root})
     target_link_libraries(${name} PUBLIC ${M_DEPS})
     zilvo_warnings(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${ZILVO_ROOT}/platform ${ZILVO_ROOT}/game ${ZILVO_ROOT})
+    target_include_directories(${name} INTERFACE ${include_root})
     target_link_libraries(${name} INTERFACE ${M_DEPS})
   endif()
 endfunction()
 
-# zilvo_test(NAME SOURCES_DIR [DEPS ...]): one GoogleTest executable of every .cpp in a folder, under CTest.
+# zilvo_test(NAME SOURCES_DIR [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp in a folder,
+# under CTest. Labels: "threads" for tests that exercise more than one thread (scripts/test runs them again
+# under ThreadSanitizer), "services" for tests against zilvo-services.
 function(zilvo_test name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -54,8 +72,12 @@ function(zilvo_test name dir)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZILVO_SOURCE_DIR="${ZILVO_ROOT}" ZILVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zilvo_warnings(${name})
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" LABELS "${labels}")
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt (in sorted order, outermost first),

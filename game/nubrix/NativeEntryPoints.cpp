@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "nubrix/NativeEntryPoints.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "host/DesktopHost.h"
+#include "host/EntryPoints.h"
 #include "host/Host.h"
 #include "host/JniHost.h"
 
@@ -25,16 +28,17 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_notifyLoginFacebook(JNIEnv*, jclass) {
     engine::log("JNI facebook logged in");
-    engine::NotificationCenter::shared().postNotification("facebook_login");
+    engine::NotificationCenter::shared().postNotification(
+        Nubrix::NativeEntryPoints::kFacebookLoginNotification);
 }
 
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_giveCoins(JNIEnv*, jclass, jint coins) {
-    postInteger("givecoin", coins);
+    postInteger(Nubrix::NativeEntryPoints::kGiveCoinNotification, coins);
 }
 
 JNIEXPORT void JNICALL Java_com_nubrix_base_Activity_notifySponsorPayCoinAdded(JNIEnv*, jclass, jint coins) {
     engine::log("JNI sponsorpay coins");
-    postInteger("sponserpay_coin", coins);
+    postInteger(Nubrix::NativeEntryPoints::kSponsorPayCoinNotification, coins);
 }
 
 JNIEXPORT void JNICALL Java_com_nubrix_sdk_DuniaPlugin_notifyDuniaPurchase(JNIEnv*, jclass) {
@@ -46,7 +50,8 @@ JNIEXPORT void JNICALL Java_com_nubrix_facebook_FacebookHelper_sendAccessToken(J
     // The token is handed on, never logged.
     std::string text = host::jni::toUtf8(env, token);
     engine::Ptr<engine::ValueObject> object = engine::ValueObject::create(engine::Value(text));
-    engine::NotificationCenter::shared().postNotification("FacebookHelper_getaccesstoken", object.get());
+    engine::NotificationCenter::shared().postNotification(Nubrix::NativeEntryPoints::kAccessTokenNotification,
+                                                          object.get());
 }
 
 JNIEXPORT void JNICALL Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedTapPoints(JNIEnv*, jclass,

@@ -19,7 +19,7 @@ namespace {
 
 void postCoins(int coins) {
     engine::Ptr<engine::ValueObject> object = engine::ValueObject::create(engine::Value(coins));
-    engine::NotificationCenter::shared().postNotification("pokkt_coin", object.get());
+    engine::NotificationCenter::shared().postNotification(PokktListener::kCoinNotification, object.get());
 }
 
 // Splits at commas; empty pieces (a comma right after a separator) do not count.
@@ -80,7 +80,7 @@ void PokktListener::handleCoinResponseWithTrId(const std::string& text) {
 
 void PokktListener::handleVideoGratified(const std::string& text) {
     engine::log("Pokkt: coins earned from the video: %s", text.c_str());
-    engine::NotificationCenter::shared().postNotification("video_done");
+    engine::NotificationCenter::shared().postNotification(kVideoDoneNotification);
 }
 
 void PokktListener::handleDownloadCompleted(const std::string& text) {

@@ -1,5 +1,5 @@
-// The publisher library's receiver of rewarded-video events: a watched video becomes "video_done", coins
-// reported with a transaction id become "pokkt_coin".
+// The publisher library's receiver of rewarded-video events: a watched video becomes kVideoDoneNotification,
+// coins reported with a transaction id become kCoinNotification (the coins as an int ValueObject).
 #pragma once
 
 #include <string>
@@ -10,6 +10,9 @@ namespace Nubrix {
 
 class PokktListener : public engine::Ref {
   public:
+    static constexpr const char* kVideoDoneNotification = "video_done";
+    static constexpr const char* kCoinNotification = "pokkt_coin";
+
     // Once per process: makes the instance, registers it for "coinResponse", "coinResponseWithTrId" and
     // "videoGratified", and switches caching on, skipping off and plug-in logging off. Later calls do
     // nothing.

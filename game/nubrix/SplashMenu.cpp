@@ -65,7 +65,7 @@ bool SplashMenu::init() {
 }
 
 void SplashMenu::change() {
-    engine::NotificationCenter::shared().postNotification("SplashMenu_end");
+    engine::NotificationCenter::shared().postNotification(kEndNotification);
 }
 
 }  // namespace Nubrix

@@ -13,6 +13,8 @@
 #include "data/StaticText.h"
 #include "engine/core/Ref.h"
 
+class MXCharacter;
+
 class MXGameConfig {
   public:
     struct YearMonthDay {
@@ -29,8 +31,12 @@ class MXGameConfig {
     // pText's text for key, or fallback when there is no table or no such text. Never null.
     static const char* localizedText(const char* key, const char* fallback = "");
 
+    static constexpr const char* kCocoaCountChangedNotification = "CocoaCountChangedNotification";
+    static constexpr const char* kItemCountChangedNotification = "ItemCountChangedNotification";
+    static constexpr const char* kStaminaChangedNotification = "StaminaChangedNotification";
+
     static int getCocoaCount();
-    // Stores n as it is and posts "CocoaCountChangedNotification", even when n is unchanged.
+    // Stores n as it is and posts kCocoaCountChangedNotification, even when n is unchanged.
     static void setCocoaCount(int n);
 
     static int getCurrentLanguage();
@@ -54,13 +60,22 @@ class MXGameConfig {
     static std::string getCurrentCharacterId();
     static void setCurrentCharacterId(const std::string& id);
 
+    // A new hero built from the characters table and the saved progress (experience, unlock state); null
+    // with one log line when the table has no such id. "02" is always unlocked; "01" is unlocked when its
+    // flag is stored or, for free, once "02" has reached level 10 (logs "unlock free" and, while "01" is
+    // not saved as unlocked, reports the free-unlock achievement on every call).
+    static engine::Ptr<MXCharacter> getCharacter(const std::string& id);
+    // Writes the hero's experience and unlock state under its id and flushes. A null hero does nothing.
+    static void updateAndSaveCharacter(const MXCharacter* character);
+
     // Default 3 of every item.
     static int getItemCount(const char* itemId);
+    // Stores n, flushes and posts kItemCountChangedNotification.
     static void setItemCount(const char* itemId, int n);
 
     // The stamina clock in seconds; default 3000.
     static int getStaminaTime();
-    // Adds delta, caps the result at 1500 (no floor), stores, posts "StaminaChangedNotification", flushes.
+    // Adds delta, caps the result at 1500 (no floor), stores, posts kStaminaChangedNotification, flushes.
     static void fillStaminaTime(long delta);
 
     // Stores the wall clock's seconds since 1970 and flushes.

@@ -57,7 +57,7 @@ void EventHandler::onCurrencyBalanceChanged(storekit::VirtualItem*, int balance,
     cocoa = std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, cocoa));
     MXGameConfig::setCocoaCount(static_cast<int>(cocoa));
     engine::Ptr<engine::ValueObject> object = engine::ValueObject::create(engine::Value(balance));
-    engine::NotificationCenter::shared().postNotification("onCurrencyBalanceChanged", object.get());
+    engine::NotificationCenter::shared().postNotification(kCurrencyBalanceChangedNotification, object.get());
 }
 
 void EventHandler::onGoodBalanceChanged(storekit::VirtualItem* good, int balance, int) {
@@ -65,5 +65,5 @@ void EventHandler::onGoodBalanceChanged(storekit::VirtualItem* good, int balance
     engine::Ptr<ObjectArray> payload(new ObjectArray());
     payload->objects.push_back(engine::Ptr<engine::Ref>(good));
     payload->objects.push_back(engine::Ptr<engine::Ref>(engine::ValueObject::create(engine::Value(balance))));
-    engine::NotificationCenter::shared().postNotification("onGoodBalanceChanged", payload.get());
+    engine::NotificationCenter::shared().postNotification(kGoodBalanceChangedNotification, payload.get());
 }

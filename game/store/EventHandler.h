@@ -7,7 +7,8 @@
 #include "engine/core/Ref.h"
 #include "storekit/StoreEvents.h"
 
-// An array of objects as one notification payload ("onGoodBalanceChanged": the good, then its balance).
+// An array of objects as one notification payload (kGoodBalanceChangedNotification: the good, then its
+// balance).
 class ObjectArray : public engine::Ref {
   public:
     std::vector<engine::Ptr<engine::Ref>> objects;
@@ -15,6 +16,11 @@ class ObjectArray : public engine::Ref {
 
 class EventHandler : public engine::Ref, public storekit::StoreEventHandler {
   public:
+    // The cocoa balance as an int ValueObject.
+    static constexpr const char* kCurrencyBalanceChangedNotification = "onCurrencyBalanceChanged";
+    // An ObjectArray: the good, then its balance.
+    static constexpr const char* kGoodBalanceChangedNotification = "onGoodBalanceChanged";
+
     static engine::Ptr<EventHandler> create() { return engine::makeRef<EventHandler>(); }
     bool init() { return true; }
 

@@ -31,7 +31,6 @@ struct Vec2 {
     float length() const { return std::sqrt(x * x + y * y); }
     float distance(const Vec2& o) const { return (*this - o).length(); }
 };
-using Point = Vec2;
 
 struct Size {
     float width = 0, height = 0;

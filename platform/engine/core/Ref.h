@@ -7,10 +7,16 @@
 // autorelease() keeps an object alive until the end of the current frame (the director drains the pool);
 // dispatchers use it so that an object removed during its own handler survives that handler.
 //
+// Registrations: the process-wide registries that name an object as a target without holding it (the
+// scheduler, the notification centre) mark it here when they take it on. An owner that must not leave such
+// entries behind reads the marks and removes only what may exist (Node does so in cleanup and its
+// destructor), so objects that never registered pay nothing for it.
+//
 // Not thread-safe: all objects live on the main thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -28,12 +34,22 @@ class Ref {
     Ref* autorelease();
     int referenceCount() const { return referenceCount_; }
 
+    // Bits of registrations(): which registries may still name this object as a target.
+    static constexpr std::uint8_t kObserved = 1;   // NotificationCenter
+    static constexpr std::uint8_t kScheduled = 2;  // Scheduler (timers or the per-frame update)
+    std::uint8_t registrations() const { return registrations_; }
+    // Set by a registry when it takes the object on; cleared by the owner once it removed those entries.
+    void markRegistered(std::uint8_t bits) const { registrations_ |= bits; }
+    void clearRegistered(std::uint8_t bits) const { registrations_ &= std::uint8_t(~bits); }
+
   protected:
     Ref() = default;
     virtual ~Ref() = default;
 
   private:
     int referenceCount_ = 0;
+    // Sits in the padding after the count: no object grows for it.
+    mutable std::uint8_t registrations_ = 0;
 };
 
 // The end-of-frame release: objects handed to autorelease() are released when the pool drains.
@@ -58,6 +74,9 @@ class Ptr {
     Ptr(Ptr&& other) noexcept : raw_(other.raw_) { other.raw_ = nullptr; }
     template <class U>
     Ptr(const Ptr<U>& other) : Ptr(static_cast<T*>(other.get())) {}
+    // Takes over the other handle's reference without touching the count.
+    template <class U>
+    Ptr(Ptr<U>&& other) noexcept : raw_(static_cast<T*>(other.detach())) {}
     ~Ptr() { reset(); }
 
     Ptr& operator=(Ptr other) noexcept {
@@ -72,6 +91,12 @@ class Ptr {
     }
 
     T* get() const { return raw_; }
+    // Gives up the reference without releasing it (for handing it to another handle); the handle is null.
+    T* detach() noexcept {
+        T* raw = raw_;
+        raw_ = nullptr;
+        return raw;
+    }
     T* operator->() const { return raw_; }
     T& operator*() const { return *raw_; }
     explicit operator bool() const { return raw_ != nullptr; }

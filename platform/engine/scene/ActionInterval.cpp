@@ -82,6 +82,27 @@ bool ActionStepper::stepSealedOther(std::uint8_t kind, FiniteTimeAction* action,
     return doneChecked(kind, action);
 }
 
+bool ActionStepper::leafFinished(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
+                                 std::uint8_t& leafKind) {
+    // The rest of sequenceSealed, then of repeatForeverSealed when the sequence is a RepeatForever's.
+    bool done = sequenceMovedOn(sequence, finishRunning(sequence));
+    if (done && kind == kStepRepeatForever) {
+        repeatForeverWrapped(static_cast<RepeatForever*>(top));
+        done = false;
+    }
+    leaf = sequence->started_ ? sequence->running_ : nullptr;
+    leafKind = sequence->runningKind_;
+    return done;
+}
+
+bool ActionStepper::stepAndFindLeaf(std::uint8_t kind, Action* top, Sequence* sequence,
+                                    FiniteTimeAction*& leaf, std::uint8_t& leafKind, float dt) {
+    const bool done = stepSealed(kind, top, dt);
+    leaf = sequence->started_ ? sequence->running_ : nullptr;
+    leafKind = sequence->runningKind_;
+    return done;
+}
+
 void ActionStepper::startRunning(Sequence* sequence) {
     sequence->running_ = sequence->actions_[sequence->current_].get();
     sequence->runningKind_ = unpackKind(sequence->childKinds_, sequence->current_);

@@ -200,6 +200,12 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 // ---- the frame ----
 
+void ActionManager::Entry::refreshFastPath() {
+    fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
+    sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
+    leaf = nullptr;  // found by the first step
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries added during the update (new targets) wait for the next one. The array may grow while an
@@ -209,7 +215,12 @@ void ActionManager::update(float dt) {
         const std::uint8_t fastKind = entries_[i].fastKind;
         if (fastKind != Slots::kNotSealed) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
-            if (ActionStepper::stepSealed(fastKind, entries_[i].actions.get(0), dt)) removeSlot(i, 0);
+            Entry& entry = entries_[i];
+            const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
+                                                                              entry.sequence, entry.leaf,
+                                                                              entry.leafKind, dt)
+                                             : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
+            if (done) removeSlot(i, 0);
             continue;
         }
         Node* target = entries_[i].target;

@@ -19,7 +19,8 @@
 //
 // A target whose only action is sealed (built-in actions that run no game code, ActionStepper.h) is
 // stepped without virtual calls, without a reference on the node and without the checks after the step:
-// nothing that could remove the node or its actions runs during it.
+// nothing that could remove the node or its actions runs during it. When that action is a sequence, or
+// repeats one forever, the entry also remembers the sequence's running child and steps it directly.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,8 @@
 namespace engine {
 
 class Node;
+class Sequence;
+class FiniteTimeAction;
 
 class ActionManager {
   public:
@@ -91,9 +94,12 @@ class ActionManager {
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
         std::uint8_t fastKind = Slots::kNotSealed;
-        void refreshFastPath() {
-            fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
-        }
+        // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
+        // the child last seen running in it, so a frame steps the child without walking down to it.
+        std::uint8_t leafKind = 0;
+        Sequence* sequence = nullptr;
+        FiniteTimeAction* leaf = nullptr;
+        void refreshFastPath();
     };
 
     Entry* find(Node* target);

@@ -124,6 +124,34 @@ struct ActionStepper {
         return sequenceMovedOn(sequence, dt);
     }
 
+    // The sequence that a sealed top action steps every frame: the action itself when it is a Sequence,
+    // or a RepeatForever's inner Sequence; null for any other shape.
+    static Sequence* topSequence(std::uint8_t kind, Action* action) {
+        if (kind == kStepSequence) return static_cast<Sequence*>(action);
+        if (kind == kStepRepeatForever) {
+            auto* repeat = static_cast<RepeatForever*>(action);
+            if (repeat->innerKind_ == kStepSequence) return static_cast<Sequence*>(repeat->inner_.get());
+        }
+        return nullptr;
+    }
+
+    // Steps a sealed top action whose sequence (topSequence) the caller keeps, going straight to the
+    // child that the caller saw running (leaf, leafKind): on most frames that is the only action that
+    // changes, so the top and the sequence are not walked. When the sequence has moved on since (or
+    // was stepped from elsewhere) the whole tree is stepped as stepSealed does. Either way leaf and
+    // leafKind are left naming the child running now. Returns whether the top action is done; the
+    // result is exactly stepSealed's.
+    static bool stepThroughLeaf(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
+                                std::uint8_t& leafKind, float dt) {
+        if (sequence->started_ && sequence->running_ == leaf) {
+            sequence->elapsed_ += dt;
+            sequence->reached_ += dt;
+            if (!stepSealedShallow(leafKind, leaf, dt)) return false;
+            return leafFinished(kind, top, sequence, leaf, leafKind);
+        }
+        return stepAndFindLeaf(kind, top, sequence, leaf, leafKind, dt);
+    }
+
     // A very long frame may wrap a RepeatForever several times; the bound only guards against
     // pathological durations.
     static constexpr int kMaxWraps = 10000;
@@ -222,6 +250,11 @@ struct ActionStepper {
     // The kinds that stepSealedShallow does not inline: intervals with a virtual update and composites.
     static bool stepSealedOther(std::uint8_t kind, FiniteTimeAction* action, float dt);
 
+    // stepThroughLeaf's two rare paths: the remembered child has just finished; the sequence had moved on.
+    static bool leafFinished(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
+                             std::uint8_t& leafKind);
+    static bool stepAndFindLeaf(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
+                                std::uint8_t& leafKind, float dt);
     // Out of line: they run once per child, not once per frame.
     // The inner action has just finished a run: restarts it and goes on stepping with the leftover.
     static void repeatForeverWrapped(RepeatForever* repeat);

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Touch.h"
+#include "engine/services/NotificationCenter.h"
 
 namespace engine {
 
@@ -22,10 +23,22 @@ Ptr<Node> Node::create() {
 
 Node::~Node() {
     // Children outlive nothing: they only lose their parent pointer.
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) child->setParent(nullptr);
     // A node must not leave dangling registrations behind (the director lives for the whole process).
+    releaseRegistrations();
+}
+
+void Node::releaseRegistrations() {
     Director& director = Director::shared();
-    director.getScheduler().unscheduleAllForTarget(this);
+    Scheduler& scheduler = director.getScheduler();
+    if (registrations() & kScheduled) {
+        scheduler.unscheduleAllForTarget(this);
+    } else {
+        // Only a pause state (every node that left the scene has one): dropped in constant time.
+        scheduler.resumeTarget(this);
+    }
+    if (registrations() & kObserved) NotificationCenter::shared().removeAllObservers(this);
+    clearRegistered(kScheduled | kObserved);
     director.getActionManager().removeAllActionsFromTarget(this);
 }
 
@@ -64,7 +77,7 @@ bool Node::addChild(Ptr<Node> child, int zOrder, int tag) {
     }
     child->zOrder_ = zOrder;
     child->tag_ = tag;
-    child->parent_ = this;
+    child->setParent(this);
     Node* raw = child.get();
     insertChild(std::move(child));
     if (running_) {
@@ -94,7 +107,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     // The exit handlers may have changed the children: find the child again.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
-    child->parent_ = nullptr;
+    child->setParent(nullptr);
     // Whoever removed the node during its own handler is protected by the dispatcher's reference; others
     // get an end-of-frame reference so that a pointer they still hold stays valid until the frame ends.
     if (child->referenceCount() == 1) child->autorelease();
@@ -206,8 +219,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    stopAllActions();
-    unscheduleAllCallbacks();
+    releaseRegistrations();
     std::vector<Ptr<Node>> children = children_;
     for (auto& child : children) child->cleanup();
 }

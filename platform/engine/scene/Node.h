@@ -12,9 +12,16 @@
 // Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild
 // on a running parent calls the child's onEnter and onEnterTransitionDidFinish; removeChild on a running
 // parent calls the child's onExitTransitionDidStart and onExit, and with cleanup also stops its actions and
-// schedules (recursively). Overrides must call the base. Order inside Node::onEnter: the node becomes
-// running, its schedules and actions resume, then the children enter. Node::onExit: the schedules and actions
-// pause, the node stops running, then the children exit.
+// schedules and removes its notification observers (recursively). Overrides must call the base. Order inside
+// Node::onEnter: the node becomes running, its schedules and actions resume, then the children enter.
+// Node::onExit: the schedules and actions pause, the node stops running, then the children exit.
+//
+// Lifetimes: nothing registered for a node outlives it. cleanup() and the destructor remove every timer,
+// the per-frame update, every action and every notification observer whose target is the node (whether
+// registered through the node's own methods or straight with the Scheduler or NotificationCenter), so a
+// callback never reaches a dead node, whatever the node's code forgets to remove. Marks on the node
+// (Ref::registrations) make this free for a node that never scheduled or observed anything. Registrations
+// made after cleanup() (the node stays usable) are removed again by the next cleanup or the destructor.
 //
 // A node's schedules and actions run only while it is running: a node that is not in the running scene
 // keeps them paused, and pauseSchedulerAndActions pauses them while it is running too (until resume or
@@ -124,9 +131,12 @@ class Node : public Ref {
 
     // ---- tree ----
     // Refused (with a log line, returns false) when the child is null, is this node, or has a parent.
+    // Every form ends in the three-argument one, which is virtual so that a container can notice each
+    // child that arrives (an override calls the base and looks at the result; it keeps the other forms
+    // visible with `using Node::addChild`).
     bool addChild(Ptr<Node> child);
     bool addChild(Ptr<Node> child, int zOrder);
-    bool addChild(Ptr<Node> child, int zOrder, int tag);
+    virtual bool addChild(Ptr<Node> child, int zOrder, int tag);
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -135,8 +145,6 @@ class Node : public Ref {
     void reorderChild(Node* child, int zOrder);
     void setLocalZOrder(int zOrder);
     int getLocalZOrder() const { return zOrder_; }
-    // Kept for readers of older code: the same as getLocalZOrder.
-    int getZOrder() const { return zOrder_; }
 
     // Sorted back to front (see above).
     const std::vector<Ptr<Node>>& getChildren() const { return children_; }
@@ -153,7 +161,7 @@ class Node : public Ref {
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
-    // Stops actions and schedules of the node and its children.
+    // Stops the actions and schedules and removes the notification observers of the node and its children.
     virtual void cleanup();
     bool isRunning() const { return running_; }
 
@@ -199,7 +207,15 @@ class Node : public Ref {
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
 
+  protected:
+    // Called with the new parent when the node is added to one, and with null when it is removed or its
+    // parent is destroyed: before onEnter on the way in, after onExit on the way out. Overrides must call the
+    // base, which sets the parent. (Scenes placed inside a transition do not pass through here.)
+    virtual void setParent(Node* parent) { parent_ = parent; }
+
   private:
+    // Removes this node's own schedules, pause state, observers and actions (not its children's).
+    void releaseRegistrations();
     void insertChild(Ptr<Node> child);
     void detachChild(std::size_t index, bool cleanup);
     friend class TransitionScene;

@@ -35,6 +35,7 @@ Scheduler::Update* Scheduler::findUpdate(Ref* target) const {
 void Scheduler::schedule(Callback callback, Ref* target, float interval, unsigned repeat, float delay,
                          const std::string& key) {
     if (!callback) return;
+    if (target) target->markRegistered(Ref::kScheduled);
     if (interval < 0) interval = 0;
     if (delay < 0) delay = 0;
     if (Timer* existing = findTimer(target, key)) {
@@ -76,6 +77,7 @@ bool Scheduler::isScheduled(const std::string& key, Ref* target) const {
 
 void Scheduler::scheduleUpdate(Ref* target, int priority, Callback update) {
     if (!update) return;
+    if (target) target->markRegistered(Ref::kScheduled);
     if (Update* existing = findUpdate(target)) {
         if (existing->priority == priority) return;
         // A new priority: the entry moves, as if scheduled now.

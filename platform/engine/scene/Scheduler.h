@@ -19,8 +19,10 @@
 // Pausing is per target and independent of what is scheduled: a paused target's updates and timers do not
 // run and their time does not count. The pause stays until resumeTarget or unscheduleAllForTarget.
 //
-// It does not own its targets: a target must unschedule itself before it goes away (Node does so in
-// cleanup and in its destructor).
+// Lifetimes: it does not own its targets. Scheduling marks the target (Ref::kScheduled), and a Node
+// unschedules everything of its own (timers, update, pause state) when it is cleaned up or destroyed,
+// whatever its code forgets; a node that never scheduled anything only drops its pause state, in constant
+// time. Any other target must call unscheduleAllForTarget before it goes away.
 #pragma once
 
 #include <climits>

@@ -16,10 +16,11 @@ struct Observer {
     bool removed = false;
 };
 
-// Registration order is the calling order; a re-registration keeps its place.
+// Registration order is the calling order; a re-registration keeps its place. Never destroyed: a node
+// released during static destruction may still remove its observers.
 std::vector<std::shared_ptr<Observer>>& observers() {
-    static std::vector<std::shared_ptr<Observer>> list;
-    return list;
+    static auto* list = new std::vector<std::shared_ptr<Observer>>();
+    return *list;
 }
 
 template <typename Match>
@@ -62,6 +63,13 @@ void NotificationCenter::addObserver(const void* target, const std::string& name
     observer->filter = filter;
     observer->handler = std::make_shared<Handler>(std::move(handler));
     observers().push_back(std::move(observer));
+}
+
+void NotificationCenter::addObserver(const Ref* target, const std::string& name, Handler handler,
+                                     Ref* filter) {
+    if (!handler) return;
+    if (target) target->markRegistered(Ref::kObserved);
+    addObserver(static_cast<const void*>(target), name, std::move(handler), filter);
 }
 
 void NotificationCenter::removeObserver(const void* target, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "host/RecordingHost.h"
 #include "nubrix/FacebookHelper.h"
 #include "nubrix/NativeBridge.h"
+#include "nubrix/NativeEntryPoints.h"
 
 extern "C" {
 void Java_com_nubrix_base_Activity_giveCoins(JNIEnv*, jclass, jint);
@@ -154,7 +155,8 @@ TEST_F(BridgeTest, EntryPointsPostCoinsAndAddTapPoints) {
     engine::SettingsStore::shared().open(dir);
     std::vector<std::string> got;
     int target;
-    for (const char* name : {"givecoin", "sponserpay_coin"}) {
+    for (const char* name : {Nubrix::NativeEntryPoints::kGiveCoinNotification,
+                             Nubrix::NativeEntryPoints::kSponsorPayCoinNotification}) {
         engine::NotificationCenter::shared().addObserver(&target, name, [&got, name](engine::Ref* o) {
             auto* v = dynamic_cast<engine::ValueObject*>(o);
             got.push_back(std::string(name) + "=" + (v ? v->value.asString() : "null"));
@@ -162,7 +164,10 @@ TEST_F(BridgeTest, EntryPointsPostCoinsAndAddTapPoints) {
     }
     Java_com_nubrix_base_Activity_giveCoins(nullptr, nullptr, 30);
     Java_com_nubrix_base_Activity_notifySponsorPayCoinAdded(nullptr, nullptr, 12);
-    EXPECT_EQ((std::vector<std::string>{"givecoin=30", "sponserpay_coin=12"}), got);
+    EXPECT_EQ((std::vector<std::string>{
+                  std::string(Nubrix::NativeEntryPoints::kGiveCoinNotification) + "=30",
+                  std::string(Nubrix::NativeEntryPoints::kSponsorPayCoinNotification) + "=12"}),
+              got);
     engine::NotificationCenter::shared().removeAllObservers(&target);
 
     Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedTapPoints(nullptr, nullptr, 10);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Value.h"
@@ -10,14 +11,19 @@
 
 namespace {
 
+// Records each post as "coin=<value>" or "video".
 struct Posts {
     std::vector<std::string> seen;
     Posts() {
-        for (const char* name : {"pokkt_coin", "video_done"}) {
-            engine::NotificationCenter::shared().addObserver(this, name, [this, name](engine::Ref* o) {
-                auto* v = dynamic_cast<engine::ValueObject*>(o);
-                seen.push_back(std::string(name) + (v ? "=" + v->value.asString() : ""));
-            });
+        const std::pair<const char*, std::string> labelled[] = {
+            {Nubrix::PokktListener::kCoinNotification, "coin"},
+            {Nubrix::PokktListener::kVideoDoneNotification, "video"}};
+        for (const auto& [name, label] : labelled) {
+            engine::NotificationCenter::shared().addObserver(
+                this, name, [this, label = label](engine::Ref* o) {
+                    auto* v = dynamic_cast<engine::ValueObject*>(o);
+                    seen.push_back(label + (v ? "=" + v->value.asString() : ""));
+                });
         }
     }
     ~Posts() { engine::NotificationCenter::shared().removeAllObservers(this); }
@@ -49,8 +55,8 @@ TEST(PokktListener, CoinTextsWithTransactionIds) {
         const char* text;
         std::vector<std::string> posts;
     } cases[] = {
-        {"25,abc", {"pokkt_coin=25"}}, {"-1,abc", {}}, {"25", {}}, {"", {}}, {",,7,,tr", {"pokkt_coin=7"}},
-        {"12x,tr", {"pokkt_coin=12"}},
+        {"25,abc", {"coin=25"}}, {"-1,abc", {}},          {"25", {}}, {"", {}},
+        {",,7,,tr", {"coin=7"}}, {"12x,tr", {"coin=12"}},
     };
     for (const Case& c : cases) {
         Posts posts;
@@ -72,10 +78,10 @@ TEST(PokktListener, AWatchedVideoPostsVideoDoneOnce) {
     for (int i = 0; i < 59; ++i) pokkt.advance(1.0f / 60);
     EXPECT_TRUE(posts.seen.empty());
     pokkt.advance(2.0f / 60);
-    EXPECT_EQ(std::vector<std::string>{"video_done"}, posts.seen);
+    EXPECT_EQ(std::vector<std::string>{"video"}, posts.seen);
     EXPECT_FALSE(pokkt.playing());
     pokkt.setAvailable(false);
     EXPECT_FALSE(pokkt.showVideo("qx_name"));
     pokkt.dispatch("videoGratified", "anything at all");
-    EXPECT_EQ((std::vector<std::string>{"video_done", "video_done"}), posts.seen);
+    EXPECT_EQ((std::vector<std::string>{"video", "video"}), posts.seen);
 }

@@ -16,10 +16,11 @@ struct SplashRun {
         engine::Director& d = engine::Director::shared();
         d.setFrameSize(w, h);
         d.setDesignResolutionSize(w, h, engine::ResolutionPolicy::ExactFit);
-        engine::NotificationCenter::shared().addObserver(this, "SplashMenu_end", [this](engine::Ref*) {
-            ++ends;
-            endTime = engine::Director::shared().totalTime();
-        });
+        engine::NotificationCenter::shared().addObserver(this, Nubrix::SplashMenu::kEndNotification,
+                                                         [this](engine::Ref*) {
+                                                             ++ends;
+                                                             endTime = engine::Director::shared().totalTime();
+                                                         });
         d.runWithScene(Nubrix::SplashMenu::scene());
         d.step(0);
     }

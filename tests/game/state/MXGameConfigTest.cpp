@@ -70,7 +70,7 @@ TEST_F(GameConfig, RecordAndCollectionOnlyGoUp) {
 }
 
 TEST_F(GameConfig, StaminaClockIsCappedAt1500AndAlwaysNotifies) {
-    PostCounter posts("StaminaChangedNotification");
+    PostCounter posts(MXGameConfig::kStaminaChangedNotification);
     struct Case {
         int start;
         long delta;
@@ -89,8 +89,8 @@ TEST_F(GameConfig, StaminaClockIsCappedAt1500AndAlwaysNotifies) {
 }
 
 TEST_F(GameConfig, CocoaAndItemWritesNotifyEvenWhenUnchanged) {
-    PostCounter cocoa("CocoaCountChangedNotification");
-    PostCounter items("ItemCountChangedNotification");
+    PostCounter cocoa(MXGameConfig::kCocoaCountChangedNotification);
+    PostCounter items(MXGameConfig::kItemCountChangedNotification);
     MXGameConfig::setCocoaCount(0);
     MXGameConfig::setCocoaCount(0);
     EXPECT_EQ(cocoa.count, 2);
