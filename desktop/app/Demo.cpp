@@ -61,7 +61,11 @@ int runDemo(DesktopGame& game) {
     double settledAt = -1;
     int failedShots = 0;
     auto shoot = [&] {
-        if (!game.screenshot(shotPath)) ++failedShots;
+        std::string reason;
+        if (!game.screenshot(shotPath, &reason)) {
+            engine::log("demo: screenshot %s could not be written: %s", shotPath.c_str(), reason.c_str());
+            ++failedShots;
+        }
     };
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !game.stopRequested()) {

@@ -258,14 +258,10 @@ bool DesktopGame::stopRequested() const {
     return exitSignal() != 0 || engine::Director::shared().isEndRequested();
 }
 
-bool DesktopGame::screenshot(const std::string& path) {
-    std::string error;
-    if (!makeParentFolders(path, &error)) {
-        engine::log("screenshot %s: %s", path.c_str(), error.c_str());
-        return false;
-    }
+bool DesktopGame::screenshot(const std::string& path, std::string* error) {
+    if (!makeParentFolders(path, error)) return false;
     renderer_->draw(engine::Director::shared().getRunningScene());
-    return target_->saveScreenshot(path);
+    return target_->saveScreenshot(path, error);
 }
 
 void DesktopGame::enterBackground() {

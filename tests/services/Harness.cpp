@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,16 +170,40 @@ ServerProcess::~ServerProcess() {
     }
 }
 
-bool ServerProcess::start(std::string* why) {
+AddressLock::AddressLock(const std::string& address, double seconds) {
+    std::string path = "/tmp/zilvo-services-test-" + address + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;  // no lock to be had: the bind retry below still copes
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+AddressLock::~AddressLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool ServerProcess::start(std::string* why, bool waitWhileBusy) {
     std::vector<std::string> args{"--address", address_, "--data-dir", dataDir_};
     args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     pid_ = spawn(servicesBinary(), args, dataDir_ + ".log");
+    auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            if (why) *why = "zilvo-services ended at start: " + log();
+            std::string output = log();
+            if (waitWhileBusy && output.find("cannot listen") != std::string::npos &&
+                std::chrono::steady_clock::now() < busyUntil) {
+                // Another run's server on this address: try again once it has gone.
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                ::truncate((dataDir_ + ".log").c_str(), 0);
+                pid_ = spawn(servicesBinary(), args, dataDir_ + ".log");
+                until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+                continue;
+            }
+            if (why) *why = "zilvo-services ended at start: " + output;
             return false;
         }
         // Ready once it says so: open ports alone might belong to another server on this address.

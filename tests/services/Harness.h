@@ -41,14 +41,29 @@ class TestStore {
 // The connection string of the run's PostgreSQL cluster (from ZILVO_TEST_PG_STATE), or empty.
 std::string clusterConninfo();
 
+// Holds a loopback address for this test across processes (an flock on a file in /tmp), so that two test
+// runs on one machine (two build trees, say) take turns on an address instead of failing to bind it.
+class AddressLock {
+  public:
+    explicit AddressLock(const std::string& address, double seconds = 180);
+    ~AddressLock();
+    AddressLock(const AddressLock&) = delete;
+    AddressLock& operator=(const AddressLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
 // One zilvo-services process. `start` waits until its three ports accept connections.
 class ServerProcess {
   public:
     ServerProcess(std::string address, std::string dataDir, std::vector<std::string> extraArgs = {});
     ~ServerProcess();  // SIGKILL when still running
-    bool start(std::string* why = nullptr);
+    // With `waitWhileBusy`, a port held by a server outside this test is waited for (up to 30 s).
+    bool start(std::string* why = nullptr, bool waitWhileBusy = true);
     // SIGTERM (or another signal) and wait; returns the exit status, or -1 when it did not end in `seconds`.
     int stop(int signal = 15, double seconds = 10);
+    bool running() const { return pid_ > 0; }
     const std::string& address() const { return address_; }
     std::string log() const;
     std::string caFile() const { return dataDir_ + "/ca.pem"; }

@@ -11,6 +11,7 @@ TEST_F(ServiceTest, TwoProcessesOnOneDatabaseGiveTheSameAnswers) {
     ASSERT_EQ(command({"add-code", "ONCE", "cocoa", "50"}), 0);
     startServer(10);
     TempDir otherData;
+    holdAddress(testAddress(kStore, 11));
     ServerProcess other(testAddress(kStore, 11), otherData.path() + "/data", store().args());
     std::string why;
     ASSERT_TRUE(other.start(&why)) << why;

@@ -200,7 +200,7 @@ TEST_F(ServiceTest, ASecondServerOnTheSameAddressRefusesToStart) {
     TempDir other;
     ServerProcess second(server().address(), other.path() + "/data");
     std::string why;
-    EXPECT_FALSE(second.start(&why));
+    EXPECT_FALSE(second.start(&why, false));
     EXPECT_NE(why.find("cannot listen on " + server().address()), std::string::npos) << why;
 }
 

@@ -5,9 +5,24 @@ namespace services_test {
 void ServiceTest::startServer(int addressIndex, std::vector<std::string> extra) {
     std::vector<std::string> args = store_.args();
     args.insert(args.end(), extra.begin(), extra.end());
-    server_ = std::make_unique<ServerProcess>(testAddress(kStore, addressIndex), dataDir(), args);
+    std::string address = testAddress(kStore, addressIndex);
+    holdAddress(address);
+    server_ = std::make_unique<ServerProcess>(address, dataDir(), args);
     std::string why;
     ASSERT_TRUE(server_->start(&why)) << why;
+}
+
+void ServiceTest::holdAddress(const std::string& address) {
+    for (const std::string& a : heldAddresses_)
+        if (a == address) return;  // a restart in the same test
+    heldAddresses_.push_back(address);
+    locks_.push_back(std::make_unique<AddressLock>(address));
+}
+
+void ServiceTest::TearDown() {
+    if (server_ && server_->running()) {
+        EXPECT_EQ(server_->stop(), 0) << server_->log();
+    }
 }
 
 int ServiceTest::command(std::vector<std::string> args, std::string* output) {

@@ -30,6 +30,9 @@ struct Player {
 class ServiceTest : public ::testing::Test {
   protected:
     ServiceTest() : store_(kStore) {}
+    // A server still running at the end must stop cleanly: under the sanitizers that also reports its leaks
+    // and errors, which would end it with another status.
+    void TearDown() override;
 
     std::string dataDir() const { return temp_.path() + "/data"; }
     const TestStore& store() const { return store_; }
@@ -37,6 +40,8 @@ class ServiceTest : public ::testing::Test {
     // Starts the server on the test's address; fails the test when it does not come up.
     void startServer(int addressIndex, std::vector<std::string> extra = {});
     ServerProcess& server() { return *server_; }
+    // Holds an address for the rest of the test (see AddressLock); startServer does it for its own.
+    void holdAddress(const std::string& address);
 
     // `zilvo-services --data-dir DIR [--postgres ...] ARGS...`
     int command(std::vector<std::string> args, std::string* output = nullptr);
@@ -61,6 +66,8 @@ class ServiceTest : public ::testing::Test {
   private:
     TempDir temp_;
     TestStore store_;
+    std::vector<std::string> heldAddresses_;
+    std::vector<std::unique_ptr<AddressLock>> locks_;
     std::unique_ptr<ServerProcess> server_;
 };
 
