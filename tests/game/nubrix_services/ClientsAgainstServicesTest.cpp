@@ -238,7 +238,11 @@ struct FaultCase {
     const char* kind;
     int leaderboard;  // the code every leaderboard request posts
     int redeem;
+    const char* geoLine;  // what the country lookup logs
 };
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.kind;
+}
 }  // namespace
 
 class ServicesFaultTest : public ServicesTest,
@@ -256,7 +260,14 @@ TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
     for (const char* endpoint :
          {"score", "highscore", "rank", "redeem", "events", "banner", "analytics", "geo"})
         fault(endpoint, c.kind);
+    Nubrix::Analytics::sharedInstance()->setInteger("wave", 3);  // set-up asks for the country
+    Nubrix::Analytics::sharedInstance()->submit();
     Outcome o = everyClient();
+    settle();
+    EXPECT_TRUE(logged(c.geoLine)) << c.kind;
+    EXPECT_EQ("", engine::SettingsStore::shared().getString("nubrix_analytics_ip_geo")) << c.kind;
+    // A 200 whatever its body is a delivered envelope; every other outcome is a failed one.
+    EXPECT_EQ(std::string(c.kind) != "notjson", logged("analytics submit error")) << c.kind;
     EXPECT_EQ(c.leaderboard, o.score) << c.kind;
     EXPECT_EQ(c.leaderboard, o.highScore) << c.kind;
     EXPECT_EQ(c.leaderboard, o.rank) << c.kind;
@@ -267,16 +278,17 @@ TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ServicesFaultTest,
-    ::testing::Values(std::make_pair(10, FaultCase{"status500", NVCSResponse::NVCS_REQUEST_FAILED,
-                                                   RedeemCodeResponse::REDEEM_NETWORK_ERROR}),
-                      std::make_pair(11, FaultCase{"stall", NVCSResponse::NVCS_NETWORK_ERROR,
-                                                   RedeemCodeResponse::REDEEM_NETWORK_ERROR}),
-                      std::make_pair(12, FaultCase{"notjson", NVCSResponse::NVCS_REQUEST_FAILED,
-                                                   RedeemCodeResponse::REDEEM_ERROR_0001}),
-                      std::make_pair(13, FaultCase{"huge", NVCSResponse::NVCS_NETWORK_ERROR,
-                                                   RedeemCodeResponse::REDEEM_NETWORK_ERROR}),
-                      std::make_pair(14, FaultCase{"close", NVCSResponse::NVCS_NETWORK_ERROR,
-                                                   RedeemCodeResponse::REDEEM_NETWORK_ERROR})),
+    ::testing::Values(
+        std::make_pair(10, FaultCase{"status500", NVCSResponse::NVCS_REQUEST_FAILED,
+                                     RedeemCodeResponse::REDEEM_NETWORK_ERROR, "IP GEO error"}),
+        std::make_pair(11, FaultCase{"stall", NVCSResponse::NVCS_NETWORK_ERROR,
+                                     RedeemCodeResponse::REDEEM_NETWORK_ERROR, "IP GEO error"}),
+        std::make_pair(12, FaultCase{"notjson", NVCSResponse::NVCS_REQUEST_FAILED,
+                                     RedeemCodeResponse::REDEEM_ERROR_0001, "IP GEO json error"}),
+        std::make_pair(13, FaultCase{"huge", NVCSResponse::NVCS_NETWORK_ERROR,
+                                     RedeemCodeResponse::REDEEM_NETWORK_ERROR, "IP GEO error"}),
+        std::make_pair(14, FaultCase{"close", NVCSResponse::NVCS_NETWORK_ERROR,
+                                     RedeemCodeResponse::REDEEM_NETWORK_ERROR, "IP GEO error"})),
     [](const ::testing::TestParamInfo<std::pair<int, FaultCase>>& info) {
         return std::string(info.param.second.kind);
     });
