@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -56,10 +55,13 @@ void configure(httplib::Server& server, const char* label) {
 }
 
 bool readFile(const std::string& path, size_t limit, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof() ? bytes.size() <= limit : false;
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<size_t>(size) > limit) return false;  // checked before anything is read
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(&bytes[0], size)) || size == 0;
 }
 
 std::string baseName(const std::string& path) {
