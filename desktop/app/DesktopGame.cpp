@@ -13,6 +13,8 @@
 #include <ctime>
 
 #include "app/Common.h"
+#include "battle/BattleLauncher.h"
+#include "battle/MXBattleExits.h"
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
@@ -24,6 +26,8 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/MessageBox.h"
@@ -35,7 +39,11 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
+#include "nubrix/NubrixEvent.h"
+#include "nubrix/SdkInfoLayer.h"
+#include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
+#include "state/MXGameConfig.h"
 
 namespace desktop {
 
@@ -155,6 +163,12 @@ bool DesktopGame::start(const Options& options) {
 
     // The host stand-in, the desktop market and the video plug-in, all configured from the host file.
     installDesktopPlatform(dataDir, options_.hostConfig, !options_.headless);
+    // The publisher's services: all on one host, and its private CA trusted beside the system's.
+    if (!options_.services.empty() && !Nubrix::ServiceUrls::setHost(options_.services)) return false;
+    if (!options_.caFile.empty() && !engine::HttpClient::shared().setExtraCaFile(options_.caFile)) {
+        std::fprintf(stderr, "zilvo: --ca %s holds no readable CA certificate\n", options_.caFile.c_str());
+        return false;
+    }
 
     auto audio = engine::SdlAudioEngine::create();
     if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
@@ -188,10 +202,26 @@ bool DesktopGame::start(const Options& options) {
                      resources.c_str(), set.directory);
         return false;
     }
+    // Every screen's words come from the saved language's table, loaded once the resources are found.
+    MXGameConfig::loadTextTable();
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
+    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent).
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
+    registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
+    // Whoever shows the promotion layer removes it when it closes.
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::NubrixEvent::kCloseNotification, [](engine::Ref*) {
+            engine::Scene* scene = engine::Director::shared().getRunningScene();
+            if (!scene) return;
+            for (const engine::Ptr<engine::Node>& child :
+                 std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
+                if (dynamic_cast<Nubrix::NubrixEvent*>(child.get())) child->removeFromParent();
+        });
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {
@@ -224,7 +254,7 @@ void DesktopGame::advance(double seconds) {
     // Saturated: a number of seconds too large for a frame count ("wait 1e300") runs until the end is
     // requested instead of overflowing the conversion.
     const double count = std::ceil(seconds / kFrame - 1e-6);
-    const long frames = count < double(LONG_MAX) ? long(count) : LONG_MAX;
+    const long frames = engine::saturate<long>(count);
     for (long i = 0; i < frames && !stopRequested(); ++i) frame(kFrame);
 }
 

@@ -31,7 +31,8 @@ bool MXExpBar::init(MXCharacter* hero) {
     addChild(clip);
 
     badge = engine::Sprite::createWithSpriteFrameName("battle_win_levelup.png");
-    badge->setPosition(bar.width, bar.height / 2);
+    // Over the bar's right end (not centred on it), so it stays on the screen with the bar at the right.
+    badge->setPosition(bar.width - badge->getContentSize().width / 2, bar.height / 2);
     badge->setScale(0);
     addChild(badge, 1);
 
@@ -86,7 +87,8 @@ void MXExpBar::checkUpdate() {
                     static_cast<long>(current), static_cast<long>(next));
         float target = static_cast<float>(static_cast<double>(current + nonadd) / next * width);
         stencil->runAction(engine::Sequence::create(
-            engine::MoveTo::create((width - x) / 200, engine::Vec2(target, stencil->getPositionY())), finish));
+            engine::MoveTo::create((width - x) / 200, engine::Vec2(target, stencil->getPositionY())),
+            finish));
     } else {
         level = level + 1 > MXCharacter::kLevels ? MXCharacter::kLevels : level + 1;
         nonadd -= next - current;

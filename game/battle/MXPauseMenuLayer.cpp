@@ -13,9 +13,9 @@ namespace {
 
 engine::Ptr<engine::MenuItemSprite> button(const char* normal, const char* pressed, int tag,
                                            engine::MenuItem::Callback callback) {
-    engine::Ptr<engine::MenuItemSprite> item =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(normal),
-                                       engine::Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+    engine::Ptr<engine::MenuItemSprite> item = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName(normal), engine::Sprite::createWithSpriteFrameName(pressed),
+        std::move(callback));
     item->setTag(tag);
     return item;
 }
@@ -40,7 +40,8 @@ bool MXPauseMenuLayer::init() {
     shade->setContentSize(size);
     addChild(shade, 0);
 
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
     band->setOpacity(153);
     band->setPosition(size.width / 2, size.height / 2);
     addChild(band, 1);
@@ -51,7 +52,7 @@ bool MXPauseMenuLayer::init() {
     resumeButton = button("btn_resume.png", "btn_resume_a.png", kResumeTag, clicked);
     soundButton = button(soundFrame(), soundFrame(), kSoundTag, clicked);
 
-    engine::Ptr<engine::Menu> menu = engine::Menu::create({homeButton, resumeButton, soundButton});
+    menu = engine::Menu::create({homeButton, resumeButton, soundButton});
     menu->alignItemsHorizontallyWithPadding(60);
     menu->setPosition(size.width / 2, size.height / 2);
     addChild(menu, 1);
@@ -68,14 +69,19 @@ void MXPauseMenuLayer::hide() {
         alert->removeFromParent();
         alert.reset();
     }
+    menu->setVisible(true);
 }
 
 engine::MenuItemSprite* MXPauseMenuLayer::getButton(int tag) const {
     switch (tag) {
-        case kHomeTag: return homeButton.get();
-        case kResumeTag: return resumeButton.get();
-        case kSoundTag: return soundButton.get();
-        default: return nullptr;
+        case kHomeTag:
+            return homeButton.get();
+        case kResumeTag:
+            return resumeButton.get();
+        case kSoundTag:
+            return soundButton.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -89,10 +95,12 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
     switch (item->getTag()) {
         case kHomeTag:
             if (!alert) {
-                alert = MXTextAlertLayer::create(MXGameConfig::localizedText("warning", "Leave the battle?"), this,
-                                                 [this](engine::MenuItem* pressed) { alertButtonCallback(pressed); });
+                alert = MXTextAlertLayer::create(
+                    MXGameConfig::localizedText("warning", "Leave the battle?"), this,
+                    [this](engine::MenuItem* pressed) { alertButtonCallback(pressed); });
                 addChild(alert, 2);
                 alert->show();
+                menu->setVisible(false);  // the question sits where the buttons are
             }
             break;
         case kSoundTag:
@@ -101,12 +109,14 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
             Common::soundOn = MXGameConfig::isSoundOn();
             showSoundState();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void MXPauseMenuLayer::alertButtonCallback(engine::MenuItem* pressed) {
     alert.reset();  // the alert removes itself once this returns
+    menu->setVisible(true);
     if (pressed && pressed->getTag() == MXTextAlertLayer::kOkTag) MXBattleExits::openPrepareScene();
 }
 

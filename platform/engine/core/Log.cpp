@@ -26,6 +26,7 @@ std::string vformat(const char* fmt, va_list args) {
 }  // namespace
 
 void log(const char* fmt, ...) {
+    if (!toStderr && !sink()) return;  // nobody reads it: skip the formatting and its allocation
     va_list args;
     va_start(args, fmt);
     std::string line = vformat(fmt, args);
