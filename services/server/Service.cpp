@@ -39,10 +39,14 @@ void configure(httplib::Server& server, const char* label) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // One line per request: never the query or the body, which may carry tokens.
+    // One line per request: never the query or the body, which may carry tokens. The path is the client's
+    // text: control bytes in it must not start lines of their own in the log.
     server.set_logger([label](const httplib::Request& req, const httplib::Response& res) {
+        std::string path = req.path.substr(0, 200);
+        for (char& c : path)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
         std::fprintf(stderr, "zilvo-services: %s %s %s %s %d\n", label, req.remote_addr.c_str(),
-                     req.method.c_str(), req.path.c_str(), res.status);
+                     req.method.c_str(), path.c_str(), res.status);
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
