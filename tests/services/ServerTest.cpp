@@ -97,7 +97,7 @@ TEST_F(ServiceTest, FaultsPlayEveryFailureKindAndDoNotAct) {
         std::string ep = c.endpoint;
         if (ep == "redeem") {
             request = {server().plainUrl("/ziredivizad/redeem.php"),
-                       "id=" + std::string(kGame) + "&code=KEEP&v=1", true, "", 1000};
+                       "id=" + std::string(kAppId) + "&code=KEEP&v=1", true, "", 1000};
         } else if (ep == "rank") {
             request.url =
                 server().leaderboardUrl("leaderboard.php?func=rank&game=g&leaderboard=b&score=1&highToLow=1");
