@@ -59,9 +59,11 @@ function(zilvo_module name dir)
   endif()
 endfunction()
 
-# zilvo_test(NAME SOURCES_DIR [DEPS ...]): one GoogleTest executable of every .cpp in a folder, under CTest.
+# zilvo_test(NAME SOURCES_DIR [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp in a folder,
+# under CTest. Labels: "threads" for tests that exercise more than one thread (scripts/test runs them again
+# under ThreadSanitizer), "services" for tests against zilvo-services.
 function(zilvo_test name dir)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -70,8 +72,12 @@ function(zilvo_test name dir)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZILVO_SOURCE_DIR="${ZILVO_ROOT}" ZILVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zilvo_warnings(${name})
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" LABELS "${labels}")
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt (in sorted order, outermost first),

@@ -41,6 +41,9 @@ FONTS = {
     "fonts/bradybun.ttf": ["/usr/share/fonts/truetype/tlwg/Purisa-Bold.ttf",
                            "/usr/share/fonts/truetype/tlwg/Purisa.ttf"],
     "fonts/FreeSans.ttf": ["/usr/share/fonts/truetype/freefont/FreeSans.ttf"],
+    # Metric-compatible with Arial, the font the publisher library's overlay is laid out in.
+    "fonts/LiberationSans.ttf": ["/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                 "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"],
 }
 
 TOOLS_DIR = os.path.dirname(os.path.abspath(__file__))

@@ -14,10 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
-
-#ifdef ZILVO_WITH_GAME
 #include "state/MXGameConfig.h"
-#endif
 
 namespace desktop {
 
@@ -62,8 +59,12 @@ int runDemo(DesktopGame& game) {
     const double settle = 1.0;
     std::string shotPath;
     double settledAt = -1;
+    int failedShots = 0;
+    auto shoot = [&] {
+        if (!game.screenshot(shotPath)) ++failedShots;
+    };
     game.frame(DesktopGame::kFrame);
-    while (game.gameTime() < seconds && !engine::Director::shared().isEndRequested()) {
+    while (game.gameTime() < seconds && !game.stopRequested()) {
         std::string screen = runningScreen();
         if (screen != last) {
             last = screen;
@@ -72,11 +73,11 @@ int runDemo(DesktopGame& game) {
                 char name[32];
                 std::snprintf(name, sizeof name, "%02zu-", screens.size());
                 shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
-                game.screenshot(shotPath);
+                shoot();
                 settledAt = game.gameTime() + settle;
             }
         } else if (settledAt >= 0 && game.gameTime() >= settledAt) {
-            game.screenshot(shotPath);
+            shoot();
             settledAt = -1;
         }
         if (game.gameTime() >= nextTap) {
@@ -95,16 +96,18 @@ int runDemo(DesktopGame& game) {
         }
         game.frame(DesktopGame::kFrame);
     }
-    int best = 0;
-#ifdef ZILVO_WITH_GAME
-    best = MXGameConfig::getRecord();
-#endif
+    const int best = MXGameConfig::getRecord();
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
     // Waves are counted by the battle; until it reports them the demo has reached none.
     summary += "], \"waves\": 0, \"best_score\": " + std::to_string(best) + "}";
     std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
+    if (failedShots > 0) {
+        std::fprintf(stderr, "zilvo: the demo could not write %d screenshot%s into %s\n", failedShots,
+                     failedShots == 1 ? "" : "s", options.screenshots.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,9 +12,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/Common.h"
 #include "desktop/app/Demo.h"
+#include "desktop/app/ExitSignals.h"
+#include "desktop/app/Files.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
+#include "desktop/languages/LanguageScreen.h"
+#include "desktop/platform/DesktopPlatform.h"
 #include "desktop/sample/SampleScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
@@ -26,18 +33,9 @@
 #include "engine/scene/Director.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/SettingsStore.h"
-#include "host/DesktopHost.h"
-
-#ifdef ZILVO_WITH_GAME
-#include "app/Common.h"
-#include "desktop/languages/LanguageScreen.h"
-#endif
-#ifdef ZILVO_WITH_PUBLISHER
 #include "engine/services/NotificationCenter.h"
+#include "engine/services/SettingsStore.h"
 #include "nubrix/SplashMenu.h"
-#include "store/DesktopStandIns.h"
-#endif
 
 namespace desktop {
 
@@ -67,12 +65,23 @@ bool hasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 constexpr float kDesignWidth = 1024, kDesignHeight = 800;
 
 }  // namespace
 
 int64_t OffsetClock::now() const {
     return int64_t(std::time(nullptr)) + int64_t(offset_);
+}
+
+double OffsetClock::preciseNow() const {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return double(tv.tv_sec) + tv.tv_usec / 1000000.0 + offset_;
 }
 
 void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {
@@ -83,9 +92,7 @@ void setLifecycleHandlers(std::function<void()> onBackground, std::function<void
 DesktopGame::DesktopGame() = default;
 
 DesktopGame::~DesktopGame() {
-#ifdef ZILVO_WITH_PUBLISHER
     engine::NotificationCenter::shared().removeAllObservers(this);
-#endif
     engine::Director::shared().setDrawHook(nullptr);
     engine::setMessageBoxWindow(nullptr);
     renderer_.reset();
@@ -98,6 +105,8 @@ DesktopGame::~DesktopGame() {
 
 bool DesktopGame::start(const Options& options) {
     options_ = options;
+    // Before SDL starts, so that SDL keeps its own handlers for these signals out.
+    installExitSignals();
     if (!options_.headless && !hasDisplay()) {
         std::fprintf(stderr, "zilvo: no display found; running the demo headless\n");
         options_.headless = true;
@@ -117,11 +126,14 @@ bool DesktopGame::start(const Options& options) {
         options_.demo = true;
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
-    sdlVideo_ = !options_.headless;
 
     // Files: resources, data directory, settings.
     std::string resources =
         options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
+    if (!isFolder(resources)) {
+        std::fprintf(stderr, "zilvo: the resources folder %s does not exist\n", resources.c_str());
+        return false;
+    }
     engine::FileUtils::shared().setResourceRoot(resources);
     std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     if (!engine::makeFolders(dataDir)) {
@@ -141,12 +153,8 @@ bool DesktopGame::start(const Options& options) {
     }
     srand48(options_.hasSeed ? options_.seed : long(std::time(nullptr)));
 
-#ifdef ZILVO_WITH_PUBLISHER
     // The host stand-in, the desktop market and the video plug-in, all configured from the host file.
     installDesktopPlatform(dataDir, options_.hostConfig, !options_.headless);
-#else
-    host::installDesktopHost(dataDir, options_.hostConfig);
-#endif
 
     auto audio = engine::SdlAudioEngine::create();
     if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
@@ -173,20 +181,16 @@ bool DesktopGame::start(const Options& options) {
     director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
     director.setAnimationInterval(kFrame);
     const float maxTexture = float(renderer_->maxTextureSize());
-#ifdef ZILVO_WITH_GAME
-    Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
-#else
-    const bool small = maxTexture <= 2048 || h < 512;
-    engine::FileUtils::shared().setSearchPaths({small ? "512" : "1024", ""});
-    engine::log(small ? "using 512" : "using 1024");
-    director.setContentScaleFactor(small ? 0.5f : 1.0f);
-#endif
+    const Common::ResourceSet set = Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
+    if (!isFolder(resources + "/" + set.directory)) {
+        std::fprintf(stderr,
+                     "zilvo: the resources folder %s holds no resource set (no \"%s\" folder in it)\n",
+                     resources.c_str(), set.directory);
+        return false;
+    }
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
-#ifdef ZILVO_WITH_GAME
     registerScreen("languages", [] { return LanguageScreen::scene(); });
-#endif
-#ifdef ZILVO_WITH_PUBLISHER
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(
@@ -198,7 +202,6 @@ bool DesktopGame::start(const Options& options) {
             if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
                 engine::Director::shared().replaceScene(scene);
         });
-#endif
     return true;
 }
 
@@ -222,7 +225,7 @@ void DesktopGame::advance(double seconds) {
     // requested instead of overflowing the conversion.
     const double count = std::ceil(seconds / kFrame - 1e-6);
     const long frames = count < double(LONG_MAX) ? long(count) : LONG_MAX;
-    for (long i = 0; i < frames && !engine::Director::shared().isEndRequested(); ++i) frame(kFrame);
+    for (long i = 0; i < frames && !stopRequested(); ++i) frame(kFrame);
 }
 
 void DesktopGame::draw() {
@@ -230,9 +233,16 @@ void DesktopGame::draw() {
     target_->present();
 }
 
+bool DesktopGame::stopRequested() const {
+    return exitSignal() != 0 || engine::Director::shared().isEndRequested();
+}
+
 bool DesktopGame::screenshot(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) engine::makeFolders(path.substr(0, slash));
+    std::string error;
+    if (!makeParentFolders(path, &error)) {
+        engine::log("screenshot %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
     renderer_->draw(engine::Director::shared().getRunningScene());
     return target_->saveScreenshot(path);
 }
@@ -265,24 +275,34 @@ void DesktopGame::moveClock(double seconds) {
 
 int DesktopGame::run() {
     std::string error;
-    std::string first = options_.start.empty() ? "splash" : options_.start;
-    if (!runFirstScreen(first, &error)) {
-        if (options_.start.empty() && hasScreen("sample")) {
-            // Until the game registers its splash, a plain start shows the engine's sample.
-            engine::log("zilvo: %s; starting the sample scene", error.c_str());
-            runFirstScreen("sample", &error);
-        } else {
-            std::fprintf(stderr, "zilvo: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    if (!options_.script.empty()) return runScript(*this, options_.script);
-    if (options_.demo) return runDemo(*this);
-    if (options_.headless) {
+    int status = 0;
+    if (!runFirstScreen(options_.start.empty() ? "splash" : options_.start, &error)) {
+        std::fprintf(stderr, "zilvo: %s\n", error.c_str());
+        status = 2;
+    } else if (!options_.script.empty()) {
+        status = runScript(*this, options_.script);
+    } else if (options_.demo) {
+        status = runDemo(*this);
+    } else if (options_.headless) {
         advance(options_.seconds > 0 ? options_.seconds : 10);
-        return 0;
+    } else {
+        status = runWindow();
     }
-    return runWindow();
+    return finish(status);
+}
+
+int DesktopGame::finish(int status) {
+    // Writes made after the last frame (a script's last `setting`, say) are flushed only here.
+    engine::SettingsStore& store = engine::SettingsStore::shared();
+    if (!store.flush()) {
+        std::fprintf(stderr, "zilvo: the settings could not be saved to %s\n", store.path().c_str());
+        if (status == 0) status = 1;
+    }
+    if (int signal = exitSignal()) {
+        engine::log("zilvo: ended by signal %d", signal);
+        return exitStatusForSignal(signal);
+    }
+    return status;
 }
 
 void DesktopGame::handleEvents(bool* quit) {
@@ -353,7 +373,7 @@ int DesktopGame::runWindow() {
     auto last = Clock::now();
     bool quit = false;
     double limit = options_.seconds;
-    while (!quit && !engine::Director::shared().isEndRequested()) {
+    while (!quit && !stopRequested()) {
         handleEvents(&quit);
         bool wantText = engine::EditBox::focused() != nullptr;
         if (wantText != textInputOn_) {

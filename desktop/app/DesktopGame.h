@@ -29,6 +29,7 @@ namespace desktop {
 class OffsetClock : public engine::Clock {
   public:
     int64_t now() const override;
+    double preciseNow() const override;
     void advance(double seconds) { offset_ += seconds; }
 
   private:
@@ -50,9 +51,17 @@ class DesktopGame {
     bool start(const Options& options);
     // Runs the first screen (--start, or the splash); false with *error when it is not available.
     bool runFirstScreen(const std::string& name, std::string* error);
-    // The whole run as the options ask: a window, a script, the demo or a headless run. Returns the exit
-    // code.
+    // The whole run as the options ask: a window, a script, the demo or a headless run, then finish().
+    // Returns the exit status: 0 when the window is closed, on `quit`, at the end of a script, of
+    // --seconds or of the demo; 1 for a failed script line, screenshot or settings flush; 2 for a screen
+    // that is not available; 128 + N for signal N (exitSignal()).
     int run();
+    // Flushes the settings store and turns the run's status into the exit status (see run()). Every way
+    // out of a run passes through here.
+    int finish(int status);
+    // True once the run should end: a signal arrived or the director was asked to end. Every frame loop
+    // checks it before each frame.
+    bool stopRequested() const;
 
     // ---- what scripts and the demo drive ----
     // Steps whole 1/60 s frames until `seconds` of game time have passed (at least one frame when > 0).
@@ -80,7 +89,6 @@ class DesktopGame {
     std::shared_ptr<OffsetClock> offsetClock_;
     double gameTime_ = 0;
     double frameEndTime_ = 0;  // game time at the end of the frame being stepped
-    bool sdlVideo_ = false;
     bool textInputOn_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/core/Utf8.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
@@ -44,17 +45,25 @@ namespace {
 
 using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
-// Rounded so that dumps compare equal across runs and machines despite float noise.
+// Rounded so that dumps compare equal across runs and machines despite float noise. JSON has no infinity
+// or NaN: those are written as null, so the dump stays valid whatever the store or a node holds.
 void number(Writer& w, double v) {
+    if (!std::isfinite(v)) {
+        w.Null();
+        return;
+    }
     double r = std::round(v * 1000.0) / 1000.0;
-    if (r == 0) r = 0;  // no "-0"
+    if (!std::isfinite(r)) r = v;  // near the top of the double range, where thousandths do not exist
+    if (r == 0) r = 0;             // no "-0"
     if (r == std::floor(r) && std::fabs(r) < 1e15)
         w.Int64(static_cast<int64_t>(r));
     else
         w.Double(r);
 }
 
-void string(Writer& w, const std::string& s) {
+void string(Writer& w, const std::string& raw) {
+    // JSON text must be UTF-8: whatever a label or a setting holds, ill-formed bytes become U+FFFD.
+    const std::string s = engine::utf8::sanitized(raw);
     w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
 }
 

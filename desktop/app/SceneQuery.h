@@ -23,7 +23,8 @@ engine::Scene* currentScene();
 // The screen: the class of the current scene's first child ("" when there is none).
 std::string runningScreen();
 
-// The dump document: {"time", "screen", "settings", "nodes"} (see the command line's documentation).
+// The dump document: {"time", "screen", "settings", "nodes"} (see the command line's documentation). Numbers
+// that are not finite (a real of inf or NaN in the settings) are written as null, so the dump is always JSON.
 std::string dumpJson(double gameSeconds);
 
 // Nodes that are visible all the way up and running, in front-to-back order (the reverse of drawing).

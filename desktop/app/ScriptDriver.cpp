@@ -1,11 +1,11 @@
 #include "desktop/app/ScriptDriver.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "desktop/app/DesktopGame.h"
+#include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
+#include "desktop/cli/Text.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/scene/Director.h"
 #include "engine/services/SettingsStore.h"
@@ -19,11 +19,8 @@ void tapAt(const engine::Vec2& point) {
     engine::Director::shared().dispatchTouchEnded(0, point);
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out.flush());
-}
+// A script is text that a person writes; anything this long is not one.
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
 
 }  // namespace
 
@@ -49,7 +46,7 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         case ScriptOp::TapFrame: {
             engine::Node* node = findNodeShowingFrame(director.getRunningScene(), c.text);
             if (!node) {
-                *error = "tap-frame: no visible node shows frame " + c.text;
+                *error = "tap-frame: no visible node shows frame " + shortened(c.text);
                 return false;
             }
             tapAt(worldCentre(node));
@@ -100,21 +97,23 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         }
         case ScriptOp::Screenshot:
             if (!game.screenshot(c.text)) {
-                *error = "screenshot: cannot write " + c.text;
+                *error = "screenshot: cannot write " + shortened(c.text);
                 return false;
             }
             return true;
-        case ScriptOp::Dump:
-            if (!writeFile(c.text, dumpJson(game.gameTime()))) {
-                *error = "dump: cannot write " + c.text;
+        case ScriptOp::Dump: {
+            std::string reason;
+            if (!writeOutputFile(c.text, dumpJson(game.gameTime()), &reason)) {
+                *error = "dump: cannot write " + shortened(c.text) + ": " + reason;
                 return false;
             }
             return true;
+        }
         case ScriptOp::ExpectScreen: {
             std::string screen = runningScreen();
             if (screen != c.text) {
                 *error = "expect-screen: running screen is " +
-                         (screen.empty() ? std::string("nothing") : screen) + ", not " + c.text;
+                         (screen.empty() ? std::string("nothing") : screen) + ", not " + shortened(c.text);
                 return false;
             }
             return true;
@@ -128,23 +127,23 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
 }
 
 int runScript(DesktopGame& game, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "zilvo: cannot read the script %s\n", path.c_str());
+    std::string content, reason;
+    if (!readInputFile(path, kMaxScriptBytes, &content, &reason)) {
+        std::fprintf(stderr, "zilvo: cannot read the script %s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
-    std::stringstream content;
-    content << in.rdbuf();
     // The first frame applies the first scene, so line 1 already sees it.
     game.frame(DesktopGame::kFrame);
-    for (const ScriptCommand& command : parseScript(content.str())) {
+    for (const ScriptCommand& command : parseScript(content)) {
+        // A signal during start-up or during the last line stops the script before its next line.
+        if (game.stopRequested()) break;
         bool quit = false;
         std::string error;
         if (!runCommand(game, command, &quit, &error)) {
             std::fprintf(stderr, "%s\n", scriptError(path, command, error).c_str());
             return 1;
         }
-        if (quit || engine::Director::shared().isEndRequested()) break;
+        if (quit) break;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Runs a script file (desktop/cli/Script.h) against the running game: every line in order, then exit 0;
-// the first failed line prints "FILE:LINE: message" on stderr and exits 1.
+// the first failed line prints "FILE:LINE: message" on stderr and exits 1. A script that cannot be read (a
+// folder, a read error, more than 64 MiB) exits 1 with the reason. The script stops early, with 0, at `quit`
+// and once the game asks to stop (DesktopGame::stopRequested); the caller flushes the settings either way.
 #pragma once
 
 #include <string>

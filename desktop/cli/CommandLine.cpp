@@ -1,38 +1,18 @@
 #include "desktop/cli/CommandLine.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
+
+#include "desktop/cli/Text.h"
 
 namespace desktop {
 
 namespace {
 
-bool parseLong(const std::string& text, long long* out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    *out = value;
-    return true;
-}
-
-bool parseDouble(const std::string& text, double* out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value)) return false;
-    *out = value;
-    return true;
-}
-
 bool parseSize(const std::string& text, int* w, int* h) {
     std::size_t x = text.find('x');
     if (x == std::string::npos) return false;
     long long a = 0, b = 0;
-    if (!parseLong(text.substr(0, x), &a) || !parseLong(text.substr(x + 1), &b)) return false;
+    if (!parseInteger(text.substr(0, x), &a) || !parseInteger(text.substr(x + 1), &b)) return false;
     if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
     *w = int(a);
     *h = int(b);
@@ -75,28 +55,28 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
         } else if (arg == "--size") {
             if (!value(&v)) return false;
             if (!parseSize(v, &o.width, &o.height)) {
-                *error = "--size wants WxH in pixels (16..16384), not \"" + v + "\"";
+                *error = "--size wants WxH in pixels (16..16384), not " + quoted(v);
                 return false;
             }
         } else if (arg == "--max-texture") {
             if (!value(&v)) return false;
-            if (!parseLong(v, &n) || n < 64 || n > 65536) {
-                *error = "--max-texture wants a size in pixels (64..65536), not \"" + v + "\"";
+            if (!parseInteger(v, &n) || n < 64 || n > 65536) {
+                *error = "--max-texture wants a size in pixels (64..65536), not " + quoted(v);
                 return false;
             }
             o.maxTexture = int(n);
         } else if (arg == "--seed") {
             if (!value(&v)) return false;
-            if (!parseLong(v, &n)) {
-                *error = "--seed wants an integer, not \"" + v + "\"";
+            if (!parseInteger(v, &n)) {
+                *error = "--seed wants an integer, not " + quoted(v);
                 return false;
             }
             o.hasSeed = true;
             o.seed = long(n);
         } else if (arg == "--clock") {
             if (!value(&v)) return false;
-            if (!parseLong(v, &n) || n < 0) {
-                *error = "--clock wants seconds since 1970, not \"" + v + "\"";
+            if (!parseInteger(v, &n) || n < 0) {
+                *error = "--clock wants seconds since 1970, not " + quoted(v);
                 return false;
             }
             o.hasClock = true;
@@ -104,8 +84,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
         } else if (arg == "--seconds") {
             if (!value(&v)) return false;
             double s = 0;
-            if (!parseDouble(v, &s) || s < 0 || s > 1e9) {
-                *error = "--seconds wants a number of seconds (0..1000000000), not \"" + v + "\"";
+            if (!parseFiniteNumber(v, &s) || s < 0 || s > 1e9) {
+                *error = "--seconds wants a number of seconds (0..1000000000), not " + quoted(v);
                 return false;
             }
             o.seconds = s;
@@ -122,7 +102,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
         } else if (arg == "--start") {
             if (!value(&o.start)) return false;
         } else {
-            *error = "unknown argument \"" + arg + "\"";
+            *error = "unknown argument " + quoted(arg);
             return false;
         }
     }

@@ -1,10 +1,10 @@
 #include "desktop/cli/Script.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
+
+#include "desktop/cli/Text.h"
 
 namespace desktop {
 
@@ -12,48 +12,10 @@ namespace {
 
 constexpr double kMaxSeconds = 1e9;
 
-std::string trim(const std::string& s) {
-    std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos) return "";
-    std::size_t b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
-}
-
-bool toNumber(const std::string& text, double* out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-
-std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w) out.push_back(w);
-    return out;
-}
-
-// The text after the first n words (and the blanks after them).
-std::string restAfterWords(const std::string& s, int n) {
-    std::size_t i = 0;
-    for (int k = 0; k < n; ++k) {
-        i = s.find_first_not_of(" \t", i);
-        if (i == std::string::npos) return "";
-        i = s.find_first_of(" \t", i);
-        if (i == std::string::npos) return "";
-    }
-    i = s.find_first_not_of(" \t", i);
-    return i == std::string::npos ? "" : s.substr(i);
-}
-
-ScriptCommand parseLine(const std::string& line) {
+// `w` holds the line's words, at least one.
+ScriptCommand parseLine(const std::string& line, const std::vector<std::string>& w) {
     ScriptCommand c;
     c.source = line;
-    std::vector<std::string> w = words(line);
     const std::string& name = w[0];
     auto fail = [&](const std::string& message) {
         c.op = ScriptOp::Invalid;
@@ -69,8 +31,8 @@ ScriptCommand parseLine(const std::string& line) {
             if (arg.size() < 2 || arg[0] != '+') return fail("clock wants +SECONDS");
             arg = arg.substr(1);
         }
-        if (!toNumber(arg, &c.number) || c.number < 0)
-            return fail(name + ": \"" + w[1] + "\" is not a number of seconds");
+        if (!parseFiniteNumber(arg, &c.number) || c.number < 0)
+            return fail(name + ": " + quoted(w[1]) + " is not a number of seconds");
         // Seconds become frame counts and clock seconds in 64 bits; a billion (some thirty years) is plenty.
         if (c.number > kMaxSeconds)
             return fail(name + " takes at most " + std::to_string(long(kMaxSeconds)) + " seconds at a time");
@@ -79,7 +41,7 @@ ScriptCommand parseLine(const std::string& line) {
     }
     if (name == "tap" || name == "down" || name == "up") {
         double x = 0, y = 0;
-        if (!wantArgs(2) || !toNumber(w[1], &x) || !toNumber(w[2], &y))
+        if (!wantArgs(2) || !parseFiniteNumber(w[1], &x) || !parseFiniteNumber(w[2], &y))
             return fail(name + " wants X Y in design points");
         c.x = float(x);
         c.y = float(y);
@@ -96,7 +58,7 @@ ScriptCommand parseLine(const std::string& line) {
         return c;
     }
     if (name == "type") {
-        c.text = restAfterWords(line, 1);
+        c.text = textAfterWords(line, 1);
         if (c.text.empty()) return fail("type wants the text to type");
         c.op = ScriptOp::Type;
         return c;
@@ -105,19 +67,20 @@ ScriptCommand parseLine(const std::string& line) {
         if (w.size() < 4) return fail("setting wants int|bool|float|string KEY VALUE");
         c.type = w[1];
         c.key = w[2];
-        c.text = c.type == "string" ? restAfterWords(line, 3) : w[3];
+        c.text = c.type == "string" ? textAfterWords(line, 3) : w[3];
         double& v = c.number;
         if (c.type == "int") {
-            if (w.size() != 4 || !toNumber(w[3], &v) || v != std::floor(v) || std::fabs(v) > 2147483647.0)
+            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || v != std::floor(v) ||
+                std::fabs(v) > 2147483647.0)
                 return fail("setting int wants an integer value");
         } else if (c.type == "float") {
-            if (w.size() != 4 || !toNumber(w[3], &v) || std::fabs(v) > double(FLT_MAX))
+            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || std::fabs(v) > double(FLT_MAX))
                 return fail("setting float wants a number");
         } else if (c.type == "bool") {
             if (w.size() != 4 || (w[3] != "true" && w[3] != "false" && w[3] != "1" && w[3] != "0"))
                 return fail("setting bool wants true or false");
         } else if (c.type != "string") {
-            return fail("setting type must be int, bool, float or string, not \"" + c.type + "\"");
+            return fail("setting type must be int, bool, float or string, not " + quoted(c.type));
         }
         c.op = ScriptOp::Setting;
         return c;
@@ -149,7 +112,7 @@ ScriptCommand parseLine(const std::string& line) {
             return c;
         }
     }
-    return fail("unknown command \"" + name + "\"");
+    return fail("unknown command " + quoted(name));
 }
 
 }  // namespace
@@ -161,9 +124,10 @@ std::vector<ScriptCommand> parseScript(const std::string& content) {
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') continue;
-        ScriptCommand c = parseLine(line);
+        // Blank is decided by the same words the command is parsed from, so no line can be neither.
+        std::vector<std::string> words = splitWords(raw);
+        if (words.empty() || words[0][0] == '#') continue;
+        ScriptCommand c = parseLine(trimBlanks(raw), words);
         c.line = number;
         out.push_back(c);
     }

@@ -4,10 +4,11 @@
 //   background | foreground | clock +S | setting int|bool|float|string KEY VALUE |
 //   screenshot FILE.png | dump FILE.json | expect-screen NAME | quit
 //
-// Blank lines and lines starting with '#' are skipped. `type` and `setting string` take the rest of the
-// line as their text. Parsing only checks the form of each line; running it is the driver's job. A line that
-// does not parse is kept as an Invalid command carrying its message, so the driver runs the lines before it
-// and fails at it, as it would fail at any other line.
+// Lines of blanks only (space, \t, \v, \f, \r: desktop/cli/Text.h) and lines whose first word starts with
+// '#' are skipped; words are separated by runs of the same blanks. `type` and `setting string` take the rest
+// of the line as their text. Parsing only checks the form of each line; running it is the driver's job. A
+// line that does not parse is kept as an Invalid command carrying its message, so the driver runs the lines
+// before it and fails at it, as it would fail at any other line.
 #pragma once
 
 #include <string>

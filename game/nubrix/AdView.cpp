@@ -32,14 +32,9 @@ AdView::~AdView() {
     bannerCall("nativeDelete", "()V");
 }
 
-void AdView::onEnter() {
-    bannerCall("nativeSetParent", "(I)V", {1});
-    engine::Node::onEnter();
-}
-
-void AdView::onExit() {
-    bannerCall("nativeSetParent", "(I)V", {0});
-    engine::Node::onExit();
+void AdView::setParent(engine::Node* parent) {
+    bannerCall("nativeSetParent", "(I)V", {parent ? 1 : 0});
+    engine::Node::setParent(parent);
 }
 
 void AdView::setVisible(bool visible) {

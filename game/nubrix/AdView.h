@@ -1,6 +1,7 @@
 // The banner ad view: a node whose life drives the host's banner class (registered by its initJNI). Made,
-// destroyed, attached (entering the running scene), detached, shown, hidden, aligned, told to load: each is
-// one static call on the banner class. Without a registered banner class the calls do nothing.
+// destroyed, attached to a parent, detached from it, shown, hidden, aligned, told to load: each is one
+// static call on the banner class. Attachment follows the parent, not the running scene: a scene replaced
+// under the banner's parent changes nothing. Without a registered banner class the calls do nothing.
 #pragma once
 
 #include <string>
@@ -15,8 +16,6 @@ class AdView : public engine::Node {
     bool init(int bannerSize, const std::string& unitId);
     ~AdView() override;
 
-    void onEnter() override;
-    void onExit() override;
     void setVisible(bool visible) override;
 
     void setAlignment(int horizontal, int vertical);
@@ -25,6 +24,9 @@ class AdView : public engine::Node {
     int getHorizontalAlignment() const { return horizontal_; }
     int getVerticalAlignment() const { return vertical_; }
     int getUsedLocation() const { return location_; }
+
+  protected:
+    void setParent(engine::Node* parent) override;
 
   private:
     int horizontal_ = -1;

@@ -11,6 +11,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "host/DesktopHost.h"
+#include "host/EntryPoints.h"
 #include "host/Host.h"
 #include "host/JniHost.h"
 

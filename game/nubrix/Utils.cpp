@@ -1,7 +1,5 @@
 #include "nubrix/Utils.h"
 
-#include <sys/time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -166,11 +164,8 @@ int Utils::getDateTime() {
 }
 
 double Utils::getTime() {
-    // The replaceable wall clock gives whole seconds; the fraction comes from the system clock so that two
-    // readings within a second still differ, as callers timing requests expect.
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<double>(engine::Clock::current().now()) + tv.tv_usec / 1000000.0;
+    // One reading of the replaceable clock: seconds and fraction taken apart could step back by a second.
+    return engine::Clock::current().preciseNow();
 }
 
 int Utils::getDays() {

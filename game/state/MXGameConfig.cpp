@@ -2,11 +2,15 @@
 
 #include <climits>
 
+#include "data/GameData.h"
 #include "data/Languages.h"
 #include "engine/core/Log.h"
 #include "engine/services/Clock.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
+#include "nubrix/NativeBridge.h"
+#include "state/MXAchievements.h"
+#include "state/MXCharacter.h"
 
 namespace {
 
@@ -176,5 +180,41 @@ std::string MXGameConfig::getUserName() {
 
 void MXGameConfig::setUserName(const std::string& name) {
     store().setString(kUserNameKey, name);
+    store().flush();
+}
+
+engine::Ptr<MXCharacter> MXGameConfig::getCharacter(const std::string& id) {
+    GameData* table = GameData::sharedGameData();
+    CharacterData* data = table ? table->getCharacterDataWithKey(id.c_str()) : nullptr;
+    if (!data) {
+        engine::log("MXGameConfig::getCharacter: no character %s", id.c_str());
+        return nullptr;
+    }
+    engine::Ptr<MXCharacter> character = MXCharacter::create(data);
+    if (!character) return nullptr;
+    character->setExp(store().getInt(characterExpKey(id), 0));
+    bool stored = store().getBool(characterUnlockedKey(id), false);
+
+    bool unlocked = stored;
+    if (id == "02") {
+        unlocked = true;
+    } else if (id == "01") {
+        CharacterData* starterData = table->getCharacterDataWithKey("02");
+        engine::Ptr<MXCharacter> starter = starterData ? MXCharacter::create(starterData) : nullptr;
+        if (starter) starter->setExp(store().getInt(characterExpKey("02"), 0));
+        if (starter && starter->getLevel() > 9) {
+            engine::log("unlock free");
+            if (!stored) Nubrix::unlockAchievement(MXAchievements::kFreeUnlock);
+            unlocked = true;
+        }
+    }
+    character->setUnlocked(unlocked);
+    return character;
+}
+
+void MXGameConfig::updateAndSaveCharacter(const MXCharacter* character) {
+    if (!character) return;
+    store().setInt(characterExpKey(character->getId()), clampToInt(character->getExp()));
+    store().setBool(characterUnlockedKey(character->getId()), character->isUnlocked());
     store().flush();
 }

@@ -13,6 +13,8 @@
 #include "data/StaticText.h"
 #include "engine/core/Ref.h"
 
+class MXCharacter;
+
 class MXGameConfig {
   public:
     struct YearMonthDay {
@@ -57,6 +59,14 @@ class MXGameConfig {
 
     static std::string getCurrentCharacterId();
     static void setCurrentCharacterId(const std::string& id);
+
+    // A new hero built from the characters table and the saved progress (experience, unlock state); null
+    // with one log line when the table has no such id. "02" is always unlocked; "01" is unlocked when its
+    // flag is stored or, for free, once "02" has reached level 10 (logs "unlock free" and, while "01" is
+    // not saved as unlocked, reports the free-unlock achievement on every call).
+    static engine::Ptr<MXCharacter> getCharacter(const std::string& id);
+    // Writes the hero's experience and unlock state under its id and flushes. A null hero does nothing.
+    static void updateAndSaveCharacter(const MXCharacter* character);
 
     // Default 3 of every item.
     static int getItemCount(const char* itemId);

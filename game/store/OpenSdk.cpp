@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "host/EntryPoints.h"
 #include "host/Host.h"
 #include "host/JniHost.h"
 
@@ -78,10 +79,13 @@ void OpenSdk::transactionCallBack(const std::string& eventName, const engine::Va
     engine::log("transactionCallBack done");
 }
 
-void OpenSdkBridge::runOnUIThread(engine::Ref* node, std::function<void(engine::Ref*)> callback) {
-    if (!callback) return;
-    engine::Ptr<engine::Ref> keep(node);
-    engine::MainQueue::post([keep, callback]() { callback(keep.get()); });
+void OpenSdkBridge::runOnUIThread(engine::Ptr<engine::Ref>&& node,
+                                  std::function<void(engine::Ref*)> callback) {
+    // Everything is moved, never copied: a copy of the handle would retain on this (possibly foreign)
+    // thread. Without a callback the node is still handed over, so it is released on the main thread too.
+    engine::MainQueue::post([keep = std::move(node), callback = std::move(callback)]() {
+        if (callback) callback(keep.get());
+    });
 }
 
 namespace {
@@ -111,7 +115,7 @@ std::string stringField(JNIEnv* env, jobject object, const char* name) {
 }  // namespace
 
 // Writes the Java class name of object to the log.
-void getClassName(JNIEnv* env, jobject object) {
+extern "C" JNIEXPORT void JNICALL getClassName(JNIEnv* env, jobject object) {
     if (!env || !object) return;
     jclass cls = env->GetObjectClass(object);
     jclass classClass = cls ? env->FindClass("java/lang/Class") : nullptr;

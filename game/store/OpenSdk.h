@@ -49,8 +49,12 @@ class OpenSdk : public engine::Ref {
 
 class OpenSdkBridge {
   public:
-    // Runs callback once on node at the next frame of the main loop (through engine::MainQueue); the node
-    // is held until then. Hand scene-graph or settings work from the host's thread to the main thread this
-    // way.
-    static void runOnUIThread(engine::Ref* node, std::function<void(engine::Ref*)> callback);
+    // Runs callback once on node at the next frame of the main loop (through engine::MainQueue). Safe to
+    // call from any thread: the hand-over takes the caller's reference as it is (std::move it in), so no
+    // reference count is touched off the main thread; the node is released on the main thread after the
+    // callback. Reference counts are not atomic, so a raw pointer (which would have to be retained on the
+    // calling thread) is refused at compile time.
+    static void runOnUIThread(engine::Ptr<engine::Ref>&& node, std::function<void(engine::Ref*)> callback);
+    template <class T>
+    static void runOnUIThread(T* node, std::function<void(engine::Ref*)> callback) = delete;
 };

@@ -1,5 +1,6 @@
 // The JVM harness's probe into the core: a small JNI library, linked against libzilvo, through which the Java
 // test drives core functions and reads what the core saw (notifications, settings, payment events).
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <map>
@@ -134,7 +135,13 @@ JNIEXPORT jstring JNICALL Java_com_nubrix_test_Probe_call(JNIEnv* env, jclass, j
         Nubrix::logEvent("open_game", static_cast<const char*>(nullptr));
     else if (f == "logEventNumber")
         Nubrix::logEvent("end_wave_earth", 7);
-    else if (f == "logEventThai")
+    else if (f == "getClassName") {
+        // Looked up by its plain C name, as a host finds it: a C++-mangled export would be missing.
+        using ClassNameQuery = void (*)(JNIEnv*, jobject);
+        auto query = reinterpret_cast<ClassNameQuery>(dlsym(RTLD_DEFAULT, "getClassName"));
+        if (query) query(env, function);
+        result = query ? "exported" : "missing";
+    } else if (f == "logEventThai")
         Nubrix::logEvent("\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5");
     else if (f == "logEventBadUtf8")
         Nubrix::logEvent(

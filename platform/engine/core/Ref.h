@@ -74,6 +74,9 @@ class Ptr {
     Ptr(Ptr&& other) noexcept : raw_(other.raw_) { other.raw_ = nullptr; }
     template <class U>
     Ptr(const Ptr<U>& other) : Ptr(static_cast<T*>(other.get())) {}
+    // Takes over the other handle's reference without touching the count.
+    template <class U>
+    Ptr(Ptr<U>&& other) noexcept : raw_(static_cast<T*>(other.detach())) {}
     ~Ptr() { reset(); }
 
     Ptr& operator=(Ptr other) noexcept {
@@ -88,6 +91,12 @@ class Ptr {
     }
 
     T* get() const { return raw_; }
+    // Gives up the reference without releasing it (for handing it to another handle); the handle is null.
+    T* detach() noexcept {
+        T* raw = raw_;
+        raw_ = nullptr;
+        return raw;
+    }
     T* operator->() const { return raw_; }
     T& operator*() const { return *raw_; }
     explicit operator bool() const { return raw_ != nullptr; }

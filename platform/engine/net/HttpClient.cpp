@@ -1,12 +1,17 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -20,11 +25,46 @@ namespace engine {
 
 namespace {
 
+// Certificates read from an extra CA file; shared (read-only) by every transfer that was set up with them.
+class ExtraCas {
+  public:
+    ~ExtraCas() {
+        for (X509* certificate : certificates_) X509_free(certificate);
+    }
+    // Every certificate in a PEM file; null when the file cannot be read or holds none.
+    static std::shared_ptr<ExtraCas> read(const std::string& path) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) return nullptr;
+        auto cas = std::make_shared<ExtraCas>();
+        while (X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr))
+            cas->certificates_.push_back(certificate);
+        std::fclose(file);
+        ERR_clear_error();  // the read that ends the loop leaves an "end of file" error behind
+        return cas->certificates_.empty() ? nullptr : cas;
+    }
+    // Adds the certificates to the trust store of a TLS context that curl has already filled.
+    void addTo(SSL_CTX* context) const {
+        X509_STORE* store = SSL_CTX_get_cert_store(context);
+        for (X509* certificate : certificates_) X509_STORE_add_cert(store, certificate);
+        ERR_clear_error();  // a certificate already in the store is not a failure
+    }
+
+  private:
+    std::vector<X509*> certificates_;
+};
+
+// curl calls this for each new TLS context, after loading the bundle and before the handshake.
+CURLcode addExtraCas(CURL*, void* context, void* user) {
+    static_cast<const ExtraCas*>(user)->addTo(static_cast<SSL_CTX*>(context));
+    return CURLE_OK;
+}
+
 struct Settings {
     long connectTimeout = 30;
     long readTimeout = 60;
     long totalTimeout = 300;
     std::string caBundle;
+    std::shared_ptr<const ExtraCas> extraCas;
     std::size_t maxResponseBytes = 16u * 1024u * 1024u;
 };
 
@@ -41,6 +81,7 @@ struct Transfer {
     std::string tag;
     std::string host;
     std::string body;
+    std::shared_ptr<const ExtraCas> extraCas;  // kept alive for curl's TLS callback
     CURL* easy = nullptr;
     CURLU* url = nullptr;
     curl_slist* headers = nullptr;
@@ -241,6 +282,13 @@ class ClientState {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caBundle.c_str());
+        if (settings.extraCas) {
+            transfer.extraCas = settings.extraCas;
+            // A cached store would be shared with transfers set up without the extra CAs, or with others.
+            curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, addExtraCas);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, const_cast<ExtraCas*>(transfer.extraCas.get()));
+        }
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxResponseBytes));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receive);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -366,6 +414,19 @@ void HttpClient::setTotalTimeout(int seconds) {
 
 void HttpClient::setCaBundle(const std::string& path) {
     state().changeSettings([&](Settings& s) { s.caBundle = path; });
+}
+
+bool HttpClient::setExtraCaFile(const std::string& path) {
+    std::shared_ptr<const ExtraCas> cas;
+    if (!path.empty()) {
+        cas = ExtraCas::read(path);
+        if (!cas) {
+            log("HttpClient: no CA certificate could be read from %s", path.c_str());
+            return false;
+        }
+    }
+    state().changeSettings([&](Settings& s) { s.extraCas = cas; });
+    return true;
 }
 
 void HttpClient::setMaxResponseBytes(std::size_t bytes) {

@@ -57,8 +57,12 @@ class HttpClient {
     void setReadTimeout(int seconds);     // default 60: a transfer that stalls this long fails
     // The limit on a whole exchange, however steadily the bytes arrive. Default 300.
     void setTotalTimeout(int seconds);
-    // A PEM file of trusted CAs, "" for the system bundle.
+    // A PEM file of trusted CAs that replaces the system bundle, "" for the system bundle.
     void setCaBundle(const std::string& path);
+    // A PEM file of CAs trusted in addition to the bundle (the system's or setCaBundle's): a private CA of
+    // a development server. Read at once; false (with a log line, and the previous extra CAs kept) when the
+    // file cannot be read or holds no certificate. "" drops the extra CAs.
+    bool setExtraCaFile(const std::string& path);
     // A larger response fails (negative status, the body dropped). Default 16 MiB.
     void setMaxResponseBytes(std::size_t bytes);
 

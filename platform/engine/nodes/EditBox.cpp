@@ -1,6 +1,6 @@
 #include "engine/nodes/EditBox.h"
 
-#include "engine/nodes/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Touch.h"
 

@@ -9,8 +9,8 @@
 // Text arrives from the platform (the desktop window's text input, the script driver's "type" and
 // "key return") through the focused box: insertText(utf8), deleteBackward(), returnPressed().
 // The maximum length counts UTF-8 code points (a Thai character with its marks is several): input past it
-// is cut off at a code point; malformed bytes and control characters are dropped. Numeric and decimal
-// modes accept only digits (and one '.', one leading '-' for decimal).
+// is cut off at a code point; ill-formed UTF-8 (judged by engine/core/Utf8.h) and control characters are
+// dropped. Numeric and decimal modes accept only digits (and one '.', one leading '-' for decimal).
 //
 // Delegate order: editBoxEditingDidBegin when focused; editBoxTextChanged after each change made by input
 // (not by setText); on return editBoxEditingDidEnd then editBoxReturn, and the box loses focus. Losing focus

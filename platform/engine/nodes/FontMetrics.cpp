@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Utf8.h"
 #include "engine/nodes/LineBreaks.h"
-#include "engine/nodes/Utf8.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <thai/thbrk.h>
 
 #include "engine/core/Log.h"
-#include "engine/nodes/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 

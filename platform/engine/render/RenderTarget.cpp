@@ -1,10 +1,76 @@
 #include "engine/render/RenderTarget.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+
+// An SDL stream that appends to a string, so the PNG encoder writes into memory and the file is written in
+// one checked step afterwards: SDL's file streams drop the error of the final flush at close, which let a
+// full disk end in an empty "written" picture.
+SDL_RWops* openStringWriter(std::string* bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = bytes;
+    rw->size = [](SDL_RWops* self) -> Sint64 {
+        return Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    };
+    // Appending only: the encoder never seeks, and saying so beats writing in the wrong place.
+    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        auto* out = static_cast<std::string*>(self->hidden.unknown.data1);
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return Sint64(out->size());
+        return SDL_SetError("screenshot stream: seeking is not supported");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
+}
+
+// The whole of bytes into path; false with the reason when any of it was not written or the close failed.
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* reason) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *reason = n < 0 ? std::strerror(errno) : "nothing was written";
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    if (::close(fd) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool RenderTarget::saveScreenshot(const std::string& path) {
     int w = 0, h = 0;
@@ -14,9 +80,10 @@ bool RenderTarget::saveScreenshot(const std::string& path) {
         log("screenshot %s: no memory for %dx%d", path.c_str(), w, h);
         return false;
     }
-    bool ok =
+    std::string png;
+    bool encoded =
         SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
-    if (ok) {
+    if (encoded) {
         // The frame is opaque; a PNG with stray alpha from blending would look washed out in viewers.
         SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
         auto* p = static_cast<uint8_t*>(shot->pixels);
@@ -24,11 +91,20 @@ bool RenderTarget::saveScreenshot(const std::string& path) {
             auto* row = reinterpret_cast<uint32_t*>(p + y * shot->pitch);
             for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
         }
-        ok = IMG_SavePNG(shot, path.c_str()) == 0;
+        SDL_RWops* out = openStringWriter(&png);
+        encoded = out && IMG_SavePNG_RW(shot, out, 1) == 0 && !png.empty();
     }
-    if (!ok) log("screenshot %s could not be written: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(shot);
-    return ok;
+    if (!encoded) {
+        log("screenshot %s could not be made: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    std::string reason;
+    if (!writeWholeFile(path, png, &reason)) {
+        log("screenshot %s could not be written: %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height) {

@@ -19,7 +19,8 @@ class RenderTarget {
     virtual void pixelSize(int* width, int* height) const = 0;
     // Shows the drawn frame (windows only; offscreen does nothing).
     virtual void present() {}
-    // Writes what was last drawn as a PNG; false with one log line when it cannot be written.
+    // Writes what was last drawn as a PNG; false with one log line when it cannot be made or not every byte
+    // of it reached the file (a full disk, a failed close).
     bool saveScreenshot(const std::string& path);
 };
 

@@ -23,7 +23,7 @@ Ptr<Node> Node::create() {
 
 Node::~Node() {
     // Children outlive nothing: they only lose their parent pointer.
-    for (auto& child : children_) child->parent_ = nullptr;
+    for (auto& child : children_) child->setParent(nullptr);
     // A node must not leave dangling registrations behind (the director lives for the whole process).
     releaseRegistrations();
 }
@@ -77,7 +77,7 @@ bool Node::addChild(Ptr<Node> child, int zOrder, int tag) {
     }
     child->zOrder_ = zOrder;
     child->tag_ = tag;
-    child->parent_ = this;
+    child->setParent(this);
     Node* raw = child.get();
     insertChild(std::move(child));
     if (running_) {
@@ -107,7 +107,7 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     // The exit handlers may have changed the children: find the child again.
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
-    child->parent_ = nullptr;
+    child->setParent(nullptr);
     // Whoever removed the node during its own handler is protected by the dispatcher's reference; others
     // get an end-of-frame reference so that a pointer they still hold stays valid until the frame ends.
     if (child->referenceCount() == 1) child->autorelease();

@@ -131,9 +131,12 @@ class Node : public Ref {
 
     // ---- tree ----
     // Refused (with a log line, returns false) when the child is null, is this node, or has a parent.
+    // Every form ends in the three-argument one, which is virtual so that a container can notice each
+    // child that arrives (an override calls the base and looks at the result; it keeps the other forms
+    // visible with `using Node::addChild`).
     bool addChild(Ptr<Node> child);
     bool addChild(Ptr<Node> child, int zOrder);
-    bool addChild(Ptr<Node> child, int zOrder, int tag);
+    virtual bool addChild(Ptr<Node> child, int zOrder, int tag);
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeAllChildren(bool cleanup = true);
@@ -203,6 +206,12 @@ class Node : public Ref {
     // This node's own timers, update and actions; its children are not touched.
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
+
+  protected:
+    // Called with the new parent when the node is added to one, and with null when it is removed or its
+    // parent is destroyed: before onEnter on the way in, after onExit on the way out. Overrides must call the
+    // base, which sets the parent. (Scenes placed inside a transition do not pass through here.)
+    virtual void setParent(Node* parent) { parent_ = parent; }
 
   private:
     // Removes this node's own schedules, pause state, observers and actions (not its children's).

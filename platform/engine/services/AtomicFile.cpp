@@ -26,7 +26,31 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Removes what stands at a name (not what a link there points to). True when nothing is there afterwards.
+bool clearName(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return ::rmdir(name.c_str()) == 0;
+    return ::unlink(name.c_str()) == 0 || errno == ENOENT;
+}
+
+constexpr int kScratchAlternatives = 8;
+
 }  // namespace
+
+std::string clearScratchName(const std::string& base, std::string& error) {
+    for (int n = 0; n <= kScratchAlternatives; ++n) {
+        std::string name = n == 0 ? base : base + "." + std::to_string(n);
+        if (clearName(name)) return name;
+        if (n == 0) error = format("cannot clear %s: %s", base.c_str(), std::strerror(errno));
+    }
+    error += format(", nor any of %s.1 .. %s.%d", base.c_str(), base.c_str(), kScratchAlternatives);
+    return std::string();
+}
+
+void removeScratchNames(const std::string& base) {
+    for (int n = 0; n <= kScratchAlternatives; ++n) clearName(n == 0 ? base : base + "." + std::to_string(n));
+}
 
 std::string parentFolder(const std::string& path) {
     std::size_t slash = path.find_last_of('/');
@@ -59,7 +83,7 @@ bool syncFolder(const std::string& folder) {
 }
 
 bool writeSynced(const std::string& path, const std::string& bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = format("cannot create %s: %s", path.c_str(), std::strerror(errno));
         return false;
@@ -76,14 +100,19 @@ bool writeSynced(const std::string& path, const std::string& bytes, std::string&
 
 bool replaceFileAtomically(const std::string& path, const std::string& tempPath, const std::string& bytes) {
     std::string error;
-    if (!writeSynced(tempPath, bytes, error)) {
-        log("file: %s", error.c_str());
-        ::unlink(tempPath.c_str());
+    const std::string temp = clearScratchName(tempPath, error);
+    if (temp.empty()) {
+        log("file: cannot write %s: %s", path.c_str(), error.c_str());
         return false;
     }
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        log("file: cannot rename %s to %s: %s", tempPath.c_str(), path.c_str(), std::strerror(errno));
-        ::unlink(tempPath.c_str());
+    if (!writeSynced(temp, bytes, error)) {
+        log("file: %s", error.c_str());
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        log("file: cannot rename %s to %s: %s", temp.c_str(), path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
         return false;
     }
     // Without this the rename may still be only in memory when power is lost.

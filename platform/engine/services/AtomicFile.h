@@ -9,13 +9,23 @@ namespace engine {
 
 // Writes bytes to tempPath, fsyncs it, renames it over path and fsyncs the folder. True only once all of
 // that succeeded; on failure the temporary file is removed and path is untouched. tempPath must be in the
-// same folder as path (a rename does not cross file systems).
+// same folder as path (a rename does not cross file systems); it is cleared first (see clearScratchName()).
 bool replaceFileAtomically(const std::string& path, const std::string& tempPath, const std::string& bytes);
 
-// The two halves of the above, for callers that rotate files between them or report failures their own way:
-// writes bytes to path (created or truncated) and fsyncs it (false, with the reason in error, on failure);
-// and fsyncs a folder so that renames and links in it are durable.
+// The pieces of the above, for callers that rotate files between them or report failures their own way.
+//
+// A name for a scratch file at `base`, free to be created: whatever stood there (a leftover file, a link,
+// a FIFO, an empty folder; a link is removed, never what it points to) is removed first. When that cannot
+// be done (a folder with files in it), the next of "base.1" .. "base.8" that can be cleared. Empty, with the
+// reason in error, when none can.
+std::string clearScratchName(const std::string& base, std::string& error);
+// Removes the scratch files, links and empty folders at base and "base.1" .. "base.8" (what writes that were
+// cut short leave behind).
+void removeScratchNames(const std::string& base);
+// Creates a new file at path (which must not exist: never through a link, never into another file), writes
+// bytes and fsyncs it. False, with the reason in error, on failure.
 bool writeSynced(const std::string& path, const std::string& bytes, std::string& error);
+// Fsyncs a folder so that renames and links in it are durable.
 bool syncFolder(const std::string& folder);
 
 // The folder part of a path ("a/b/c.txt" -> "a/b", "c.txt" -> ".").

@@ -1,5 +1,7 @@
 #include "engine/services/Clock.h"
 
+#include <sys/time.h>
+
 #include <ctime>
 
 namespace engine {
@@ -9,6 +11,11 @@ namespace {
 class SystemClock : public Clock {
   public:
     int64_t now() const override { return static_cast<int64_t>(std::time(nullptr)); }
+    double preciseNow() const override {
+        struct timeval tv;
+        gettimeofday(&tv, nullptr);
+        return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1000000.0;
+    }
 };
 
 std::shared_ptr<Clock>& installed() {

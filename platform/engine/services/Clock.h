@@ -17,6 +17,9 @@ class Clock {
     virtual ~Clock() = default;
     // Seconds since 1970-01-01 UTC.
     virtual int64_t now() const = 0;
+    // Seconds since 1970-01-01 UTC with the fraction of the current second, from one reading, so that
+    // whole seconds and fraction never disagree. The default has no fraction.
+    virtual double preciseNow() const { return static_cast<double>(now()); }
     // The local calendar date of now().
     virtual CalendarDate today() const;
 
@@ -32,6 +35,7 @@ class ManualClock : public Clock {
   public:
     explicit ManualClock(int64_t start) : seconds_(start) {}
     int64_t now() const override { return static_cast<int64_t>(seconds_); }
+    double preciseNow() const override { return seconds_; }
     void advance(double seconds) { seconds_ += seconds; }
     void set(int64_t seconds) { seconds_ = static_cast<double>(seconds); }
 

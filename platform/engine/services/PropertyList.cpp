@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 
@@ -22,6 +23,9 @@ constexpr int kMaxDepth = 256;
 
 struct ParseError {
     std::string reason;
+    // Values that were read, but not as written (see parseQuietly()), and the key being read.
+    std::vector<std::string>* notes = nullptr;
+    std::string key;
 };
 
 // All text of an element (character data and CDATA sections), as the XML parser decoded it.
@@ -55,9 +59,15 @@ bool readInteger(const pugi::xml_node& element, Value& out, ParseError& error) {
     errno = 0;
     char* end = nullptr;
     long long number = std::strtoll(text.c_str(), &end, 10);
-    if (errno == ERANGE || end == text.c_str() || *end != '\0') {
+    if (end == text.c_str() || *end != '\0') {
         error.reason = "bad <integer> \"" + text.substr(0, 40) + "\"";
         return false;
+    }
+    // strtoll has already clamped the number to the 64-bit range; one such value costs only itself.
+    if (errno == ERANGE && error.notes) {
+        error.notes->push_back(format(
+            "the <integer> of \"%s\" is beyond the 64-bit range (\"%s...\"); read as %lld",
+            utf8::truncate(utf8::sanitized(error.key), 60).c_str(), text.substr(0, 24).c_str(), number));
     }
     out = Value(static_cast<int64_t>(number));
     return true;
@@ -107,6 +117,7 @@ bool readDict(const pugi::xml_node& element, int depth, Value& out, ParseError& 
             return false;
         }
         Value value;
+        error.key = key;
         if (!readValue(valueNode, depth + 1, value, error)) return false;
         entries.set(key, std::move(value));
         child = valueNode.next_sibling();
@@ -149,30 +160,26 @@ bool readValue(const pugi::xml_node& element, int depth, Value& out, ParseError&
     return false;
 }
 
-// XML text for character data: markup characters as entities, and the control characters that an XML
-// reader would drop or normalise (CR among them) as character references, so text round-trips exactly.
-void appendEscaped(std::string& out, const std::string& text) {
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        unsigned char u = static_cast<unsigned char>(*p);
-        bool plain = u >= 0x20 ? (u != '&' && u != '<' && u != '>') : (u == '\t' || u == '\n');
-        if (plain) continue;
-        out.append(run, p);
-        run = p + 1;
-        if (u == '&') {
-            out += "&amp;";
-        } else if (u == '<') {
-            out += "&lt;";
-        } else if (u == '>') {
-            out += "&gt;";
-        } else {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "&#%u;", u);
-            out += buffer;
-        }
+// XML text for character data: markup characters as entities, CR as a character reference (an XML reader
+// would turn a raw one into LF), so text round-trips exactly. What XML 1.0 cannot carry at all, even as a
+// reference (control characters, U+FFFE, U+FFFF, ill-formed UTF-8), is written as U+FFFD: every file written
+// here is one that a standard reader accepts.
+void appendEscaped(std::string& out, const std::string& raw) {
+    const std::string text = storableText(raw);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* entity = c == '&'    ? "&amp;"
+                             : c == '<'  ? "&lt;"
+                             : c == '>'  ? "&gt;"
+                             : c == '\r' ? "&#13;"
+                                         : nullptr;
+        if (!entity) continue;
+        out.append(text, run, i - run);
+        out += entity;
+        run = i + 1;
     }
-    out.append(run, end);
+    out.append(text, run, std::string::npos);
 }
 
 void appendIndent(std::string& out, int depth) {
@@ -246,7 +253,17 @@ void appendValue(std::string& out, const Value& value, int depth) {
 
 }  // namespace
 
-Value parseQuietly(const char* data, std::size_t size, std::string& error) {
+bool isXmlChar(char32_t c) {
+    if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+std::string storableText(const std::string& text, std::size_t* replaced) {
+    return utf8::sanitized(text, replaced, isXmlChar);
+}
+
+Value parseQuietly(const char* data, std::size_t size, std::string& error, std::vector<std::string>* notes) {
     error.clear();
     if (data == nullptr || size == 0) {
         error = "it is empty";
@@ -279,6 +296,7 @@ Value parseQuietly(const char* data, std::size_t size, std::string& error) {
     }
     Value value;
     ParseError failure;
+    failure.notes = notes;
     if (!readValue(top, 1, value, failure)) {
         error = failure.reason;
         return Value();
@@ -288,8 +306,10 @@ Value parseQuietly(const char* data, std::size_t size, std::string& error) {
 
 Value parse(const char* data, std::size_t size, const std::string& what) {
     std::string error;
-    Value value = parseQuietly(data, size, error);
+    std::vector<std::string> notes;
+    Value value = parseQuietly(data, size, error, &notes);
     if (!error.empty()) log("plist: cannot parse %s: %s", what.c_str(), error.c_str());
+    for (const std::string& note : notes) log("plist: %s: %s", what.c_str(), note.c_str());
     return value;
 }
 

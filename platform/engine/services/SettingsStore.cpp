@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/PropertyList.h"
 
@@ -27,6 +28,9 @@ struct StoreState {
     bool durable = false;
     // Set after a failed flush, so that retrying every frame logs once, not every frame.
     bool failing = false;
+    // For each scratch name, the fallback a flush last had to take, so that it is reported once, not at
+    // every flush.
+    std::map<std::string, std::string> scratchNotes;
 };
 
 StoreState& state() {
@@ -34,12 +38,27 @@ StoreState& state() {
     return s;
 }
 
-const Value* lookup(const std::string& key) {
-    auto it = state().values.find(key);
-    return it == state().values.end() ? nullptr : &it->second;
+// The key as the store keeps it: keys are text in the file too, so they are cleaned like text values.
+std::string storedKey(const std::string& key, std::size_t* replaced = nullptr) {
+    return plist::storableText(key, replaced);
 }
 
-void store(const std::string& key, Value value) {
+const Value* lookup(const std::string& key) {
+    auto& values = state().values;
+    auto it = values.find(key);
+    if (it == values.end()) it = values.find(storedKey(key));
+    return it == values.end() ? nullptr : &it->second;
+}
+
+void store(const std::string& rawKey, Value value, std::size_t replacedInValue = 0) {
+    std::size_t replacedInKey = 0;
+    const std::string key = storedKey(rawKey, &replacedInKey);
+    if (replacedInKey + replacedInValue > 0) {
+        // The value itself stays out of the log: it may be a name or a token.
+        log("settings: the key or text of \"%s\" held %zu character(s) that a settings file cannot carry; "
+            "stored with U+FFFD in their place",
+            utf8::truncate(key, 60).c_str(), replacedInKey + replacedInValue);
+    }
     auto& values = state().values;
     auto it = values.find(key);
     if (it != values.end() && it->second.type() == value.type() && it->second == value) return;
@@ -52,10 +71,40 @@ bool fileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Reads a settings file: only a regular file (a link is followed to one) of at most kMaxFileBytes. The
+// checks are made on the opened descriptor, so the file cannot be swapped between check and read, and the
+// open itself cannot block (a FIFO opens at once with O_NONBLOCK).
 bool readWhole(const std::string& path, std::string& bytes, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = std::string("it is ") + fileKind(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return false;
+    }
+    const std::size_t limit = SettingsStore::kMaxFileBytes;
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        error = format("it is %lld bytes, more than the %zu a settings file may hold",
+                       static_cast<long long>(st.st_size), limit);
+        ::close(fd);
         return false;
     }
     bytes.clear();
@@ -70,9 +119,19 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& error) 
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {  // it grew while being read
+            error = format("it holds more than the %zu bytes a settings file may hold", limit);
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
     return true;
+}
+
+bool isSymbolicLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Moves an unreadable file to "<file>.corrupt-N" with the lowest free N, never replacing anything there.
@@ -104,28 +163,63 @@ LoadResult loadFile(const std::string& file, std::map<std::string, Value>& out, 
     std::string bytes;
     if (!readWhole(file, bytes, error)) return LoadResult::Unreadable;
     ValueDict values;
-    if (!SettingsStore::decode(bytes.data(), bytes.size(), values, error)) return LoadResult::Unreadable;
+    std::vector<std::string> notes;
+    if (!SettingsStore::decode(bytes.data(), bytes.size(), values, error, &notes))
+        return LoadResult::Unreadable;
+    for (const std::string& note : notes) log("settings: %s: %s", file.c_str(), note.c_str());
     out.clear();
     for (const auto& entry : values) out[entry.first] = entry.second;
     return LoadResult::Loaded;
 }
 
-// Writes path.tmp durably, keeps the current file as path.bak and renames path.tmp over path.
+// The scratch names of a flush, with a note when one had to fall back to another name (logged once).
+std::string scratchName(const std::string& base, std::string& error) {
+    std::string name = clearScratchName(base, error);
+    std::string note = name.empty() || name == base ? std::string() : "writing through " + name + " instead";
+    std::string& last = state().scratchNotes[base];
+    if (!note.empty() && note != last)
+        log("settings: %s cannot be cleared (%s); %s", base.c_str(), error.c_str(), note.c_str());
+    if (!name.empty()) last = note;
+    return name;
+}
+
+// Makes path.bak the current file, by linking it under a scratch name and renaming that over the backup:
+// the old backup stays until the new one replaces it, so a complete older copy exists at every instant.
+// A failure loses only the backup's freshness, not the data, so it does not fail the flush.
+void refreshBackup(const std::string& path) {
+    const std::string backup = path + ".bak";
+    std::string error;
+    const std::string link = scratchName(backup + ".tmp", error);
+    if (link.empty()) {
+        log("settings: cannot keep the backup %s: %s", backup.c_str(), error.c_str());
+        return;
+    }
+    if (::link(path.c_str(), link.c_str()) != 0) {
+        log("settings: cannot keep the backup %s: %s", backup.c_str(), std::strerror(errno));
+        return;
+    }
+    if (::rename(link.c_str(), backup.c_str()) != 0)
+        log("settings: cannot replace the backup %s: %s", backup.c_str(), std::strerror(errno));
+    // After a failed rename, or one between two names of the same file (which does nothing).
+    ::unlink(link.c_str());
+}
+
+// Writes a scratch file durably, keeps the current file as path.bak and renames the scratch file over path.
 bool writeStore(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string temp = path + ".tmp";
+    if (bytes.size() > SettingsStore::kMaxFileBytes) {
+        error = format(
+            "the settings take %zu bytes, more than the %zu a settings file may hold; %s is left as "
+            "it was",
+            bytes.size(), SettingsStore::kMaxFileBytes, path.c_str());
+        return false;
+    }
+    const std::string temp = scratchName(path + ".tmp", error);
+    if (temp.empty()) return false;
     if (!writeSynced(temp, bytes, error)) {
         ::unlink(temp.c_str());
         return false;
     }
-    // The backup is the file being replaced, which a previous flush (or a successful load) made good.
-    // A failure here loses only the backup's freshness, not the data, so it does not fail the flush.
-    std::string backup = path + ".bak";
-    if (fileExists(path)) {
-        if (::unlink(backup.c_str()) != 0 && errno != ENOENT)
-            log("settings: cannot replace the backup %s: %s", backup.c_str(), std::strerror(errno));
-        else if (::link(path.c_str(), backup.c_str()) != 0)
-            log("settings: cannot keep the backup %s: %s", backup.c_str(), std::strerror(errno));
-    }
+    if (fileExists(path)) refreshBackup(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         error = format("cannot rename %s over %s: %s", temp.c_str(), path.c_str(), std::strerror(errno));
         ::unlink(temp.c_str());
@@ -136,6 +230,12 @@ bool writeStore(const std::string& path, const std::string& bytes, std::string& 
         return false;
     }
     return true;
+}
+
+// Removes what a flush cut short left behind: the scratch files (path itself still holds the truth).
+void removeLeftovers(const std::string& path) {
+    removeScratchNames(path + ".tmp");
+    removeScratchNames(path + ".bak.tmp");
 }
 
 // The leading number of a string, if it has one.
@@ -163,8 +263,9 @@ std::string SettingsStore::encode(const ValueDict& values) {
     return plist::serialize(Value(values));
 }
 
-bool SettingsStore::decode(const char* data, std::size_t size, ValueDict& values, std::string& error) {
-    Value root = plist::parseQuietly(data, size, error);
+bool SettingsStore::decode(const char* data, std::size_t size, ValueDict& values, std::string& error,
+                           std::vector<std::string>* notes) {
+    Value root = plist::parseQuietly(data, size, error, notes);
     if (root.isNull()) return false;
     if (!root.isDict()) {
         error = "the top value is not a <dict>";
@@ -176,7 +277,26 @@ bool SettingsStore::decode(const char* data, std::size_t size, ValueDict& values
             return false;
         }
     }
-    values = root.asDict();
+    // Text is held as the setters would have kept it, so what is read is what the next flush writes.
+    ValueDict clean;
+    for (const auto& entry : root.asDict()) {
+        std::size_t replaced = 0;
+        std::string key = plist::storableText(entry.first, &replaced);
+        Value value = entry.second;
+        if (value.isString()) {
+            std::size_t inValue = 0;
+            value = Value(plist::storableText(value.asString(), &inValue));
+            replaced += inValue;
+        }
+        if (replaced > 0 && notes) {
+            notes->push_back(
+                format("the key or text of \"%s\" held %zu character(s) that a settings file cannot "
+                       "carry; read with U+FFFD in their place",
+                       utf8::truncate(key, 60).c_str(), replaced));
+        }
+        clean.set(key, std::move(value));
+    }
+    values = std::move(clean);
     return true;
 }
 
@@ -185,12 +305,15 @@ void SettingsStore::open(const std::string& path) {
     if (!s.path.empty() && s.dirty) flush();
     s = StoreState();
     s.path = path;
-    ::unlink((path + ".tmp").c_str());  // left by a flush that was cut short; path still holds the truth
+    removeLeftovers(path);
 
     std::string error;
+    const bool linked = isSymbolicLink(path);
     LoadResult result = loadFile(path, s.values, error);
     if (result == LoadResult::Loaded) {
-        s.durable = true;
+        // Read through a link: the next flush puts a regular file of the store's own in its place.
+        s.durable = !linked;
+        s.dirty = linked;
         return;
     }
     std::string backup = path + ".bak";
@@ -229,6 +352,12 @@ void SettingsStore::open(const std::string& path) {
         aside.empty() ? "(could not move it)" : aside.c_str(), fallback);
     // Write a good file back at the first flush.
     s.dirty = true;
+}
+
+void SettingsStore::close() {
+    StoreState& s = state();
+    if (!s.path.empty() && s.dirty) flush();
+    s = StoreState();
 }
 
 const std::string& SettingsStore::path() const {
@@ -319,7 +448,9 @@ void SettingsStore::setDouble(const std::string& key, double value) {
     store(key, Value(value));
 }
 void SettingsStore::setString(const std::string& key, const std::string& value) {
-    store(key, Value(value));
+    std::size_t replaced = 0;
+    std::string text = plist::storableText(value, &replaced);
+    store(key, Value(std::move(text)), replaced);
 }
 
 bool SettingsStore::flush() {

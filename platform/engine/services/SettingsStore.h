@@ -8,14 +8,28 @@
 //
 // Files, for a store at `path`:
 //   path             the current contents: an XML property list, one <dict> of integer, real, string and
-//                    true/false values, keys in sorted order.
-//   path.tmp         the next contents while a flush writes them (a leftover one is ignored and replaced).
-//   path.bak         the previous good file: each successful flush first hard-links the current file here,
-//                    then renames path.tmp over path, then syncs the folder. path itself is never missing
-//                    once written.
+//                    true/false values, keys in sorted order. Only a regular file of at most kMaxFileBytes
+//                    is read (a symbolic link is followed to one, and the next flush puts a regular file in
+//                    the link's place); anything else (a FIFO, a device, a folder, a larger file) is
+//                    unreadable and kept aside like a corrupt file. Opening it never blocks.
+//   path.tmp         the next contents while a flush writes them. A leftover one, or whatever else stands at
+//                    the name, is removed; when that cannot be done (a folder with files in it) the flush
+//                    writes through path.tmp.1 .. path.tmp.8 instead.
+//   path.bak         the previous good file: each successful flush first hard-links the current file as
+//                    path.bak.tmp and renames that over path.bak, then renames path.tmp over path, then
+//                    syncs the folder. So path itself is never missing once written, and once it has been
+//                    replaced, path.bak is never missing either: at every instant a complete older copy is
+//                    there.
 //   path.corrupt-N   a file that could not be read, moved aside at open with the lowest free N (never
 //                    overwritten, never deleted). The store then loads path.bak; if that is unreadable as
 //                    well, it is moved aside the same way and the store starts empty.
+//
+// One bad value costs that value alone: an integer beyond the 64-bit range is read clamped to it (one log
+// line). Text is stored as the file can carry it: at each setter (and when a file is read), ill-formed UTF-8
+// and characters that XML 1.0 cannot hold (NUL and other control characters but tab, LF and CR; U+FFFE,
+// U+FFFF) are each replaced by U+FFFD, with one log line per call that replaced any. So what a getter
+// returns is what comes back from the file, and every file written is one that a standard XML property-list
+// reader accepts. Keys are cleaned the same way.
 //
 // Reading a value of another type: getInt/getFloat/getDouble take a boolean as 0/1, a real truncated
 // (getInt clamps to the int range), and a string by its leading number ("12abc" is 12; no number at all
@@ -25,7 +39,9 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/Value.h"
 
@@ -33,11 +49,18 @@ namespace engine {
 
 class SettingsStore {
   public:
+    // The largest settings file that is read or written: far above what a game's settings take, and a
+    // bound on what a hostile file can make the store read. A flush that would need more fails.
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+
     static SettingsStore& shared();
 
     // Opens (or reopens) the store at a file path; loads what is there. Done by the desktop game at start-up.
     // Unflushed writes of the store that was open before are flushed to its own file first.
     void open(const std::string& path);
+    // Flushes what is unflushed and closes the file; the store is then empty with no file, as before the
+    // first open(). Writes made with no file open are dropped here.
+    void close();
     const std::string& path() const;
 
     bool getBool(const std::string& key, bool fallback = false) const;
@@ -64,9 +87,11 @@ class SettingsStore {
     ValueDict snapshot() const;
 
     // The file format: the bytes of a store's file, and back. decode() accepts only a dict whose values are
-    // scalars (a nested array or dict makes the file unreadable); false, with the reason, otherwise.
+    // scalars (a nested array or dict makes the file unreadable); false, with the reason, otherwise. Values
+    // read but changed on the way (clamped integers, cleaned text) are described in `notes`, one line each.
     static std::string encode(const ValueDict& values);
-    static bool decode(const char* data, std::size_t size, ValueDict& values, std::string& error);
+    static bool decode(const char* data, std::size_t size, ValueDict& values, std::string& error,
+                       std::vector<std::string>* notes = nullptr);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "desktop/cli/CommandLine.h"
 #include "desktop/cli/Script.h"
+#include "desktop/cli/Text.h"
 
 namespace {
 
@@ -162,6 +163,61 @@ TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
     auto commands = parseScript("\n\nfly away\n");
     EXPECT_EQ(desktop::scriptError("s.txt", commands[0], commands[0].text),
               "s.txt:3: unknown command \"fly\"");
+}
+
+TEST(Script, EveryWhitespaceCharacterIsBlankForSkippingAndSplitting) {
+    // Lines of any mix of blanks are skipped; the same blanks separate words.
+    for (const char* blank : {" ", "\t", "\v", "\f", "\r", " \v\f\r\t "}) {
+        std::string script = std::string(blank) + "\n" + "wait" + blank + "0.5" + blank + "\n";
+        auto commands = parseScript(script);
+        ASSERT_EQ(commands.size(), 1u) << "blank " << int(blank[0]);
+        EXPECT_EQ(commands[0].op, ScriptOp::Wait);
+        EXPECT_EQ(commands[0].line, 2);
+        EXPECT_DOUBLE_EQ(commands[0].number, 0.5);
+    }
+    auto typed = parseScript("type\vAb\fcd\v\n");
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].text, "Ab\fcd");
+}
+
+TEST(Script, ANumberEndsOnlyAtTheEndOfItsWord) {
+    // A NUL inside a word must not end the number early ("1" would pass unseen).
+    for (std::string line : {std::string("wait 1\0x", 8), std::string("tap 1\0 2 3", 10),
+                             std::string("setting int K 5\0", 16)}) {
+        auto commands = parseScript(line + "\n");
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].op, ScriptOp::Invalid) << commands[0].source;
+    }
+}
+
+TEST(Messages, QuoteOnlyAShortPrefixOfAHugeToken) {
+    const std::string huge(10 << 20, 'x');
+    const char* lines[] = {"", "wait ", "setting ", "clock +"};
+    for (const char* prefix : lines) {
+        auto commands =
+            parseScript(std::string(prefix) + huge + (std::string(prefix) == "setting " ? " K V" : ""));
+        ASSERT_EQ(commands.size(), 1u) << prefix;
+        EXPECT_EQ(commands[0].op, ScriptOp::Invalid) << prefix;
+        EXPECT_LT(commands[0].text.size(), 200u) << prefix;
+        EXPECT_NE(commands[0].text.find("xxxxxxxxxx"), std::string::npos) << commands[0].text;
+    }
+    Options o;
+    std::string error;
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{huge}, {"--size", huge}, {"--seed", huge}}) {
+        EXPECT_FALSE(parseCommandLine(args, &o, &error));
+        EXPECT_LT(error.size(), 200u) << args[0];
+    }
+}
+
+TEST(Messages, AShortenedTokenKeepsWholeCharactersAndSaysItsLength) {
+    EXPECT_EQ(desktop::quoted("fly"), "\"fly\"");
+    // Thai letters are three bytes each: a cut at byte 60 falls inside none of them.
+    std::string thai;
+    for (int i = 0; i < 40; ++i) thai += "\xE0\xB8\x82";  // ข
+    std::string shown = desktop::shortened("a" + thai);
+    EXPECT_EQ(shown, "a" + thai.substr(0, 57) + "... (121 bytes)");
+    EXPECT_EQ(desktop::quoted("a" + thai), "\"a" + thai.substr(0, 57) + "...\" (121 bytes)");
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/StaticText.h"
+#include "engine/core/Utf8.h"
 #include "engine/nodes/FontMetrics.h"
-#include "engine/nodes/Utf8.h"
 #include "engine/render/TtfText.h"
 #include "engine/services/FileUtils.h"
 

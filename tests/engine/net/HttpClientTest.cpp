@@ -120,6 +120,7 @@ class HttpClientTest : public ::testing::Test {
         client.setReadTimeout(5);
         client.setTotalTimeout(30);
         client.setCaBundle("");
+        client.setExtraCaFile("");
         client.setMaxResponseBytes(16u * 1024u * 1024u);
         client.waitIdle();
         MainQueue::drain();
@@ -401,6 +402,44 @@ TEST_F(HttpsTest, UntrustedOrMisnamedCertificatesAreRefused) {
         EXPECT_FALSE(delivery->response.error.empty()) << c.label;
         EXPECT_TRUE(delivery->response.body.empty()) << c.label;
     }
+}
+
+// An extra CA is trusted beside the bundle, not instead of it: the private server passes, and what the
+// bundle and the extra CA both refuse is still refused.
+TEST_F(HttpsTest, ExtraCaIsTrustedInAdditionToTheBundle) {
+    struct Case {
+        const char* label;
+        nettest::CertificateFiles serverFiles;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"signed by the extra CA", pki->makeServer(trusted, "extra-good", "IP:127.0.0.1"), true},
+        {"signed by another CA", pki->makeServer(other, "extra-stranger", "IP:127.0.0.1"), false},
+        {"another host name", pki->makeServer(trusted, "extra-misnamed", "DNS:elsewhere.test"), false},
+    };
+    ASSERT_TRUE(HttpClient::shared().setExtraCaFile(trusted.certificate));
+    for (const Case& c : cases) {
+        LoopbackServer server(tlsServer(c.serverFiles));
+        ASSERT_TRUE(server.ok()) << c.label;
+        auto delivery = fetch(get(url(server.port(), "/hello", "https")));
+        ASSERT_TRUE(delivery) << c.label;
+        EXPECT_EQ(c.accepted, delivery->response.status == 200)
+            << c.label << ": " << delivery->response.error;
+    }
+
+    // A file that holds no certificate is refused and the extra CA in force stays.
+    EXPECT_FALSE(HttpClient::shared().setExtraCaFile(pki->folder() + "/no-such-ca.pem"));
+    EXPECT_FALSE(HttpClient::shared().setExtraCaFile(trusted.privateKey));
+    LoopbackServer server(tlsServer(cases[0].serverFiles));
+    auto kept = fetch(get(url(server.port(), "/hello", "https")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(200, kept->response.status) << kept->response.error;
+
+    // Dropped again: the private CA is no longer trusted.
+    ASSERT_TRUE(HttpClient::shared().setExtraCaFile(""));
+    auto dropped = fetch(get(url(server.port(), "/hello", "https")));
+    ASSERT_TRUE(dropped);
+    EXPECT_LT(dropped->response.status, 0);
 }
 
 // The worker is stopped and joined by a static destructor; exiting with a transfer stuck in flight must be

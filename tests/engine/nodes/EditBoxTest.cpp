@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "NodesTestSupport.h"
+#include "engine/core/Utf8.h"
 #include "engine/nodes/EditBox.h"
-#include "engine/nodes/Utf8.h"
 
 using namespace engine;
 
@@ -128,4 +128,31 @@ TEST_F(EditBoxTest, InputIsCleanedAndThePlaceholderShowsWhenEmpty) {
     while (box_->deleteBackward()) {
     }
     EXPECT_EQ(box_->getLabel()->getString(), "name");
+}
+
+TEST_F(EditBoxTest, IllFormedUtf8IsDroppedWhetherTypedOrSet) {
+    tap(Vec2(512, 400));
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"surrogate U+D800", "\xED\xA0\x80"},
+        {"surrogate U+DFFF", "\xED\xBF\xBF"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80"},
+        {"overlong three-byte '/'", "\xE0\x80\xAF"},
+        {"overlong four-byte U+FFFF", "\xF0\x8F\xBF\xBF"},
+        {"overlong two-byte NUL", "\xC0\x80"},
+        {"truncated sequence", "\xE2\x82"},
+    };
+    // U+10FFFF and U+0800 are the well-formed neighbours of the classes above and stay.
+    const std::string kept = "a\xF4\x8F\xBF\xBF\xE0\xA0\x80";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box_->setText("");
+        EXPECT_TRUE(box_->insertText(std::string("a") + c.bytes + "\xF4\x8F\xBF\xBF\xE0\xA0\x80"));
+        EXPECT_EQ(box_->getText(), kept);
+        EXPECT_TRUE(utf8::isValid(box_->getText()));
+        box_->setText(c.bytes + kept);
+        EXPECT_EQ(box_->getText(), kept);
+    }
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/nodes/LineBreaks.h"
-#include "engine/nodes/Utf8.h"
 
 using namespace engine;
 

@@ -33,7 +33,7 @@ Value everyType() {
     root.set("int", Value(int64_t(-9007199254740993LL)));
     root.set("real", Value(0.1));
     root.set("tiny", Value(-2.5e-300));
-    root.set("text", Value("a < b & c > d \"quoted\" 'single' \r\n\ttab \x01 unicode \xc3\xa9"));
+    root.set("text", Value("a < b & c > d \"quoted\" 'single' \r\n\ttab unicode \xc3\xa9 \xf0\x9f\x98\x80"));
     root.set("blank", Value(" "));
     root.set("", Value("empty key"));
     root.set("key <&>", Value(ValueArray{Value(1), Value("two"), Value(3.5), Value(inner)}));
@@ -125,7 +125,6 @@ TEST(PropertyList, MalformedInputGivesNullAndOneLogLineNamingIt) {
         {"empty plist", wrap("")},
         {"two values", wrap("<dict/><array/>")},
         {"bad integer", wrap("<dict><key>a</key><integer>12x</integer></dict>")},
-        {"integer overflow", wrap("<integer>99999999999999999999999</integer>")},
         {"empty integer", wrap("<integer></integer>")},
         {"bad real", wrap("<real>one</real>")},
         {"key without value", wrap("<dict><key>a</key></dict>")},
@@ -142,6 +141,45 @@ TEST(PropertyList, MalformedInputGivesNullAndOneLogLineNamingIt) {
         EXPECT_TRUE(v.isNull());
         ASSERT_EQ(logs.lines().size(), 1u);
         EXPECT_NE(logs.lines()[0].find("levels.plist"), std::string::npos) << logs.lines()[0];
+    }
+}
+
+TEST(PropertyList, IntegersBeyond64BitsAreClampedWithOneLogLineEach) {
+    LogCapture logs;
+    Value v = parseText(wrap("<dict><key>big</key><integer>99999999999999999999999</integer>"
+                             "<key>small</key><integer>-99999999999999999999999</integer>"
+                             "<key>edge</key><integer>9223372036854775807</integer></dict>"),
+                        "levels.plist");
+    EXPECT_EQ(v["big"], Value(INT64_MAX));
+    EXPECT_EQ(v["small"], Value(INT64_MIN));
+    EXPECT_EQ(v["edge"], Value(INT64_MAX));
+    ASSERT_EQ(logs.lines().size(), 2u);
+    EXPECT_NE(logs.lines()[0].find("\"big\""), std::string::npos) << logs.lines()[0];
+    EXPECT_NE(logs.lines()[1].find("\"small\""), std::string::npos) << logs.lines()[1];
+}
+
+TEST(PropertyList, TextXmlCannotCarryIsWrittenAsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string readBack;
+    } cases[] = {
+        {"NUL", std::string("a\0b", 3), "a" + R + "b"},
+        {"control characters", "\x01\x08\x0B\x0C\x1F", R + R + R + R + R},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", R + R},
+        {"surrogate", "\xED\xA0\x80", R + R + R},
+        {"stray byte", "x\xFFy", "x" + R + "y"},
+        {"tab, LF and CR stay", "\t\n\r", "\t\n\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueDict dict;
+        dict.set(c.text, Value(c.text));
+        Value back = parseText(plist::serialize(Value(dict)));
+        ValueDict expected;
+        expected.set(c.readBack, Value(c.readBack));
+        EXPECT_EQ(back, Value(expected));
     }
 }
 

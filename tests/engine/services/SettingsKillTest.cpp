@@ -1,4 +1,5 @@
-// A writer killed at random instants never leaves a torn store nor loses a flush that had returned.
+// A writer killed at random instants never leaves a torn store nor loses a flush that had returned, and
+// never leaves the store without its backup.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -135,6 +136,20 @@ TEST(SettingsStoreKill, EveryFlushedValueSurvivesAKillAtAnyInstant) {
         }
         for (const std::string& name : folder.list())
             ASSERT_EQ(name.find(".corrupt"), std::string::npos) << "round " << round << ": " << name;
+        // Once the file has been replaced, the older copy must be there at every instant as well: whole,
+        // and no newer than the file.
+        if (counter >= 2) {
+            std::string backup = folder.read("settings.plist.bak");
+            ValueDict values;
+            std::string error;
+            ASSERT_TRUE(SettingsStore::decode(backup.data(), backup.size(), values, error))
+                << "round " << round << ": the backup is missing or torn: " << error;
+            const int older = values.get("counter").asInt(-1);
+            ASSERT_GE(older, 1) << "round " << round;
+            ASSERT_LE(older, counter) << "round " << round;
+            ASSERT_EQ(values.get(batchKey(kBatch - 1)).asInt(-1), older * 7 + kBatch - 1)
+                << "round " << round;
+        }
         flushed = counter;
     }
     // The kills must have hit a writer at work, not only children that had not started.

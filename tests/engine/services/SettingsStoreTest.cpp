@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "TestSupport.h"
@@ -19,7 +24,7 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
   protected:
     void SetUp() override { store.open(path); }
-    void TearDown() override { store.flush(); }
+    void TearDown() override { store.close(); }
     // Opens the same file again, as the next run of the game would.
     void reopen() { store.open(path); }
 
@@ -227,4 +232,245 @@ TEST(SettingsFile, DecodeAcceptsOnlyADictOfScalars) {
         EXPECT_EQ(SettingsStore::decode(c.text, std::strlen(c.text), values, error), c.ok);
         EXPECT_EQ(error.empty(), c.ok);
     }
+}
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool existsAtAll(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The store's file as Python's plistlib reads it: one line "<key hex> <value hex>" per string value, sorted
+// by key; "refused" (and plistlib's complaint) when it does not accept the file.
+std::string readWithPlistlib(const std::string& path) {
+    const std::string command =
+        "python3 -c 'import plistlib, sys\n"
+        "try:\n"
+        "    d = plistlib.load(open(sys.argv[1], \"rb\"))\n"
+        "except Exception as e:\n"
+        "    print(\"refused\", e); sys.exit(0)\n"
+        "for k in sorted(d):\n"
+        "    v = d[k]\n"
+        "    if isinstance(v, str): print(k.encode().hex(), v.encode().hex())\n"
+        "' '" +
+        path + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, OnlyARegularFileOfBoundedSizeIsReadAnythingElseIsSetAside) {
+    store.setInt("MXGameRecordKey", 7);
+    ASSERT_TRUE(store.flush());
+    store.setInt("MXGameRecordKey", 8);
+    ASSERT_TRUE(store.flush());  // the backup holds 7
+    const std::string backup = folder.read("settings.plist.bak");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0); }},
+        {"dangling link", [&] { ASSERT_EQ(::symlink(folder.file("nowhere").c_str(), path.c_str()), 0); }},
+        {"file one byte too large",
+         [&] {
+             std::string big = backup;
+             big.insert(big.find("</plist>"),
+                        std::string(SettingsStore::kMaxFileBytes + 1 - big.size(), ' '));
+             folder.write("settings.plist", big);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.close();
+        ASSERT_EQ(::unlink(path.c_str()) == 0 || ::rmdir(path.c_str()) == 0, true);
+        folder.write("settings.plist.bak", backup);
+        c.make();
+        {
+            LogCapture logs;
+            reopen();
+            EXPECT_EQ(logs.lines().size(), 1u);
+            ASSERT_FALSE(logs.lines().empty());
+            EXPECT_NE(logs.lines()[0].find("settings.plist.corrupt-1"), std::string::npos) << logs.lines()[0];
+        }
+        EXPECT_EQ(store.getInt("MXGameRecordKey"), 7);
+        EXPECT_TRUE(existsAtAll(folder.file("settings.plist.corrupt-1")));
+        ASSERT_TRUE(store.flushIfDirty());
+        EXPECT_TRUE(isRegularFile(path));
+        ::unlink(folder.file("settings.plist.corrupt-1").c_str());
+        ::rmdir(folder.file("settings.plist.corrupt-1").c_str());
+    }
+}
+
+TEST_F(SettingsStoreTest, ALinkToARegularFileIsReadAndTheNextFlushReplacesTheLinkByAFile) {
+    TempFolder elsewhere;
+    elsewhere.write("real.plist", SettingsStore::encode([] {
+                        ValueDict d;
+                        d.set("MXGameCocoaCountKey", Value(5));
+                        return d;
+                    }()));
+    const std::string original = elsewhere.read("real.plist");
+    store.close();
+    ASSERT_EQ(::symlink(elsewhere.file("real.plist").c_str(), path.c_str()), 0);
+    reopen();
+    EXPECT_EQ(store.getInt("MXGameCocoaCountKey"), 5);
+    ASSERT_TRUE(store.flushIfDirty());
+    EXPECT_TRUE(isRegularFile(path));
+    EXPECT_EQ(elsewhere.read("real.plist"), original);  // the link's target is never written
+    reopen();
+    EXPECT_EQ(store.getInt("MXGameCocoaCountKey"), 5);
+}
+
+TEST_F(SettingsStoreTest, AnIntegerBeyond64BitsCostsThatKeyAloneClamped) {
+    store.close();
+    folder.write("settings.plist",
+                 "<plist><dict><key>MXGameCocoaCountKey</key><integer>12</integer>"
+                 "<key>MXGameRecordKey</key><integer>123456789012345678901234567890</integer>"
+                 "<key>MXStaminaKey</key><integer>-123456789012345678901234567890</integer>"
+                 "<key>MXUserNameKey</key><string>Ann</string></dict></plist>");
+    {
+        LogCapture logs;
+        reopen();
+        ASSERT_EQ(logs.lines().size(), 2u);
+        EXPECT_NE(logs.lines()[0].find("MXGameRecordKey"), std::string::npos) << logs.lines()[0];
+        EXPECT_NE(logs.lines()[1].find("MXStaminaKey"), std::string::npos) << logs.lines()[1];
+    }
+    EXPECT_EQ(store.getInt("MXGameCocoaCountKey"), 12);
+    EXPECT_EQ(store.getString("MXUserNameKey"), "Ann");
+    EXPECT_EQ(store.snapshot().get("MXGameRecordKey"), Value(INT64_MAX));
+    EXPECT_EQ(store.snapshot().get("MXStaminaKey"), Value(INT64_MIN));
+    EXPECT_EQ(store.getInt("MXGameRecordKey"), INT_MAX);
+    EXPECT_FALSE(existsAtAll(folder.file("settings.plist.corrupt-1")));
+}
+
+TEST_F(SettingsStoreTest, WhateverStandsAtTheScratchNamesNeverStopsAFlush) {
+    TempFolder elsewhere;
+    elsewhere.write("precious", "keep me");
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"empty folder", [](const std::string& at) { ASSERT_EQ(::mkdir(at.c_str(), 0755), 0); }},
+        {"folder with a file in it",
+         [](const std::string& at) {
+             ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+             std::ofstream(at + "/inside") << "x";
+         }},
+        {"link to another file",
+         [&](const std::string& at) {
+             ASSERT_EQ(::symlink(elsewhere.file("precious").c_str(), at.c_str()), 0);
+         }},
+        {"FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        for (const char* scratch : {".tmp", ".bak.tmp"}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + scratch);
+            TempFolder own;
+            const std::string file = own.file("settings.plist");
+            store.open(file);
+            store.setInt("round", ++round);
+            ASSERT_TRUE(store.flush());
+            c.make(file + scratch);
+            LogCapture logs;  // a folder that stays in the way is reported once
+            for (int i = 0; i < 3; ++i) {
+                store.setInt("round", ++round);
+                ASSERT_TRUE(store.flush());
+            }
+            EXPECT_LE(logs.lines().size(), 1u) << ::testing::PrintToString(logs.lines());
+            store.open(file);
+            EXPECT_EQ(store.getInt("round"), round);
+            EXPECT_EQ(SettingsStore::shared().getInt("round"), round);
+            EXPECT_TRUE(isRegularFile(file + ".bak"));
+            EXPECT_EQ(elsewhere.read("precious"), "keep me");
+            store.close();
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, TextIsStoredAsAStandardPlistReaderReadsIt) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"NUL", std::string("Ann\0Bob", 7), "Ann" + R + "Bob"},
+        {"control characters", "a\x01\x07\x1b[0m\x7f", "a" + R + R + R + "[0m\x7f"},
+        {"U+FFFE and U+FFFF", "\xEF\xBF\xBE\xEF\xBF\xBF", R + R},
+        {"surrogate", "x\xED\xB2\x80", "x" + R + R + R},
+        {"overlong slash", "\xC0\xAF", R + R},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+        {"truncated at the end", "name\xE0\xB8", "name" + R},
+        {"tab, LF, CR and markup stay", "\t<a&b>\r\n", "\t<a&b>\r\n"},
+        {"Thai and an emoji stay", "\xE0\xB8\xAA\xF0\x9F\x98\x80", "\xE0\xB8\xAA\xF0\x9F\x98\x80"},
+    };
+    std::string expected;
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string key = "text" + std::to_string(i);
+        LogCapture logs;
+        store.setString(key, c.text);
+        EXPECT_EQ(logs.lines().size(), c.text == c.kept ? 0u : 1u);
+        EXPECT_EQ(store.getString(key), c.kept);
+        expected += hex(key) + " " + hex(c.kept) + "\n";
+    }
+    // A key is text in the file too, and a getter finds it under the same raw key.
+    {
+        LogCapture logs;
+        store.setString(std::string("bad\0key", 7), "v");
+        EXPECT_EQ(logs.lines().size(), 1u);
+    }
+    EXPECT_EQ(store.getString(std::string("bad\0key", 7)), "v");
+    expected = hex("bad" + R + "key") + " " + hex("v") + "\n" + expected;
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(readWithPlistlib(path), expected);
+    reopen();
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(store.getString("text" + std::to_string(i)), cases[i].kept) << cases[i].name;
+}
+
+TEST_F(SettingsStoreTest, AFlushTooLargeToBeReadBackFailsAndLeavesTheFileAsItWas) {
+    store.setInt("MXGameRecordKey", 3);
+    ASSERT_TRUE(store.flush());
+    const std::string before = folder.read("settings.plist");
+    store.setString("huge", std::string(SettingsStore::kMaxFileBytes, 'x'));
+    {
+        LogCapture logs;
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(logs.lines().size(), 1u);
+    }
+    EXPECT_EQ(folder.read("settings.plist"), before);
+    store.setString("huge", "small again");
+    {
+        LogCapture logs;
+        EXPECT_TRUE(store.flush());
+    }
+    reopen();
+    EXPECT_EQ(store.getString("huge"), "small again");
 }

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "engine/services/Clock.h"
 #include "nubrix/Utils.h"
 
 namespace {
@@ -119,4 +121,28 @@ TEST(UtilsDurations, HoursAndDaysForms) {
     EXPECT_STREQ("", out);
     Nubrix::Utils::secondToString(90000, nullptr, "%dh", out);
     EXPECT_STREQ("25h", out);
+}
+
+// The installed clock is the one reading: its whole seconds and fraction together, never the system clock's
+// fraction glued onto another clock's seconds (which could step back by up to a second).
+TEST(UtilsClock, TimeAndDaysComeFromOneReadingOfTheInstalledClock) {
+    struct Case {
+        int64_t start;
+        double advance;
+        double time;
+        int days;
+    };
+    const Case cases[] = {
+        {1000, 0.25, 1000.25, 0},
+        {86400 * 3 - 1, 0.999999, 86400 * 3 - 0.000001, 2},
+        {86400 * 20000, 0, 86400.0 * 20000, 20000},
+    };
+    for (const Case& c : cases) {
+        auto clock = std::make_shared<engine::ManualClock>(c.start);
+        clock->advance(c.advance);
+        engine::Clock::install(clock);
+        EXPECT_NEAR(Nubrix::Utils::getTime(), c.time, 1e-7) << c.start;
+        EXPECT_EQ(Nubrix::Utils::getDays(), c.days) << c.start;
+    }
+    engine::Clock::install(nullptr);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/MainQueue.h"
@@ -78,8 +80,53 @@ TEST(OpenSdk, PaymentsGoToTheHostAndRunOnUiThreadHandsOver) {
 
     int runs = 0;
     engine::Ptr<OpenSdkEventHandler> node = OpenSdkEventHandler::create();
-    OpenSdkBridge::runOnUIThread(node.get(), [&](engine::Ref* r) { runs += (r == node.get()); });
+    OpenSdkEventHandler* raw = node.get();
+    OpenSdkBridge::runOnUIThread(std::move(node), [&](engine::Ref* r) { runs += (r == raw); });
     EXPECT_EQ(0, runs);
     engine::MainQueue::drain();
     EXPECT_EQ(1, runs);
+}
+
+namespace {
+
+// Notes the thread on which each of its callbacks ran and on which it died.
+class ThreadProbe : public engine::Ref {
+  public:
+    ThreadProbe(std::thread::id* diedOn) : diedOn_(diedOn) {}
+    ~ThreadProbe() override { *diedOn_ = std::this_thread::get_id(); }
+
+  private:
+    std::thread::id* diedOn_;
+};
+
+}  // namespace
+
+// The host calls from a thread of its own while the main loop keeps draining; every node is made there and
+// handed over outright, so its count is only ever touched by one thread at a time (ThreadSanitizer checks
+// the threaded build) and it dies on the main thread after its callback.
+TEST(OpenSdk, RunOnUiThreadFromAHostThreadRunsAndReleasesOnTheMainThread) {
+    constexpr int kNodes = 200;
+    std::vector<std::thread::id> diedOn(kNodes), ranOn(kNodes);
+    std::atomic<bool> done{false};
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    std::thread hostThread([&] {
+        for (int i = 0; i < kNodes; ++i) {
+            engine::Ptr<ThreadProbe> probe(new ThreadProbe(&diedOn[i]));
+            ThreadProbe* expected = probe.get();
+            OpenSdkBridge::runOnUIThread(std::move(probe), [&ranOn, i, expected](engine::Ref* node) {
+                if (node == expected) ranOn[i] = std::this_thread::get_id();
+            });
+            EXPECT_FALSE(probe);
+        }
+        done = true;
+    });
+    while (!done) engine::MainQueue::drain();
+    hostThread.join();
+    engine::MainQueue::drain();
+
+    for (int i = 0; i < kNodes; ++i) {
+        EXPECT_EQ(mainThread, ranOn[i]) << i;
+        EXPECT_EQ(mainThread, diedOn[i]) << i;
+    }
 }

@@ -14,9 +14,9 @@
 #include "engine/services/SettingsStore.h"
 #include "host/DesktopHost.h"
 #include "state/MXGameConfig.h"
-#include "store/DesktopStandIns.h"
 #include "store/EventHandler.h"
 #include "store/IAPStore.h"
+#include "storekit/Market.h"
 #include "storekit/Store.h"
 
 namespace {
@@ -49,7 +49,10 @@ class StoreFixture : public ::testing::Test {
     }
     void start(const std::string& hostFile = "") {
         if (!hostFile.empty()) std::ofstream(dir + "/host.conf") << hostFile;
-        installDesktopPlatform(dir);
+        // The desktop host and market, as the desktop game installs them from the host file.
+        std::shared_ptr<host::DesktopHost> desktop = host::installDesktopHost(dir);
+        storekit::Store::shared().setMarket(
+            std::make_shared<storekit::DesktopMarket>(desktop->value("market.purchase", "complete")));
         catalogue = IAPStore::create();
         handler = EventHandler::create();
         storekit::StoreEventDispatcher::shared().addEventHandler(handler.get());

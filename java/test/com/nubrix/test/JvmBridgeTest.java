@@ -101,6 +101,7 @@ public final class JvmBridgeTest {
         Activity.facebookToken = "tok-\u00e9";
         check("getFacebookToken", "tok-\u00e9", Probe.call("getFacebookToken"));
         CallLog.take();
+        check("getClassName is exported with C linkage", "exported", Probe.call("getClassName"));
 
         // Host to core: every native entry point.
         for (String n : new String[] {"facebook_login", "givecoin", "sponserpay_coin", "FacebookHelper_getaccesstoken"}) {
@@ -154,7 +155,8 @@ public final class JvmBridgeTest {
         CallLog.take();
         check("showAds top", "1", Probe.call("showAds"));
         check("banner calls", Arrays.asList("Activity.getBundleString(AdMobId)", "BannerView.nativeInit(0, banner-unit-3)",
-                "BannerView.nativeSetAlignment(0, 1)", "BannerView.nativeLoadAd()", "BannerView.nativeSetVisible(false)",
-                "BannerView.nativeDelete()"), CallLog.take());
+                "BannerView.nativeSetAlignment(0, 1)", "BannerView.nativeSetParent(1)", "BannerView.nativeLoadAd()",
+                "BannerView.nativeSetVisible(false)", "BannerView.nativeSetParent(0)", "BannerView.nativeDelete()"),
+                CallLog.take());
     }
 }

@@ -1,0 +1,92 @@
+#include "desktop/app/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/services/AtomicFile.h"
+
+namespace desktop {
+
+namespace {
+
+std::string reason(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+bool makeParentFolders(const std::string& path, std::string* error) {
+    const std::string folder = engine::parentFolder(path);
+    if (engine::makeFolders(folder)) return true;
+    *error = reason("cannot create its folder");
+    return false;
+}
+
+bool writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
+    if (!makeParentFolders(path, error)) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = reason("cannot create it");
+        return false;
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? reason("cannot write it") : "cannot write it: nothing was written";
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    // Some file systems report a failed write only at close.
+    if (::close(fd) != 0) {
+        *error = reason("cannot finish writing it");
+        return false;
+    }
+    return true;
+}
+
+bool readInputFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = reason("cannot open it");
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *error = "it is a folder, not a file";
+        return false;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = reason("cannot read it");
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (content.size() + std::size_t(n) > maxBytes) {
+            *error = "it is longer than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return false;
+        }
+        content.append(buffer, std::size_t(n));
+    }
+    ::close(fd);
+    *bytes = std::move(content);
+    return true;
+}
+
+}  // namespace desktop

@@ -1,0 +1,65 @@
+#include "battle/MXTutorialLayer.h"
+
+#include <cstdio>
+
+#include "app/Common.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Director.h"
+#include "state/MXGameConfig.h"
+
+engine::Ptr<MXTutorialLayer> MXTutorialLayer::create(Completion done) {
+    return engine::makeRef<MXTutorialLayer>(std::move(done));
+}
+
+bool MXTutorialLayer::init(Completion done) {
+    if (!Layer::init()) return false;
+    completion = std::move(done);
+    engine::Size size = engine::Director::shared().getVisibleSize();
+
+    for (int n = 2; n >= 1; --n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "tutorial_%d", n);
+        const char* file = MXGameConfig::localizedText(key);
+        engine::Ptr<engine::Sprite> page = *file ? engine::Sprite::create(file) : nullptr;
+        if (!page) {
+            engine::log("MXTutorialLayer: no page for %s (\"%s\")", key, file);
+            continue;
+        }
+        page->setPosition(size.width / 2, size.height / 2);
+        pages.push_back(page);
+        addChild(page);
+    }
+
+    engine::Ptr<engine::MenuItem> everywhere = engine::MenuItem::create([this](engine::Ref*) { next(); });
+    everywhere->setContentSize(size);
+    everywhere->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    engine::Ptr<engine::Menu> menu = engine::Menu::create({everywhere});
+    addChild(menu);
+
+    float fontSize = MXGameConfig::getCurrentLanguage() == 4 ? 30 : 50;
+    hint = engine::Label::create(MXGameConfig::localizedText("touch_to_next", "Touch to continue"),
+                                 Common::getFontName(), fontSize);
+    hint->setColor(engine::Color3B(0, 255, 255));
+    hint->setPosition(size.width / 2, size.height - 35);
+    addChild(hint, 0);
+    hint->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::FadeOut::create(0.5f), engine::FadeIn::create(0.5f))));
+    return true;
+}
+
+void MXTutorialLayer::next() {
+    if (finished) return;
+    if (pages.size() < 2) {
+        finished = true;
+        Completion done = completion;  // removal may release what holds the completion
+        engine::Ptr<engine::Ref> keep(this);
+        removeFromParent();
+        if (done) done();
+        return;
+    }
+    pages.back()->removeFromParent();
+    pages.pop_back();
+}

@@ -1,0 +1,75 @@
+#include "widgets/MXTextAlertLayer.h"
+
+#include "app/Common.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Director.h"
+
+namespace {
+
+// Served before every menu (-128), so the buttons under the alert cannot be pressed through it.
+constexpr int kMenuPriority = -130;
+constexpr int kBandPriority = -129;
+
+}  // namespace
+
+engine::Ptr<MXTextAlertLayer> MXTextAlertLayer::create(const std::string& text, engine::Ref* target,
+                                                       Callback callback) {
+    return engine::makeRef<MXTextAlertLayer>(text, target, std::move(callback));
+}
+
+bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callback handler) {
+    if (!Layer::init()) return false;
+    target = owner;
+    callback = std::move(handler);
+    Common::loadInGame(this);
+    engine::Size size = engine::Director::shared().getVisibleSize();
+
+    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    band->setOpacity(153);
+    band->setPosition(size.width / 2, size.height / 2);
+    addChild(band, 0);
+
+    label = engine::Label::create(text, Common::getFontName(), 40, engine::Size(size.width * 0.4f, 0),
+                                  engine::TextHAlignment::Center);
+    label->setPosition(size.width / 4, size.height / 2);
+    addChild(label, 1);
+
+    auto press = [this](engine::Ref* item) { buttonPress(dynamic_cast<engine::MenuItem*>(item)); };
+    std::vector<engine::Ptr<engine::MenuItem>> items;
+    engine::Ptr<engine::MenuItem> ok =
+        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_ok.png"), nullptr, press);
+    ok->setTag(kOkTag);
+    items.push_back(ok);
+    if (target && callback) {
+        engine::Ptr<engine::MenuItem> cancel = engine::MenuItemSprite::create(
+            engine::Sprite::createWithSpriteFrameName("btn_cancel.png"), nullptr, press);
+        cancel->setTag(kCancelTag);
+        items.push_back(cancel);
+    }
+    menu = engine::Menu::create(items);
+    menu->alignItemsHorizontallyWithPadding(20);
+    menu->setPosition(size.width * 3 / 4, size.height / 2);
+    menu->setTouchPriority(kMenuPriority);
+    addChild(menu, 1);
+
+    setTouchMode(engine::TouchMode::OneByOne);
+    setTouchPriority(kBandPriority);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    setScale(0);
+    return true;
+}
+
+void MXTextAlertLayer::show() {
+    runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)));
+}
+
+void MXTextAlertLayer::buttonPress(engine::MenuItem* sender) {
+    if (callback) callback(sender);
+    removeFromParent();
+}
+
+bool MXTextAlertLayer::touchBegan(engine::Touch*) {
+    return isShownWithAncestors();
+}

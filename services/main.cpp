@@ -1,0 +1,30 @@
+// zilvo-services: the publisher's web services for development and tests (see services/README.md).
+#include <cstdio>
+
+#include "services/server/Options.h"
+#include "services/server/Service.h"
+#include "services/store/OpenStore.h"
+
+int main(int argc, char** argv) {
+    services::Options options;
+    std::string error = services::parseOptions(argc, argv, options);
+    if (options.help) {
+        std::fputs(services::kUsage, stdout);
+        return 0;
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "zilvo-services: %s\n%s", error.c_str(), services::kUsage);
+        return 2;
+    }
+    // Before any thread starts, so that only the main thread takes the stop signals.
+    services::blockStopSignals();
+    try {
+        std::unique_ptr<services::ConnectionPool> pool =
+            services::openStore(options.dataDir, options.postgres);
+        if (options.command == "serve") return services::serve(options, *pool);
+        return services::runCommand(options, *pool);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zilvo-services: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,52 @@
+// Routes: every endpoint of the services, installed on the three servers of one address.
+//
+//   HTTP  10000  POST /ziredivizad/redeem.php      redeem a code
+//                GET  /banners/NAME                a promotion's banner picture
+//                     /admin/...                   faults and the analytics log, from loopback only
+//   HTTPS 10001  POST /leaderboard/score2.php      register, submit a score, link to Facebook
+//                GET|POST /leaderboard/leaderboard.php?func=bestHighScore|rank
+//                GET  /ziredivizad/events.php      promotion events
+//   HTTP  10002  POST /analytics                   the analytics sink
+//                GET  /json                        IP geolocation
+//
+// Every reply is JSON. A malformed request gets 400 with {"error": reason}; a store failure 500. Each
+// request leases one store connection for its duration. Faults (see Faults.h) are played before the
+// endpoint acts.
+#pragma once
+
+#include <string>
+
+#include "services/server/Faults.h"
+#include "services/store/Database.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace services {
+
+struct RouteSettings {
+    std::string address;         // the address the servers listen on (banner links point at it)
+    std::string country = "TH";  // what the geolocation endpoint answers
+};
+
+class Routes {
+  public:
+    Routes(ConnectionPool& pool, Faults& faults, Shutdown& shutdown, RouteSettings settings)
+        : pool_(pool), faults_(faults), shutdown_(shutdown), settings_(std::move(settings)) {}
+
+    void installPlain(httplib::Server& server);      // port 10000
+    void installSecure(httplib::Server& server);     // port 10001
+    void installAnalytics(httplib::Server& server);  // port 10002
+
+    static constexpr size_t kMaxEnvelope = 64 * 1024;
+    static constexpr int kMaxTopRecords = 100;
+
+  private:
+    ConnectionPool& pool_;
+    Faults& faults_;
+    Shutdown& shutdown_;
+    RouteSettings settings_;
+};
+
+}  // namespace services

@@ -1,0 +1,25 @@
+// Service: runs zilvo-services on one address until SIGTERM or SIGINT, and its data commands.
+//
+// `serve` listens on the three fixed ports of the address (HTTP 10000, HTTPS 10001, HTTP 10002), prints one
+// "zilvo-services: serving ..." line when all three accept connections, and on a stop signal stops
+// accepting, wakes stalled replies and returns 0 once every request thread has ended. It returns 1 when a
+// port cannot be bound or TLS cannot be set up. The caller blocks SIGTERM and SIGINT in every thread first
+// (see blockStopSignals).
+#pragma once
+
+#include "services/server/Options.h"
+#include "services/store/Database.h"
+
+namespace services {
+
+constexpr int kRedeemPort = 10000;
+constexpr int kLeaderboardPort = 10001;
+constexpr int kAnalyticsPort = 10002;
+
+// Blocks SIGTERM and SIGINT for this thread and the threads it starts later, and ignores SIGPIPE.
+void blockStopSignals();
+int serve(const Options& options, ConnectionPool& pool);
+// Runs a data command (add-code, add-promotion, add-facebook-token, analytics); returns the exit status.
+int runCommand(const Options& options, ConnectionPool& pool);
+
+}  // namespace services

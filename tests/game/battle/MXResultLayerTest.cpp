@@ -1,0 +1,101 @@
+#include "../widgets/ScreenFixture.h"
+#include "battle/MXBattleExits.h"
+#include "battle/MXResultLayer.h"
+#include "state/MXAchievements.h"
+
+namespace {
+
+class ResultLayerTest : public ScreenTest {
+  protected:
+    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord) {
+        character = MXGameConfig::getCharacter("02");
+        engine::Ptr<MXResult> result = MXResult::create();
+        result->wave = wave;
+        result->score = score;
+        result->best = score;
+        result->exp = exp;
+        result->isNewRecord = isNewRecord;
+        engine::Ptr<MXResultLayer> layer = MXResultLayer::create();
+        layer->setCharacter(character);
+        layer->setResult(result);
+        root->addChild(layer, 6);
+        layer->show();
+        return layer;
+    }
+    engine::Ptr<MXCharacter> character;
+};
+
+TEST_F(ResultLayerTest, WaveAchievementsAndTheEndOfBattleEvent) {
+    struct Case {
+        int wave, achievements;
+    };
+    const Case cases[] = {{1, 0}, {5, 0}, {6, 1}, {11, 2}, {25, 4}, {26, 5}};
+    for (const Case& c : cases) {
+        host->clear();
+        engine::Ptr<MXResultLayer> layer = showResult(c.wave, 10, 0, false);
+        std::vector<std::string> reported = hostArgs("unlockAchievement");
+        ASSERT_EQ(static_cast<int>(reported.size()), c.achievements) << "wave " << c.wave;
+        for (int i = 0; i < c.achievements; ++i) EXPECT_EQ(reported[i], MXAchievements::bossAchievement[i]);
+        std::vector<std::string> events = hostArgs("logEvent");
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0], "end_wave_lighting," + std::to_string(c.wave));
+        root->removeChild(layer);
+    }
+}
+
+TEST_F(ResultLayerTest, TextsAndTheButtonsOnlyAfterTheCredit) {
+    engine::Ptr<MXResultLayer> layer = showResult(7, 1234, 30, false);
+    EXPECT_EQ(layer->getWaveLabel()->getString(), "Wave 7");
+    EXPECT_EQ(layer->getScoreLabel()->getString(), "Score: 1234");
+    EXPECT_EQ(layer->getBestLabel()->getString(), "Best: 1234");
+    EXPECT_EQ(layer->getExpLabel()->getString(), "+30 EXP");
+    EXPECT_FALSE(layer->getMenu()->isEnabled());
+    EXPECT_EQ(layer->getMenu()->getOpacity(), 0);
+    EXPECT_FALSE(layer->isCredited());
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 0) << "nothing saved before the bar is done";
+
+    step(3);
+    EXPECT_TRUE(layer->isCredited());
+    EXPECT_TRUE(layer->getMenu()->isEnabled());
+    EXPECT_EQ(layer->getMenu()->getOpacity(), 255);
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
+    layer->onCompleteAnimation();
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30) << "credited once";
+}
+
+TEST_F(ResultLayerTest, OnlyANewRecordPulses) {
+    for (bool isNew : {false, true}) {
+        engine::Ptr<MXResultLayer> layer = showResult(3, 100, 0, isNew);
+        float largest = 1;
+        for (int i = 0; i < 120; ++i) {
+            engine::Director::shared().step(1.0f / 60);
+            largest = std::max(largest, layer->getBestLabel()->getScale());
+        }
+        if (isNew)
+            EXPECT_GT(largest, 1.25f);
+        else
+            EXPECT_FLOAT_EQ(largest, 1);
+        root->removeChild(layer);
+    }
+}
+
+TEST_F(ResultLayerTest, NextSavesAndLeavesShareSharesTheWaveAndScore) {
+    engine::Ptr<MXResultLayer> layer = showResult(9, 2500, 40, true);
+    engine::Node* next = layer->getMenu()->getChildByTag(MXResultLayer::kNextTag);
+    engine::Node* share = layer->getMenu()->getChildByTag(MXResultLayer::kShareTag);
+    ASSERT_TRUE(next && share);
+    int opened = MXBattleExits::openCount();
+    tapNode(next);
+    EXPECT_EQ(MXBattleExits::openCount(), opened) << "no press before the credit";
+    step(3);
+    tapNode(share);
+    std::vector<std::string> shares = hostArgs("share_facebook");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].rfind("I reached wave 9 with 2500 points", 0), 0u) << shares[0];
+    EXPECT_NE(shares[0].find("|Zilvo Attacks|"), std::string::npos);
+    layer->onMenuItemClicked(next);
+    EXPECT_EQ(MXBattleExits::openCount(), opened + 1);
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 40);
+}
+
+}  // namespace

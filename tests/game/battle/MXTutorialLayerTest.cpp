@@ -1,0 +1,39 @@
+#include "../widgets/ScreenFixture.h"
+#include "battle/MXTutorialLayer.h"
+
+namespace {
+
+using TutorialTest = ScreenTest;
+
+TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
+    int started = 0;
+    engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create([&] { ++started; });
+    root->addChild(tutorial, 7);
+    ASSERT_EQ(tutorial->getPages().size(), 2u);
+    EXPECT_EQ(tutorial->getPages().back()->getTexture() != nullptr, true);
+    EXPECT_EQ(tutorial->getHint()->getString(), MXGameConfig::localizedText("touch_to_next"));
+    engine::Sprite* second = tutorial->getPages().front().get();
+
+    tap(100, 100);
+    ASSERT_EQ(tutorial->getPages().size(), 1u);
+    EXPECT_EQ(tutorial->getPages().back().get(), second) << "page 1 was on top";
+    EXPECT_EQ(started, 0);
+    tap(900, 700);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(tutorial->getParent(), nullptr);
+    tutorial->next();
+    EXPECT_EQ(started, 1) << "the battle starts once";
+}
+
+TEST_F(TutorialTest, MissingPagesNeverHoldTheBattle) {
+    MXGameConfig::pText.reset();  // no text table: no page names
+    int started = 0;
+    engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create([&] { ++started; });
+    root->addChild(tutorial, 7);
+    EXPECT_TRUE(tutorial->getPages().empty());
+    EXPECT_TRUE(logged("MXTutorialLayer: no page for tutorial_2"));
+    tap(500, 400);
+    EXPECT_EQ(started, 1);
+}
+
+}  // namespace
