@@ -61,8 +61,9 @@ void MXBackgroundLayer::setBackground(int n) {
 void MXBackgroundLayer::shake() {
     if (!background || !shakeAction) return;
     // Moves that overlap do not add up exactly, so each shake ends by putting the picture back in place.
-    background->runAction(engine::Sequence::create(engine::ptr_cast<engine::FiniteTimeAction>(shakeAction->clone()),
-                                                   engine::Place::create(restPosition)));
+    background->runAction(
+        engine::Sequence::create(engine::ptr_cast<engine::FiniteTimeAction>(shakeAction->clone()),
+                                 engine::Place::create(restPosition)));
 }
 
 void MXBackgroundLayer::homeDidAttacked() {

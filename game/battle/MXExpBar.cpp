@@ -86,7 +86,8 @@ void MXExpBar::checkUpdate() {
                     static_cast<long>(current), static_cast<long>(next));
         float target = static_cast<float>(static_cast<double>(current + nonadd) / next * width);
         stencil->runAction(engine::Sequence::create(
-            engine::MoveTo::create((width - x) / 200, engine::Vec2(target, stencil->getPositionY())), finish));
+            engine::MoveTo::create((width - x) / 200, engine::Vec2(target, stencil->getPositionY())),
+            finish));
     } else {
         level = level + 1 > MXCharacter::kLevels ? MXCharacter::kLevels : level + 1;
         nonadd -= next - current;

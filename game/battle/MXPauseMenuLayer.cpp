@@ -13,9 +13,9 @@ namespace {
 
 engine::Ptr<engine::MenuItemSprite> button(const char* normal, const char* pressed, int tag,
                                            engine::MenuItem::Callback callback) {
-    engine::Ptr<engine::MenuItemSprite> item =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(normal),
-                                       engine::Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+    engine::Ptr<engine::MenuItemSprite> item = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName(normal), engine::Sprite::createWithSpriteFrameName(pressed),
+        std::move(callback));
     item->setTag(tag);
     return item;
 }
@@ -40,7 +40,8 @@ bool MXPauseMenuLayer::init() {
     shade->setContentSize(size);
     addChild(shade, 0);
 
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
     band->setOpacity(153);
     band->setPosition(size.width / 2, size.height / 2);
     addChild(band, 1);
@@ -72,10 +73,14 @@ void MXPauseMenuLayer::hide() {
 
 engine::MenuItemSprite* MXPauseMenuLayer::getButton(int tag) const {
     switch (tag) {
-        case kHomeTag: return homeButton.get();
-        case kResumeTag: return resumeButton.get();
-        case kSoundTag: return soundButton.get();
-        default: return nullptr;
+        case kHomeTag:
+            return homeButton.get();
+        case kResumeTag:
+            return resumeButton.get();
+        case kSoundTag:
+            return soundButton.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -89,8 +94,9 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
     switch (item->getTag()) {
         case kHomeTag:
             if (!alert) {
-                alert = MXTextAlertLayer::create(MXGameConfig::localizedText("warning", "Leave the battle?"), this,
-                                                 [this](engine::MenuItem* pressed) { alertButtonCallback(pressed); });
+                alert = MXTextAlertLayer::create(
+                    MXGameConfig::localizedText("warning", "Leave the battle?"), this,
+                    [this](engine::MenuItem* pressed) { alertButtonCallback(pressed); });
                 addChild(alert, 2);
                 alert->show();
             }
@@ -101,7 +107,8 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
             Common::soundOn = MXGameConfig::isSoundOn();
             showSoundState();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -66,7 +66,8 @@ bool MXResultLayer::init() {
 
     bestLabel = label("BEST", smallSize, engine::Color3B(255, 205, 39));
     bestLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    bestLabel->setPosition(0.1f * size.width, scoreLabel->getPositionY() - scoreLabel->getContentSize().height);
+    bestLabel->setPosition(0.1f * size.width,
+                           scoreLabel->getPositionY() - scoreLabel->getContentSize().height);
     addChild(bestLabel, 2);
 
     expLabel = label(MXGameConfig::localizedText("exp", "EXP"), smallSize, engine::Color3B::white());
@@ -75,8 +76,8 @@ bool MXResultLayer::init() {
     addChild(expLabel, 2);
 
     auto clicked = [this](engine::Ref* item) { onMenuItemClicked(item); };
-    nextButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_next.png"), nullptr,
-                                                clicked);
+    nextButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_next.png"),
+                                                nullptr, clicked);
     nextButton->setTag(kNextTag);
     nextButton->setAnchorPoint(engine::Vec2(1, 0));
     nextButton->setPosition(c.x - 150, -boardHeight / 2);
@@ -147,9 +148,10 @@ void MXResultLayer::onEnter() {
     addChild(expBar, 2);
 
     if (result->isNewRecord) {
-        engine::Ptr<engine::FiniteTimeAction> pulse =
-            engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.3f), engine::ScaleTo::create(0.15f, 1.0f));
-        bestLabel->runAction(engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
+        engine::Ptr<engine::FiniteTimeAction> pulse = engine::Sequence::create(
+            engine::ScaleTo::create(0.15f, 1.3f), engine::ScaleTo::create(0.15f, 1.0f));
+        bestLabel->runAction(
+            engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
     }
 }
 

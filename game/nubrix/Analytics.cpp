@@ -74,7 +74,8 @@ bool Analytics::init() {
             if (v.isString() || v.isInteger() || v.isReal())
                 values_.set(entry.first, v);
             else
-                engine::log("analytics: %s in %s is not a text or a number; left out", entry.first.c_str(), kFileName);
+                engine::log("analytics: %s in %s is not a text or a number; left out", entry.first.c_str(),
+                            kFileName);
         }
         submit();
     }
@@ -119,11 +120,12 @@ void Analytics::resume() {
     submit();
 }
 
-std::string Analytics::buildEnvelope(const std::string& device, const std::string& country, const std::string& app,
-                                     long long ts, const engine::ValueDict& values, std::size_t* leftOut) {
-    std::string head = "{ \"device\" : " + quoted(device) + ", \"platform\" : \"android\", \"country\" : " +
-                       quoted(country) + ", \"app\" : " + quoted(app) + ", \"ts\" : " + std::to_string(ts) +
-                       ", \"data\" : { ";
+std::string Analytics::buildEnvelope(const std::string& device, const std::string& country,
+                                     const std::string& app, long long ts, const engine::ValueDict& values,
+                                     std::size_t* leftOut) {
+    std::string head = "{ \"device\" : " + quoted(device) +
+                       ", \"platform\" : \"android\", \"country\" : " + quoted(country) +
+                       ", \"app\" : " + quoted(app) + ", \"ts\" : " + std::to_string(ts) + ", \"data\" : { ";
     const std::string tail = " } }";
     std::size_t skipped = 0;
     if (head.size() + tail.size() > kMaxEnvelope) {
@@ -157,14 +159,16 @@ void Analytics::submit() {
         return;
     }
     std::size_t leftOut = 0;
-    std::string envelope = buildEnvelope(device, country, app, static_cast<long long>(engine::Clock::current().now()),
-                                         values_, &leftOut);
+    std::string envelope = buildEnvelope(
+        device, country, app, static_cast<long long>(engine::Clock::current().now()), values_, &leftOut);
     if (envelope.empty()) {
-        engine::log("analytics: the device, country and app alone pass %zu characters; nothing sent", kMaxEnvelope);
+        engine::log("analytics: the device, country and app alone pass %zu characters; nothing sent",
+                    kMaxEnvelope);
         return;
     }
-    if (leftOut > 0) engine::log("analytics: %zu values left out to keep the envelope within %zu characters", leftOut,
-                                 kMaxEnvelope);
+    if (leftOut > 0)
+        engine::log("analytics: %zu values left out to keep the envelope within %zu characters", leftOut,
+                    kMaxEnvelope);
     engine::log("analytics data : %s", envelope.c_str());
     engine::HttpRequest request;
     request.method = engine::HttpRequest::Method::Post;

@@ -100,8 +100,8 @@ void LeaderboardHelper::getURL(char* out, std::size_t outSize) {
     if (out) copyField(out, outSize, baseUrl());
 }
 
-void LeaderboardHelper::submitScore(const char* leaderboard, int score, const char* displayName, const char* email,
-                                    bool highToLow) {
+void LeaderboardHelper::submitScore(const char* leaderboard, int score, const char* displayName,
+                                    const char* email, bool highToLow) {
     if (displayName && !string_is_valid(displayName)) {
         engine::log("submit score 0.5");
         postNotification(kPostScoreNotification, NVCSResponse::NVCS_REQUEST_FAILED, nullptr, nullptr);
@@ -121,19 +121,21 @@ void LeaderboardHelper::submitScore(const char* leaderboard, int score, const ch
 
     std::string body;
     if (deviceName_[0] != '\0') {
-        body = engine::format("game=%s&leaderboard=%s&score=%d&user=%s&highToLow=%d&platform=%s&device=%s", game.c_str(),
-                          board.c_str(), score, device.c_str(), highToLow ? 1 : 0, "android", push.c_str());
+        body = engine::format("game=%s&leaderboard=%s&score=%d&user=%s&highToLow=%d&platform=%s&device=%s",
+                              game.c_str(), board.c_str(), score, device.c_str(), highToLow ? 1 : 0,
+                              "android", push.c_str());
     } else {
-        body = engine::format("game=%s&leaderboard=%s&score=%d&displayname=%s&email=%s&highToLow=%d&platform=%s&device=%s",
-                          game.c_str(), board.c_str(), score, name.c_str(), mail.c_str(), highToLow ? 1 : 0, "android",
-                          push.c_str());
+        body = engine::format(
+            "game=%s&leaderboard=%s&score=%d&displayname=%s&email=%s&highToLow=%d&platform=%s&device=%s",
+            game.c_str(), board.c_str(), score, name.c_str(), mail.c_str(), highToLow ? 1 : 0, "android",
+            push.c_str());
     }
     send(engine::HttpRequest::Method::Post, baseUrl() + "/score2.php", body,
          &LeaderboardHelper::onHttpRequestPostScoreCompleted);
 }
 
-void LeaderboardHelper::submitScoreAndLinkToFacebook(const char* leaderboard, int score, const char* accessToken,
-                                                     bool highToLow) {
+void LeaderboardHelper::submitScoreAndLinkToFacebook(const char* leaderboard, int score,
+                                                     const char* accessToken, bool highToLow) {
     if (!accessToken || accessToken[0] == '\0') return;
     FormEscaper escaper;
     if (!escaper.ok()) {
@@ -144,9 +146,10 @@ void LeaderboardHelper::submitScoreAndLinkToFacebook(const char* leaderboard, in
     std::string board = escaper.escape(leaderboard, 199);
     // Form values are escaped, the game id and token too: for the texts they are made of that changes no
     // byte, and a token with a '&' in it cannot add a field of its own.
-    std::string body = engine::format("game=%s&leaderboard=%s&score=%d&accesstoken=%s&user=%s&highToLow=%d",
-                                      escaper.escape(gameId_, kWhole).c_str(), board.c_str(), score,
-                                      escaper.escape(accessToken, kWhole).c_str(), device.c_str(), highToLow ? 1 : 0);
+    std::string body =
+        engine::format("game=%s&leaderboard=%s&score=%d&accesstoken=%s&user=%s&highToLow=%d",
+                       escaper.escape(gameId_, kWhole).c_str(), board.c_str(), score,
+                       escaper.escape(accessToken, kWhole).c_str(), device.c_str(), highToLow ? 1 : 0);
     std::string url = baseUrl() + "/score2.php";
     send(engine::HttpRequest::Method::Post, url, body, &LeaderboardHelper::onHttpRequestPostScoreCompleted);
     engine::log("url %s", url.c_str());  // the body carries the token: never logged
@@ -161,15 +164,16 @@ void LeaderboardHelper::getHighScore(const char* leaderboard, int numOfRecords, 
     }
     std::string board = escaper.escape(leaderboard, 99);
     std::string url = engine::format("%s?func=%s&game=%s&leaderboard=%s&numOfRecords=%d&highToLow=%d",
-                                 (baseUrl() + "/leaderboard.php").c_str(), "bestHighScore",
-                                 escaper.escape(gameId_, kWhole).c_str(), board.c_str(),
-                                 numOfRecords, highToLow ? 1 : 0);
+                                     (baseUrl() + "/leaderboard.php").c_str(), "bestHighScore",
+                                     escaper.escape(gameId_, kWhole).c_str(), board.c_str(), numOfRecords,
+                                     highToLow ? 1 : 0);
     std::string body;
     if (accessToken && accessToken[0] != '\0') {
         url += "&filterfb=1";
         body = engine::format("accesstoken=%s", escaper.escape(accessToken, kWhole).c_str());
     }
-    send(engine::HttpRequest::Method::Post, url, body, &LeaderboardHelper::onHttpRequestGetHighScoreCompleted);
+    send(engine::HttpRequest::Method::Post, url, body,
+         &LeaderboardHelper::onHttpRequestGetHighScoreCompleted);
 }
 
 void LeaderboardHelper::getRank(const char* leaderboard, int score, bool highToLow) {
@@ -179,15 +183,15 @@ void LeaderboardHelper::getRank(const char* leaderboard, int score, bool highToL
         return;
     }
     std::string board = escaper.escape(leaderboard, 99);
-    std::string url = engine::format("%s?func=%s&game=%s&leaderboard=%s&score=%d&highToLow=%d",
-                                 (baseUrl() + "/leaderboard.php").c_str(), "rank", escaper.escape(gameId_, kWhole).c_str(),
-                                 board.c_str(), score,
-                                 highToLow ? 1 : 0);
-    send(engine::HttpRequest::Method::Get, url, std::string(), &LeaderboardHelper::onHttpRequestGetRankCompleted);
+    std::string url = engine::format(
+        "%s?func=%s&game=%s&leaderboard=%s&score=%d&highToLow=%d", (baseUrl() + "/leaderboard.php").c_str(),
+        "rank", escaper.escape(gameId_, kWhole).c_str(), board.c_str(), score, highToLow ? 1 : 0);
+    send(engine::HttpRequest::Method::Get, url, std::string(),
+         &LeaderboardHelper::onHttpRequestGetRankCompleted);
 }
 
-void LeaderboardHelper::send(engine::HttpRequest::Method method, const std::string& url, const std::string& body,
-                             Completion completion) {
+void LeaderboardHelper::send(engine::HttpRequest::Method method, const std::string& url,
+                             const std::string& body, Completion completion) {
     engine::HttpRequest request;
     request.method = method;
     request.url = url;
@@ -252,7 +256,8 @@ bool LeaderboardHelper::answered(const engine::HttpResponse& response, const cha
     return true;
 }
 
-void LeaderboardHelper::onHttpRequestPostScoreCompleted(engine::HttpClient*, const engine::HttpResponse& response) {
+void LeaderboardHelper::onHttpRequestPostScoreCompleted(engine::HttpClient*,
+                                                        const engine::HttpResponse& response) {
     if (!answered(response, "Failed to submit score : %d", kPostScoreNotification)) return;
     engine::log("respons data %s", printableForLog(response.body.data(), response.body.size()).c_str());
     ScoreReply reply = readScoreReply(response.body.data(), response.body.size());
@@ -281,11 +286,13 @@ void LeaderboardHelper::onHttpRequestGetHighScoreCompleted(engine::HttpClient*,
     }
     engine::Ptr<engine::RefArray> ranks = engine::RefArray::create();
     int position = 0;
-    for (const HighScoreRow& row : reply.rows) ranks->add(Rank::create(++position, row.score, row.displayName));
+    for (const HighScoreRow& row : reply.rows)
+        ranks->add(Rank::create(++position, row.score, row.displayName));
     postNotification(kHighScoreNotification, NVCSResponse::NVCS_SUCCESS, ranks.get(), nullptr);
 }
 
-void LeaderboardHelper::onHttpRequestGetRankCompleted(engine::HttpClient*, const engine::HttpResponse& response) {
+void LeaderboardHelper::onHttpRequestGetRankCompleted(engine::HttpClient*,
+                                                      const engine::HttpResponse& response) {
     if (!answered(response, "Failed to get rank : %d", kRankNotification)) return;
     RankReply reply = readRankReply(response.body.data(), response.body.size());
     if (!reply.ok) {

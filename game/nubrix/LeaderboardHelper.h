@@ -9,10 +9,10 @@
 // to the instance until its answer is delivered. Several requests may be in flight; their notifications
 // arrive in completion order.
 //
-// Failures are result codes: NVCS_NETWORK_ERROR when the exchange failed without a status, NVCS_REQUEST_FAILED
-// for any status but 200, a reply that is not what the operation reads, an invalid display name, or an
-// escaping facility that does not start. Every answer posts exactly once; the access token and the bodies
-// that carry it are never logged. Main thread only.
+// Failures are result codes: NVCS_NETWORK_ERROR when the exchange failed without a status,
+// NVCS_REQUEST_FAILED for any status but 200, a reply that is not what the operation reads, an invalid
+// display name, or an escaping facility that does not start. Every answer posts exactly once; the access
+// token and the bodies that carry it are never logged. Main thread only.
 #pragma once
 
 #include <string>
@@ -96,7 +96,8 @@ class LeaderboardHelper : public engine::Ref {
     // Writes "" to the three keys and flushes; the fields in memory stay.
     void reset();
     // Posts a new NVCSResponse (code, data) under name; the message is not passed on.
-    void postNotification(const char* name, NVCSResponse::eErrorCode code, engine::Ref* data, const char* message);
+    void postNotification(const char* name, NVCSResponse::eErrorCode code, engine::Ref* data,
+                          const char* message);
 
     static bool string_is_valid(const char* text);
     static bool is_not_alnum_space(char c);

@@ -52,8 +52,8 @@ bool safeLocalName(const std::string& location) {
 
 }  // namespace
 
-engine::Ptr<NubrixEvent::Settings> NubrixEvent::Settings::create(const std::string& key, const std::string& value,
-                                                                  int number) {
+engine::Ptr<NubrixEvent::Settings> NubrixEvent::Settings::create(const std::string& key,
+                                                                 const std::string& value, int number) {
     engine::Ptr<Settings> settings(new Settings());
     copyField(settings->key, sizeof settings->key, key);
     copyField(settings->value, sizeof settings->value, value);
@@ -135,8 +135,8 @@ void NubrixEvent::onEnter() {
     engine::Layer::onEnter();
     char bundle[500] = "";
     getBundleId(bundle, sizeof bundle);
-    std::string query = engine::format("id=%s&platform=android&v=%d", Utils::urlEncode(std::string(bundle)).c_str(),
-                                       eventVersion_);
+    std::string query = engine::format("id=%s&platform=android&v=%d",
+                                       Utils::urlEncode(std::string(bundle)).c_str(), eventVersion_);
     std::string base = ServiceUrls::get(ServiceUrls::Service::Events);
     std::string url = engine::format("%s?%s", base.c_str(), query.c_str());
     engine::HttpRequest request;
@@ -255,7 +255,8 @@ std::string NubrixEvent::cacheFileFor(const std::string& url) {
 bool NubrixEvent::imageStep(const std::string& location) {
     if (!startsWith(location, "http://")) {
         engine::log("loading local image %s", location.c_str());
-        engine::Ptr<engine::Sprite> sprite = safeLocalName(location) ? engine::Sprite::create(location) : nullptr;
+        engine::Ptr<engine::Sprite> sprite =
+            safeLocalName(location) ? engine::Sprite::create(location) : nullptr;
         if (!sprite) {
             engine::log("local image not found");
             closing_ = true;
@@ -279,9 +280,10 @@ bool NubrixEvent::imageStep(const std::string& location) {
             engine::HttpRequest request;
             request.url = location;
             engine::Ptr<NubrixEvent> self(this);  // held until the answer is delivered
-            engine::HttpClient::shared().send(request, [self, location](const engine::HttpResponse& response) {
-                self->onHttpRequestBannerCompleted(&engine::HttpClient::shared(), response, location);
-            });
+            engine::HttpClient::shared().send(
+                request, [self, location](const engine::HttpResponse& response) {
+                    self->onHttpRequestBannerCompleted(&engine::HttpClient::shared(), response, location);
+                });
         }
     }
     copyField(image_, sizeof image_, location);
@@ -306,9 +308,10 @@ void NubrixEvent::onHttpRequestBannerCompleted(engine::HttpClient*, const engine
     std::string file = cacheFileFor(url);
     engine::log("full file length %s", file.c_str());
     engine::Ptr<engine::Sprite> sprite;
-    if (!file.empty() &&
-        engine::replaceFileAtomically(file, file + ".tmp", std::string(response.body.begin(), response.body.end()))) {
-        engine::TextureCache::shared().removeTextureForKey(file);  // an older banner of that name was replaced
+    if (!file.empty() && engine::replaceFileAtomically(
+                             file, file + ".tmp", std::string(response.body.begin(), response.body.end()))) {
+        engine::TextureCache::shared().removeTextureForKey(
+            file);  // an older banner of that name was replaced
         sprite = engine::Sprite::create(file);
     }
     if (sprite) {

@@ -56,10 +56,9 @@ void RedeemCodeHelper::submit(const char* code) {
     request.body = body;
     request.headers.push_back("Content-Type: application/x-www-form-urlencoded");
     engine::Ptr<RedeemCodeHelper> self(this);  // held until the answer is delivered
-    engine::HttpClient::shared().send(
-        request, [self](const engine::HttpResponse& response) {
-            self->onHttpRequestPostCompleted(&engine::HttpClient::shared(), response);
-        });
+    engine::HttpClient::shared().send(request, [self](const engine::HttpResponse& response) {
+        self->onHttpRequestPostCompleted(&engine::HttpClient::shared(), response);
+    });
     engine::log("Redeem url  : %s", url.c_str());
     engine::log("Redeem data : %s", body.c_str());
 }

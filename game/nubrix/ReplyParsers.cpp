@@ -70,7 +70,8 @@ int leadingInt(const std::string& text) {
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > int64_t(INT_MAX) + 1) value = int64_t(INT_MAX) + 1;  // saturated; later digits change nothing
+        if (value > int64_t(INT_MAX) + 1)
+            value = int64_t(INT_MAX) + 1;  // saturated; later digits change nothing
     }
     if (negative) return value >= int64_t(INT_MAX) + 1 ? INT_MIN : static_cast<int>(-value);
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);

@@ -1,5 +1,5 @@
-// Texts made safe for the publisher's form bodies and queries: the HTTP library's percent-encoding (upper-case
-// hexadecimal) and fixed-size copies. Main thread only.
+// Texts made safe for the publisher's form bodies and queries: the HTTP library's percent-encoding
+// (upper-case hexadecimal) and fixed-size copies. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,8 @@
 
 namespace Nubrix {
 
-// One use of the HTTP library's escape routine. ok() is false when it could not start; escape() then gives "".
+// One use of the HTTP library's escape routine. ok() is false when it could not start; escape() then gives
+// "".
 class FormEscaper {
   public:
     FormEscaper();

@@ -23,8 +23,9 @@ void GameManager::setItemsSelected(const ItemList& list) {
 }
 
 void GameManager::startCountStamina() {
-    engine::Director::shared().getScheduler().schedule([this](float) { updateStaminaPerSecond(); }, this, 1.0f,
-                                                       engine::Scheduler::kRepeatForever, 0, kStaminaTimerKey);
+    engine::Director::shared().getScheduler().schedule([this](float) { updateStaminaPerSecond(); }, this,
+                                                       1.0f, engine::Scheduler::kRepeatForever, 0,
+                                                       kStaminaTimerKey);
 }
 
 void GameManager::stopCountStamina() {
@@ -32,7 +33,8 @@ void GameManager::stopCountStamina() {
 }
 
 bool GameManager::isCountingStamina() const {
-    return engine::Director::shared().getScheduler().isScheduled(kStaminaTimerKey, const_cast<GameManager*>(this));
+    return engine::Director::shared().getScheduler().isScheduled(kStaminaTimerKey,
+                                                                 const_cast<GameManager*>(this));
 }
 
 void GameManager::updateStaminaPerSecond() {

@@ -10,8 +10,8 @@ constexpr const char* kFreeUnlock = "ZilvoAchvUnlock001";
 // Reached past waves 5, 10, 15, 20 and 25.
 constexpr int kWaveThresholds = 5;
 constexpr int waveThreshold[kWaveThresholds] = {5, 10, 15, 20, 25};
-constexpr const char* bossAchievement[kWaveThresholds] = {
-    "ZilvoAchvWave00005", "ZilvoAchvWave00010", "ZilvoAchvWave00015", "ZilvoAchvWave00020",
-    "ZilvoAchvWave00025"};
+constexpr const char* bossAchievement[kWaveThresholds] = {"ZilvoAchvWave00005", "ZilvoAchvWave00010",
+                                                          "ZilvoAchvWave00015", "ZilvoAchvWave00020",
+                                                          "ZilvoAchvWave00025"};
 
 }  // namespace MXAchievements

@@ -15,8 +15,8 @@ constexpr float kHold = 20.0f / 24;
 constexpr int kStickersPerSet = 9;
 constexpr int kStickers = 18;
 
-using engine::Ptr;
 using engine::FiniteTimeAction;
+using engine::Ptr;
 
 void place(engine::Node* parent, const Ptr<engine::Node>& node, int depth, float scaleX, float scaleY,
            Ptr<FiniteTimeAction> show) {
@@ -50,15 +50,15 @@ void MXPopup::showpopup(engine::Node* parent, Ptr<engine::Node> glow, Ptr<engine
           engine::Sequence::create(
               {engine::ScaleTo::create(kIn, 1.0f), engine::DelayTime::create(kHold), shrinkAndFade(0)}));
     place(parent, glow, kGlowDepth, 0, 0,
-          engine::Sequence::create(
-              {engine::ScaleTo::create(kIn, 1.1f), engine::ScaleTo::create(kHold, 1.0f), shrinkAndFade(2.0f)}));
+          engine::Sequence::create({engine::ScaleTo::create(kIn, 1.1f), engine::ScaleTo::create(kHold, 1.0f),
+                                    shrinkAndFade(2.0f)}));
     place(parent, content, kContentDepth, 0, 0,
           engine::Sequence::create({engine::ScaleTo::create(kIn, 0.9f), engine::ScaleTo::create(kHold, 1.0f),
                                     engine::ScaleTo::create(kIn, 0)}));
     place(parent, title, kTitleDepth, 0, 0,
-          engine::Sequence::create(
-              {engine::Spawn::create({engine::ScaleTo::create(kIn, 1.1f), engine::RotateBy::create(kIn, 360)}),
-               engine::ScaleTo::create(kHold, 1.0f), shrinkAndFade(0)}));
+          engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kIn, 1.1f),
+                                                           engine::RotateBy::create(kIn, 360)}),
+                                    engine::ScaleTo::create(kHold, 1.0f), shrinkAndFade(0)}));
 }
 
 std::string MXPopup::stickerFrameName(int index) {

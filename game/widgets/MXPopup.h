@@ -22,8 +22,8 @@ class MXPopup {
     static constexpr int kTitleDepth = 103;
 
     // Adds the banner and the three nodes to parent and runs the show. Null nodes are skipped.
-    static void showpopup(engine::Node* parent, engine::Ptr<engine::Node> glow, engine::Ptr<engine::Node> title,
-                          engine::Ptr<engine::Node> content);
+    static void showpopup(engine::Node* parent, engine::Ptr<engine::Node> glow,
+                          engine::Ptr<engine::Node> title, engine::Ptr<engine::Node> content);
     static void showStickerPopup(engine::Node* parent, int index);
 
     // The sticker picture showStickerPopup shows for index ("" for a negative one).

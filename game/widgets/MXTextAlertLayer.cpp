@@ -25,7 +25,8 @@ bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callbac
     Common::loadInGame(this);
     engine::Size size = engine::Director::shared().getVisibleSize();
 
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
     band->setOpacity(153);
     band->setPosition(size.width / 2, size.height / 2);
     addChild(band, 0);
@@ -37,8 +38,8 @@ bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callbac
 
     auto press = [this](engine::Ref* item) { buttonPress(dynamic_cast<engine::MenuItem*>(item)); };
     std::vector<engine::Ptr<engine::MenuItem>> items;
-    engine::Ptr<engine::MenuItem> ok =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_ok.png"), nullptr, press);
+    engine::Ptr<engine::MenuItem> ok = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName("btn_ok.png"), nullptr, press);
     ok->setTag(kOkTag);
     items.push_back(ok);
     if (target && callback) {
@@ -62,7 +63,8 @@ bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callbac
 }
 
 void MXTextAlertLayer::show() {
-    runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)));
+    runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.2f), engine::ScaleTo::create(0.05f, 1.0f)));
 }
 
 void MXTextAlertLayer::buttonPress(engine::MenuItem* sender) {

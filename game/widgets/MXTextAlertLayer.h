@@ -25,7 +25,8 @@ class MXTextAlertLayer : public engine::Layer {
     using Callback = std::function<void(engine::MenuItem*)>;
 
     // target may be null; without a callback only OK is shown and a press only removes the alert.
-    static engine::Ptr<MXTextAlertLayer> create(const std::string& text, engine::Ref* target, Callback callback);
+    static engine::Ptr<MXTextAlertLayer> create(const std::string& text, engine::Ref* target,
+                                                Callback callback);
     bool init(const std::string& text, engine::Ref* target, Callback callback);
 
     void show();

@@ -21,7 +21,8 @@ bool MXTrotting::init(const std::string& frameName) {
     addChild(first);
     addChild(second);
     addChild(third);
-    size = engine::Size(second->getPositionX() - third->getPositionX() + width, first->getContentSize().height);
+    size =
+        engine::Size(second->getPositionX() - third->getPositionX() + width, first->getContentSize().height);
     setContentSize(size);
     return true;
 }
@@ -29,7 +30,8 @@ bool MXTrotting::init(const std::string& frameName) {
 void MXTrotting::trotting() {
     float third = size.width / 3;
     engine::Vec2 left(-third, 0), right(third, 0);
-    runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::MoveBy::create(10, left), engine::DelayTime::create(2), engine::MoveBy::create(10, right),
-         engine::MoveBy::create(10, right), engine::DelayTime::create(2), engine::MoveBy::create(10, left)})));
+    runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::MoveBy::create(10, left), engine::DelayTime::create(2),
+                                  engine::MoveBy::create(10, right), engine::MoveBy::create(10, right),
+                                  engine::DelayTime::create(2), engine::MoveBy::create(10, left)})));
 }

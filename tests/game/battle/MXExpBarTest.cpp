@@ -35,10 +35,10 @@ TEST_F(ExpBarTest, FillsThroughLevelUpsAndStopsWhereTheAmountEnds) {
         int amount, level, current, next, levelUps;
     };
     const Case cases[] = {
-        {80, 50, 2, 0, 200, 1},    // 80 of 100 + 50: one level-up, the bar stops at 30 of 200
-        {0, 0, 1, 0, 100, 0},      // nothing earned: the bar stays
-        {0, 100, 2, 0, 200, 1},    // exactly the need: one level-up, then empty
-        {50, 700, 4, 0, 400, 3},   // 50 + 700 = 750: levels 2, 3, 4, then 150 of 400
+        {80, 50, 2, 0, 200, 1},       // 80 of 100 + 50: one level-up, the bar stops at 30 of 200
+        {0, 0, 1, 0, 100, 0},         // nothing earned: the bar stays
+        {0, 100, 2, 0, 200, 1},       // exactly the need: one level-up, then empty
+        {50, 700, 4, 0, 400, 3},      // 50 + 700 = 750: levels 2, 3, 4, then 150 of 400
         {4400, 300, 10, 0, 900, 1},   // into level 10: the bar refills with the last interval
         {4400, 1050, 10, 0, 900, 2},  // and shows the level-up again each time it fills
     };

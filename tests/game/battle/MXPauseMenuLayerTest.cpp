@@ -27,7 +27,8 @@ class PauseMenuTest : public ScreenTest {
     }
     void press(int tag) { tapNode(menu->getButton(tag)); }
     std::string soundPicture() const {
-        auto* sprite = dynamic_cast<engine::Sprite*>(menu->getButton(MXPauseMenuLayer::kSoundTag)->getNormalImage());
+        auto* sprite =
+            dynamic_cast<engine::Sprite*>(menu->getButton(MXPauseMenuLayer::kSoundTag)->getNormalImage());
         return sprite ? sprite->getDisplayFrameName() : "";
     }
     engine::Ptr<MXPauseMenuLayer> menu;

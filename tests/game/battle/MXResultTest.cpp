@@ -10,8 +10,10 @@ TEST(MXResultScoring, KillExperienceIsTruncatedAtEachKill) {
     struct Case {
         int exp, score, expected;
     };
-    const Case cases[] = {{0, 15, 7}, {7, 15, 14}, {0, 20, 10}, {0, 0, 0}, {3, 1, 3}, {2147483600, 200, 2147483647}};
-    for (const Case& c : cases) EXPECT_EQ(MXResult::addKillExp(c.exp, c.score), c.expected) << c.exp << "+" << c.score;
+    const Case cases[] = {{0, 15, 7}, {7, 15, 14}, {0, 20, 10},
+                          {0, 0, 0},  {3, 1, 3},   {2147483600, 200, 2147483647}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MXResult::addKillExp(c.exp, c.score), c.expected) << c.exp << "+" << c.score;
 }
 
 TEST_F(ResultTest, BestAndNewRecordAgainstTheStoredRecord) {
@@ -19,7 +21,8 @@ TEST_F(ResultTest, BestAndNewRecordAgainstTheStoredRecord) {
         int record, score, best;
         bool isNew;
     };
-    const Case cases[] = {{0, 0, 0, false}, {500, 500, 500, false}, {500, 501, 501, true}, {800, 20, 800, false}};
+    const Case cases[] = {
+        {0, 0, 0, false}, {500, 500, 500, false}, {500, 501, 501, true}, {800, 20, 800, false}};
     for (const Case& c : cases) {
         engine::SettingsStore::shared().setInt("MXGameRecordKey", c.record);
         engine::Ptr<MXResult> result = MXResult::fromBattle(c.score, 40, 6, false);
@@ -35,8 +38,8 @@ TEST_F(ResultTest, AtMostOneStickerPerBattleAndNeverPast18) {
     struct Case {
         int unlocked, wave, shown, after;
     };
-    const Case cases[] = {{0, 1, 0, 1}, {0, 7, 0, 1}, {3, 3, -1, 3}, {3, 2, -1, 3}, {17, 30, 17, 18}, {18, 19, 18, 18},
-                          {18, 18, -1, 18}};
+    const Case cases[] = {{0, 1, 0, 1},     {0, 7, 0, 1},     {3, 3, -1, 3},   {3, 2, -1, 3},
+                          {17, 30, 17, 18}, {18, 19, 18, 18}, {18, 18, -1, 18}};
     for (const Case& c : cases) {
         engine::SettingsStore::shared().setInt("MXCollectionItemUnlockedCount", c.unlocked);
         root->removeAllChildren();

@@ -13,7 +13,7 @@ class GameManagerTest : public StateTest {
         StateTest::SetUp();
         engine::Director::shared().runWithScene(engine::Scene::create());
         engine::Director::shared().step(0);
-        engine::NotificationCenter::shared().addObserver(this, "StaminaChangedNotification",
+        engine::NotificationCenter::shared().addObserver(this, MXGameConfig::kStaminaChangedNotification,
                                                          [this](engine::Ref*) { ++posts; });
     }
     void TearDown() override {
@@ -51,7 +51,8 @@ TEST_F(GameManagerTest, AFullClockStillTicksOnceWhenStarted) {
 }
 
 TEST_F(GameManagerTest, StaminaPointsOfAClock) {
-    const int cases[][2] = {{0, 0}, {-300, 0}, {299, 0}, {300, 1}, {1200, 4}, {1499, 4}, {1500, 5}, {3000, 5}};
+    const int cases[][2] = {{0, 0},    {-300, 0}, {299, 0},  {300, 1},
+                            {1200, 4}, {1499, 4}, {1500, 5}, {3000, 5}};
     for (const auto& c : cases) EXPECT_EQ(GameManager::staminaPoints(c[0]), c[1]) << c[0];
 }
 

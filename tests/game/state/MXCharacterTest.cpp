@@ -17,8 +17,9 @@ TEST_F(CharacterTest, ExperienceGivesLevelProgressAndNeed) {
         int level, within, next;
     };
     const Case cases[] = {
-        {-5, 1, 0, 100},  {0, 1, 0, 100},       {99, 1, 99, 100},    {100, 2, 0, 200}, {299, 2, 199, 200},
-        {300, 3, 0, 300}, {4499, 9, 899, 900}, {4500, 10, INT_MAX, 1}, {99999, 10, INT_MAX, 1},
+        {-5, 1, 0, 100},     {0, 1, 0, 100},         {99, 1, 99, 100},
+        {100, 2, 0, 200},    {299, 2, 199, 200},     {300, 3, 0, 300},
+        {4499, 9, 899, 900}, {4500, 10, INT_MAX, 1}, {99999, 10, INT_MAX, 1},
     };
     for (const Case& c : cases) {
         hero->setExp(c.exp);

@@ -8,8 +8,12 @@ using PopupTest = ScreenTest;
 
 TEST(MXPopupStickers, IndexPicksTheUnlockedPictureOfItsSet) {
     const std::pair<int, const char*> cases[] = {
-        {0, "collection_a_01.png"},  {8, "collection_a_09.png"},  {9, "collection_b_01.png"},
-        {17, "collection_b_09.png"}, {18, "collection_b_09.png"}, {40, "collection_b_09.png"},
+        {0, "collection_a_01.png"},
+        {8, "collection_a_09.png"},
+        {9, "collection_b_01.png"},
+        {17, "collection_b_09.png"},
+        {18, "collection_b_09.png"},
+        {40, "collection_b_09.png"},
         {-1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(MXPopup::stickerFrameName(c.first), c.second) << c.first;
@@ -46,7 +50,8 @@ TEST_F(PopupTest, ThePopupLeavesNothingBehindAfterItsTime) {
     ASSERT_EQ(root->getChildrenCount(), 4u);
     step(10.0f / 24);
     EXPECT_EQ(root->getChildrenCount(), 4u);
-    for (const auto& child : root->getChildren()) EXPECT_GT(child->getScaleY(), 0.85f) << child->getLocalZOrder();
+    for (const auto& child : root->getChildren())
+        EXPECT_GT(child->getScaleY(), 0.85f) << child->getLocalZOrder();
     step(30.0f / 24 + 0.05f);
     EXPECT_EQ(root->getChildrenCount(), 0u) << "gone after 40/24 s";
 }

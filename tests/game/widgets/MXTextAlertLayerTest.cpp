@@ -22,8 +22,8 @@ TEST_F(TextAlertTest, WithoutACallbackOnlyOkShowsAndAPressRemovesIt) {
 TEST_F(TextAlertTest, APressPassesItsButtonAndTheAlertGoes) {
     for (int tag : {MXTextAlertLayer::kOkTag, MXTextAlertLayer::kCancelTag}) {
         int pressed = 0;
-        engine::Ptr<MXTextAlertLayer> alert =
-            MXTextAlertLayer::create("Sure?", root, [&](engine::MenuItem* item) { pressed = item->getTag(); });
+        engine::Ptr<MXTextAlertLayer> alert = MXTextAlertLayer::create(
+            "Sure?", root, [&](engine::MenuItem* item) { pressed = item->getTag(); });
         root->addChild(alert);
         alert->show();
         step(0.25f);

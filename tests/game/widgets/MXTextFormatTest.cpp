@@ -11,7 +11,7 @@ TEST(MXTextFormat, FillsOnlyNumberSlots) {
         {"Wave %d", "Wave 7"},
         {"%d/%i/%ld", "7/-3/12"},
         {"100%% +%d", "100% +7"},
-        {"%s and %n", "%s and %n"},  // never read as printf would
+        {"%s and %n", "%s and %n"},     // never read as printf would
         {"%d %d %d %d", "7 -3 12 %d"},  // more slots than numbers: shown as written
         {"plain", "plain"},
         {"", ""},

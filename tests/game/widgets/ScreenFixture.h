@@ -27,7 +27,8 @@ class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string resources = ZILVO_BINARY_DIR "/resources";
-        if (access((resources + "/1024/ingame.plist").c_str(), R_OK) != 0) GTEST_SKIP() << "resources not built";
+        if (access((resources + "/1024/ingame.plist").c_str(), R_OK) != 0)
+            GTEST_SKIP() << "resources not built";
         engine::FileUtils::shared().setResourceRoot(resources);
         engine::FileUtils::shared().setSearchPaths({"1024", ""});
         char pattern[] = "/tmp/zilvo-screen-XXXXXX";
