@@ -68,25 +68,34 @@ engine::Ptr<GameData> GameData::createFromMemory(const Tables& tables) {
 
 template <class Read>
 void GameData::loadTables(Read read) {
+    using Take = void (*)(GameData&, const pugi::xml_document&);
     struct Table {
         const char* heading;
         const char* file;
-        void (GameData::*take)(const pugi::xml_document&);
+        Take take;
     };
     static const Table tables[] = {
-        {"---------- Loading Path ----------", "XML/path.xml", &GameData::loadPaths},
-        {"---------- Loading Items ----------", "XML/items.xml", &GameData::loadItems},
-        {"---------- Loading Character ----------", "XML/character.xml", &GameData::loadCharacters},
-        {"---------- Loading Skills ----------", "XML/skills.xml", &GameData::loadSkills},
-        {"---------- Loading Enemy ----------", "XML/enemy_normal.xml", &GameData::loadEnemies},
-        {"---------- Loading Boss ----------", "XML/enemy_boss.xml", &GameData::loadBosses},
-        {"---------- Loading Stage ----------", "XML/stages.xml", &GameData::loadStages},
+        {"---------- Loading Path ----------", "XML/path.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadPaths(document); }},
+        {"---------- Loading Items ----------", "XML/items.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadItems(document); }},
+        {"---------- Loading Character ----------", "XML/character.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadCharacters(document); }},
+        {"---------- Loading Skills ----------", "XML/skills.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadSkills(document); }},
+        {"---------- Loading Enemy ----------", "XML/enemy_normal.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadEnemies(document); }},
+        {"---------- Loading Boss ----------", "XML/enemy_boss.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadBosses(document); }},
+        {"---------- Loading Stage ----------", "XML/stages.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadStages(document); }},
     };
-    for (std::size_t i = 0; i < sizeof tables / sizeof tables[0]; ++i) {
-        engine::log("%s", tables[i].heading);
+    std::size_t index = 0;
+    for (const Table& table : tables) {
+        engine::log("%s", table.heading);
         pugi::xml_document document;
-        read(document, i, tables[i].file);
-        (this->*tables[i].take)(document);
+        read(document, index++, table.file);
+        table.take(*this, document);
     }
 }
 
