@@ -13,6 +13,8 @@
 #include <ctime>
 
 #include "app/Common.h"
+#include "battle/BattleLauncher.h"
+#include "battle/MXBattleExits.h"
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
@@ -24,6 +26,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/MessageBox.h"
@@ -36,6 +39,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "nubrix/SplashMenu.h"
+#include "state/MXGameConfig.h"
 
 namespace desktop {
 
@@ -188,9 +192,14 @@ bool DesktopGame::start(const Options& options) {
                      resources.c_str(), set.directory);
         return false;
     }
+    // Every screen's words come from the saved language's table, loaded once the resources are found.
+    MXGameConfig::loadTextTable();
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
+    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent).
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(
@@ -224,7 +233,7 @@ void DesktopGame::advance(double seconds) {
     // Saturated: a number of seconds too large for a frame count ("wait 1e300") runs until the end is
     // requested instead of overflowing the conversion.
     const double count = std::ceil(seconds / kFrame - 1e-6);
-    const long frames = count < double(LONG_MAX) ? long(count) : LONG_MAX;
+    const long frames = engine::saturate<long>(count);
     for (long i = 0; i < frames && !stopRequested(); ++i) frame(kFrame);
 }
 
@@ -237,14 +246,10 @@ bool DesktopGame::stopRequested() const {
     return exitSignal() != 0 || engine::Director::shared().isEndRequested();
 }
 
-bool DesktopGame::screenshot(const std::string& path) {
-    std::string error;
-    if (!makeParentFolders(path, &error)) {
-        engine::log("screenshot %s: %s", path.c_str(), error.c_str());
-        return false;
-    }
+bool DesktopGame::screenshot(const std::string& path, std::string* error) {
+    if (!makeParentFolders(path, error)) return false;
     renderer_->draw(engine::Director::shared().getRunningScene());
-    return target_->saveScreenshot(path);
+    return target_->saveScreenshot(path, error);
 }
 
 void DesktopGame::enterBackground() {

@@ -67,7 +67,9 @@ class DesktopGame {
     // Steps whole 1/60 s frames until `seconds` of game time have passed (at least one frame when > 0).
     void advance(double seconds);
     void frame(double dt);
-    bool screenshot(const std::string& path);
+    // Draws the running scene and writes it as a PNG, creating the folders it needs; false with the reason
+    // in *error.
+    bool screenshot(const std::string& path, std::string* error);
     void enterBackground();
     void enterForeground();
     // Moves the wall clock without game time.

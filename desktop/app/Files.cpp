@@ -1,12 +1,14 @@
 #include "desktop/app/Files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "desktop/app/ExitSignals.h"
 #include "engine/services/AtomicFile.h"
 
 namespace desktop {
@@ -55,7 +57,9 @@ bool writeOutputFile(const std::string& path, const std::string& bytes, std::str
 }
 
 bool readInputFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, and waiting in poll() a slice at a time: a FIFO or a terminal may keep the reader waiting
+    // for ever, and an exit signal can land on any of the process's threads, so only polling sees it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error = reason("cannot open it");
         return false;
@@ -66,22 +70,25 @@ bool readInputFile(const std::string& path, std::size_t maxBytes, std::string* b
         *error = "it is a folder, not a file";
         return false;
     }
+    auto fail = [&](const std::string& message) {
+        *error = message;
+        ::close(fd);
+        return false;
+    };
     std::string content;
     char buffer[65536];
     for (;;) {
+        if (exitSignal()) return fail("interrupted by a signal");
+        struct pollfd ready = {fd, POLLIN, 0};
+        int polled = ::poll(&ready, 1, 100);
+        if (polled < 0 && errno != EINTR) return fail(reason("cannot read it"));
+        if (polled <= 0) continue;
         ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *error = reason("cannot read it");
-            ::close(fd);
-            return false;
-        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0) return fail(reason("cannot read it"));
         if (n == 0) break;
-        if (content.size() + std::size_t(n) > maxBytes) {
-            *error = "it is longer than " + std::to_string(maxBytes) + " bytes";
-            ::close(fd);
-            return false;
-        }
+        if (content.size() + std::size_t(n) > maxBytes)
+            return fail("it is longer than " + std::to_string(maxBytes) + " bytes");
         content.append(buffer, std::size_t(n));
     }
     ::close(fd);

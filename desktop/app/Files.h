@@ -16,8 +16,9 @@ bool makeParentFolders(const std::string& path, std::string* error);
 // Creates the folders above `path`, then writes `bytes` as the whole file (created or truncated). True only
 // when every byte was written and the file closed without error; false with the reason in *error.
 bool writeOutputFile(const std::string& path, const std::string& bytes, std::string* error);
-// Reads a whole regular file, FIFO or device of at most maxBytes. False with the reason in *error for a
-// folder, a read error or a file that is longer.
+// Reads a whole regular file, FIFO (until its writer closes it) or device of at most maxBytes. False with
+// the reason in *error for a folder, a read error, a longer file, or an exit signal (ExitSignals.h) that
+// arrives while it waits for input.
 bool readInputFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error);
 
 }  // namespace desktop

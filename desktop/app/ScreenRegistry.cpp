@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "desktop/cli/Text.h"
 #include "engine/scene/Scene.h"
 
 namespace desktop {
@@ -36,7 +37,7 @@ engine::Ptr<engine::Scene> makeScreen(const std::string& name, std::string* erro
         if (std::find(known.begin(), known.end(), name) != known.end()) {
             *error = "screen \"" + name + "\" is not available in this build yet";
         } else {
-            *error = "unknown screen \"" + name + "\"";
+            *error = "unknown screen " + quoted(name);
         }
         return nullptr;
     }

@@ -95,12 +95,14 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 store.setString(c.key, c.text);
             return true;
         }
-        case ScriptOp::Screenshot:
-            if (!game.screenshot(c.text)) {
-                *error = "screenshot: cannot write " + shortened(c.text);
+        case ScriptOp::Screenshot: {
+            std::string reason;
+            if (!game.screenshot(c.text, &reason)) {
+                *error = "screenshot: cannot write " + shortened(c.text) + ": " + reason;
                 return false;
             }
             return true;
+        }
         case ScriptOp::Dump: {
             std::string reason;
             if (!writeOutputFile(c.text, dumpJson(game.gameTime()), &reason)) {

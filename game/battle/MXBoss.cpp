@@ -28,7 +28,8 @@ bool MXBoss::init(const BossData* data) {
     if (!MXEnemy::init(data, tables->getPathDataWithKey(data->pathId.c_str()))) return false;
     for (int i = 0; i < kChildren; ++i) {
         children[i] = MXChildEnemy::create(data->children[i]);
-        probabilities[i] = children[i] ? children[i]->getProbability() : 0;
+        // A slot without a template keeps its weight: the ticks that draw it send nothing.
+        probabilities[i] = data->children[i].probability;
     }
     return true;
 }
@@ -48,6 +49,7 @@ MXChildEnemy* MXBoss::getChild(int index) const {
 
 void MXBoss::move(MXArrivalCall call) {
     arrival = std::move(call);
+    stopActionByTag(kTravelTag);
     const engine::Size& size = picture->getContentSize();
     engine::Vec2 stand(visibleSize.width - size.width / 2, size.height / 2);
     engine::Ptr<engine::Action> entry = engine::Sequence::create(

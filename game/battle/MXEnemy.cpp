@@ -9,6 +9,7 @@
 #include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/nodes/Animate.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/scene/ActionInstant.h"
@@ -102,6 +103,7 @@ float MXEnemy::travelSpeed(int pathSpeed, int value) {
 }
 
 void MXEnemy::move(MXArrivalCall arrival) {
+    stopActionByTag(kTravelTag);  // a second call replaces the travel instead of running two
     const float height = visibleSize.height;
     const engine::Vec2 from = getPosition();
     float distance = std::fabs(std::trunc(kHomeX - from.x));
@@ -144,12 +146,16 @@ void MXEnemy::move(MXArrivalCall arrival) {
 }
 
 void MXEnemy::flash() {
-    picture->stopActionByTag(kFlashTag);
-    engine::Ptr<engine::Action> blink =
-        engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
-                                  engine::FadeTo::create(0.01f, 255)});
-    blink->setTag(kFlashTag);
-    picture->runAction(blink);
+    // One flash per enemy, restarted at each hit: a shot that hits many enemies builds no actions.
+    if (flashAction) {
+        picture->stopAction(flashAction.get());
+    } else {
+        flashAction =
+            engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
+                                      engine::FadeTo::create(0.01f, 255)});
+        flashAction->setTag(kFlashTag);
+    }
+    picture->runAction(flashAction);
 }
 
 void MXEnemy::gotDamage(int d) {
@@ -159,8 +165,7 @@ void MXEnemy::gotDamage(int d) {
 }
 
 int MXEnemy::takeHitPoints(int hp, int d) {
-    long long left = static_cast<long long>(hp) - d;
-    return static_cast<int>(std::max<long long>(left, INT_MIN));
+    return engine::saturate<int>(static_cast<long long>(hp) - d);
 }
 
 engine::Rect MXEnemy::getBoundingBox() const {

@@ -24,6 +24,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/nodes/Animation.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
 class MXEnemy;
@@ -54,7 +55,8 @@ class MXEnemy : public engine::Node {
     virtual MXPath* getPath() const { return path.get(); }
     virtual int getDamage() const { return damage; }
     // Starts the travel to the home (Travel in MXEnemy.cpp); on arrival removes the enemy from its parent,
-    // then runs arrival (when not null) with the enemy.
+    // then runs arrival (when not null) with the enemy. A second call replaces the travel from where the
+    // enemy is.
     virtual void move(MXArrivalCall arrival);
     // Flashes the picture, takes d hit points (hp may go below 0) and plays the minion sound.
     virtual void gotDamage(int d);
@@ -89,7 +91,7 @@ class MXEnemy : public engine::Node {
     static int pictureNumber(const std::string& img);
 
   protected:
-    // hp - d, kept at INT_MIN instead of wrapping (a huge power on an enemy already far below 0).
+    // hp - d, clamped to the int range instead of wrapping (a huge power on an enemy already far below 0).
     static int takeHitPoints(int hp, int d);
     void flash();
     void startAnimation();
@@ -98,6 +100,7 @@ class MXEnemy : public engine::Node {
     std::string id;
     engine::Sprite* picture = nullptr;  // a child: held by the node's children
     engine::Ptr<engine::Animation> animation;
+    engine::Ptr<engine::Action> flashAction;  // built at the first hit, restarted at each later one
     int level = 0;
     int hp = 0;
     int score = 0;

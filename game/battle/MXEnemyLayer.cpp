@@ -16,6 +16,12 @@ const std::string& destroyedName() {
     static const std::string name = MXEnemyLayer::kEnemyDidDestroiedNotification;
     return name;
 }
+// Called on an enemy the registry is about to drop: when nobody else holds it, it lives on until the end of
+// the frame, as a node removed from its parent does, so that a pointer the caller still has stays valid.
+bool keepUntilFrameEnd(const engine::Ptr<MXEnemy>& enemy) {
+    if (enemy->referenceCount() == 1) enemy->autorelease();
+    return true;
+}
 }  // namespace
 
 engine::Ptr<MXEnemyLayer> MXEnemyLayer::create() {
@@ -31,7 +37,9 @@ bool MXEnemyLayer::init() {
 bool MXEnemyLayer::addChild(engine::Ptr<engine::Node> child, int zOrder, int tag) {
     MXEnemy* enemy = dynamic_cast<MXEnemy*>(child.get());
     if (!Layer::addChild(child, zOrder, tag)) return false;
-    if (enemy) enemies.emplace_back(enemy);
+    // An enemy that left by itself and is added again is still registered: once is enough.
+    if (enemy && std::find(enemies.begin(), enemies.end(), child) == enemies.end())
+        enemies.emplace_back(enemy);
     return true;
 }
 
@@ -87,7 +95,9 @@ MXEnemy* MXEnemyLayer::generateNormal(const MXArrivalCall& arrival) {
 
 int MXEnemyLayer::getEnemiesCount() {
     enemies.erase(std::remove_if(enemies.begin(), enemies.end(),
-                                 [](const engine::Ptr<MXEnemy>& enemy) { return !enemy->getParent(); }),
+                                 [](const engine::Ptr<MXEnemy>& enemy) {
+                                     return !enemy->getParent() && keepUntilFrameEnd(enemy);
+                                 }),
                   enemies.end());
     return static_cast<int>(enemies.size());
 }
@@ -97,6 +107,7 @@ void MXEnemyLayer::removeEnemey(MXEnemy* enemy) {
     engine::Ptr<MXEnemy> keep(enemy);
     enemies.erase(std::remove(enemies.begin(), enemies.end(), keep), enemies.end());
     enemy->removeFromParent();
+    keepUntilFrameEnd(keep);
 }
 
 void MXEnemyLayer::pause() {
@@ -159,6 +170,7 @@ void MXEnemyLayer::removeDead() {
         engine::NotificationCenter::shared().postNotification(destroyedName(), enemy.get());
         enemy->stopAllActions();
         enemy->removeFromParent();
+        keepUntilFrameEnd(enemy);
     }
     dead.clear();
     if (deadList.empty()) deadList.swap(dead);  // keeps the capacity: the next shot allocates nothing

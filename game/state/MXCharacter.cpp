@@ -70,10 +70,6 @@ bool MXCharacter::init(const CharacterData* data) {
     return true;
 }
 
-MXCharacter::~MXCharacter() {
-    engine::Director::shared().getScheduler().unschedule(kCooldownKey, this);
-}
-
 void MXCharacter::onEnter() {
     Node::onEnter();
 }
@@ -138,7 +134,7 @@ int MXCharacter::getAttackPower() const {
 }
 
 MXShootAction* MXCharacter::getSkillShoot() {
-    if (!skillReady) return nullptr;
+    if (!isSkillReady()) return nullptr;
     MXShootAction* shot = shots[shotCounter % kShots].get();
     ++shotCounter;
     if (shotCounter >= 1000000000) shotCounter -= 1000000000;  // keeps the ring order, never overflows
@@ -146,13 +142,17 @@ MXShootAction* MXCharacter::getSkillShoot() {
     shot->stopAllActions();
     if (shot->getParent()) shot->removeFromParent();
     skillReady = false;
-    engine::Director::shared().getScheduler().scheduleOnce([this](float) { cooldown(); }, this,
-                                                           skill->getCooldown(), kCooldownKey);
+    readyAt = engine::Director::shared().totalTime() + skill->getCooldown();
     return shot;
 }
 
 void MXCharacter::cooldown() {
     skillReady = true;
+}
+
+bool MXCharacter::isSkillReady() {
+    if (!skillReady && engine::Director::shared().totalTime() >= readyAt) cooldown();
+    return skillReady;
 }
 
 MXShootAction* MXCharacter::getShot(int index) const {

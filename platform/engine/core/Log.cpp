@@ -26,8 +26,7 @@ std::string vformat(const char* fmt, va_list args) {
 }  // namespace
 
 void log(const char* fmt, ...) {
-    // Nobody listens (a fuzz target, a benchmark): skip the formatting too.
-    if (!toStderr && !sink()) return;
+    if (!toStderr && !sink()) return;  // nobody reads it: skip the formatting and its allocation
     va_list args;
     va_start(args, fmt);
     std::string line = vformat(fmt, args);

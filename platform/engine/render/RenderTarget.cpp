@@ -72,12 +72,12 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, std::stri
 
 }  // namespace
 
-bool RenderTarget::saveScreenshot(const std::string& path) {
+bool RenderTarget::saveScreenshot(const std::string& path, std::string* reason) {
     int w = 0, h = 0;
     pixelSize(&w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) {
-        log("screenshot %s: no memory for %dx%d", path.c_str(), w, h);
+        *reason = format("no memory for %dx%d pixels", w, h);
         return false;
     }
     std::string png;
@@ -96,15 +96,10 @@ bool RenderTarget::saveScreenshot(const std::string& path) {
     }
     SDL_FreeSurface(shot);
     if (!encoded) {
-        log("screenshot %s could not be made: %s", path.c_str(), SDL_GetError());
+        *reason = std::string("the picture could not be made: ") + SDL_GetError();
         return false;
     }
-    std::string reason;
-    if (!writeWholeFile(path, png, &reason)) {
-        log("screenshot %s could not be written: %s", path.c_str(), reason.c_str());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, png, reason);
 }
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height) {

@@ -19,9 +19,10 @@ class RenderTarget {
     virtual void pixelSize(int* width, int* height) const = 0;
     // Shows the drawn frame (windows only; offscreen does nothing).
     virtual void present() {}
-    // Writes what was last drawn as a PNG; false with one log line when it cannot be made or not every byte
-    // of it reached the file (a full disk, a failed close).
-    bool saveScreenshot(const std::string& path);
+    // Writes what was last drawn as a PNG. False, with the reason in *reason (nothing is logged: the caller
+    // says what failed, in its own words), when the picture cannot be made or not every byte of it reached
+    // the file (a full disk, a failed close).
+    bool saveScreenshot(const std::string& path, std::string* reason);
 };
 
 class OffscreenTarget : public RenderTarget {

@@ -36,13 +36,27 @@ void removeFolder(const std::string& path) {
     std::filesystem::remove_all(path, ignored);
 }
 
-pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath,
-                 const std::string& errPath) {
+pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                 const std::vector<std::string>& environment) {
     const std::string binary = std::string(ZILVO_BINARY_DIR) + "/zilvo";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // Everything is built before fork: the child only redirects and execs.
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& own : environment)
+            replaced = replaced || own.compare(0, name.size(), name) == 0;
+        if (!replaced) variables.push_back(entry);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (const std::string& v : variables) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -53,7 +67,7 @@ pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPat
         // The test runner may have left these ignored; zilvo must see them as a shell would send them.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
-        execv(binary.c_str(), argv.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     return pid;

@@ -19,9 +19,10 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string makeTempFolder();
 void removeFolder(const std::string& path);
 
-// Starts build/zilvo with these arguments; its stdout and stderr go to outPath and errPath.
-pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath,
-                 const std::string& errPath);
+// Starts build/zilvo with these arguments and the test's environment plus `environment` ("NAME=value"
+// entries, which win); its stdout and stderr go to outPath and errPath.
+pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+                 const std::vector<std::string>& environment = {});
 // Waits for a started process: its status as in Outcome, or -1000 when it did not end within `seconds` (it is
 // then killed).
 int waitForExit(pid_t pid, double seconds);

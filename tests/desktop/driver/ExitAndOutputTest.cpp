@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -19,16 +20,27 @@ using driver::Outcome;
 using driver::readFile;
 using driver::writeFile;
 
+// A window on SDL's dummy video driver: the window run's own loop, with no display needed. Under the
+// sanitizer build, the one allocation that libdbus keeps for ever is not this game's leak.
+const std::vector<std::string> kWindowEnvironment = {
+    "DISPLAY=:99", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+    "LSAN_OPTIONS=suppressions=" ZILVO_SOURCE_DIR "/tests/desktop/driver/system-leaks.supp"};
+const std::vector<std::string> noEnvironment;
+
 class Exits : public ::testing::Test {
   protected:
     void SetUp() override { dir = driver::makeTempFolder(); }
     void TearDown() override { driver::removeFolder(dir); }
 
-    // The common headless arguments, with a data directory of this test's own.
-    std::vector<std::string> headless(std::vector<std::string> extra) const {
-        std::vector<std::string> args = {"--headless", "--seed",     "7",          "--clock",
-                                         "1700000000", "--data-dir", dir + "/data"};
+    // The common arguments, with a data directory of this test's own.
+    std::vector<std::string> inWindow(std::vector<std::string> extra) const {
+        std::vector<std::string> args = {"--seed", "7", "--clock", "1700000000", "--data-dir", dir + "/data"};
         args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    std::vector<std::string> headless(std::vector<std::string> extra) const {
+        std::vector<std::string> args = inWindow(extra);
+        args.insert(args.begin(), "--headless");
         return args;
     }
     Outcome runScript(const std::string& script, std::vector<std::string> extra = {}) {
@@ -59,26 +71,31 @@ TEST_F(Exits, ASettingWrittenJustBeforeTheEndIsSaved) {
     }
 }
 
-TEST_F(Exits, SigtermAndSigintEndEveryHeadlessRunWithinTwoSecondsAndSaveTheSettings) {
+TEST_F(Exits, SigtermAndSigintEndEveryRunWithinTwoSecondsAndSaveTheSettings) {
     writeFile(dir + "/long.txt", "setting int score 42\nwait 1e9\n");
+    ASSERT_EQ(mkfifo((dir + "/waiting").c_str(), 0644), 0);  // a script that never comes
     const std::vector<std::vector<std::string>> runs = {
-        {"--start", "sample", "--script", dir + "/long.txt"},
-        {"--start", "sample", "--seconds", "1e9"},
-        {"--demo", "--seconds", "1e9"},
+        headless({"--start", "sample", "--script", dir + "/long.txt"}),
+        headless({"--start", "sample", "--script", dir + "/waiting"}),
+        headless({"--start", "sample", "--seconds", "1e9"}),
+        headless({"--demo", "--seconds", "1e9"}),
+        inWindow({"--start", "sample", "--seconds", "1e9"}),
     };
     struct Signal {
         int number;
         int status;
     } signals[] = {{SIGTERM, 143}, {SIGINT, 130}};
-    for (const auto& extra : runs) {
+    for (const auto& args : runs) {
         for (const Signal& s : signals) {
             driver::removeFolder(dir + "/data");
             const std::string err = dir + "/err.txt";
             unlink(err.c_str());  // so that the last run's start-up lines are not taken for this one's
-            pid_t pid = driver::startZilvo(headless(extra), dir + "/out.txt", err);
+            const bool window = args[0] != "--headless";
+            pid_t pid =
+                driver::startZilvo(args, dir + "/out.txt", err, window ? kWindowEnvironment : noEnvironment);
             // Started once the resource set is chosen; the script has run its setting once the first frame
             // has saved the settings file.
-            const bool script = extra[2] == "--script";
+            const bool script = args.back() == dir + "/long.txt";
             auto started = [&] {
                 return readFile(err).find("using ") != std::string::npos &&
                        (!script || access(settings().c_str(), F_OK) == 0);
@@ -87,8 +104,12 @@ TEST_F(Exits, SigtermAndSigintEndEveryHeadlessRunWithinTwoSecondsAndSaveTheSetti
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(started()) << readFile(err);
             kill(pid, s.number);
-            EXPECT_EQ(driver::waitForExit(pid, 2.0), s.status) << extra[2] << " signal " << s.number << "\n"
-                                                               << readFile(err);
+            EXPECT_EQ(driver::waitForExit(pid, 2.0), s.status)
+                << args.back() << (window ? " in a window" : "") << " signal " << s.number << "\n"
+                << readFile(err);
+            if (window) {
+                EXPECT_EQ(readFile(err).find("headless"), std::string::npos) << "it ran in a window";
+            }
             if (script) {
                 EXPECT_EQ(driver::settingAsPythonSees(settings(), "score"), "42");
             }
@@ -169,7 +190,7 @@ TEST_F(Exits, AFolderAsTheScriptOrAMissingResourceSetExitsOne) {
 
 TEST_F(Exits, AMessageAboutAHugeTokenQuotesOnlyItsStart) {
     const std::string huge(10 << 20, 'x');
-    for (const char* command : {"", "tap-frame ", "expect-screen ", "wait "}) {
+    for (const char* command : {"", "tap-frame ", "expect-screen ", "wait ", "screenshot ", "dump "}) {
         Outcome run = runScript("wait 0.1\n" + std::string(command) + huge + "\n");
         EXPECT_EQ(run.status, 1) << command;
         EXPECT_NE(run.err.find("s.txt:2: "), std::string::npos) << command;

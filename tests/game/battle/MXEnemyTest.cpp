@@ -43,13 +43,16 @@ TEST_F(BattleFixture, StraightPathAtLevelOneCrossesInDistanceOverSpeed) {
     MXEnemy* enemy = place(record(1), path(0, 60), 1114, 150);
     ASSERT_NE(enemy, nullptr);
     MXEnemy* arrived = nullptr;
-    enemy->move([&](MXEnemy* e) { arrived = e; });
-    const float expected = 1024 / (60 + 3 + 0.15f);  // about 16.2 s
+    int arrivals = 0;
+    enemy->move([&](MXEnemy*) { ++arrivals; });
+    enemy->move([&](MXEnemy* e) { arrived = e, ++arrivals; });  // replaces the first
+    const float expected = 1024 / (60 + 3 + 0.15f);             // about 16.2 s
     run(expected - 0.1f);
     EXPECT_EQ(arrived, nullptr);
     EXPECT_NEAR(enemy->getPositionX(), 90 + 0.1f * (63.15f), 2);
     run(0.2f);
     EXPECT_EQ(arrived, enemy) << "the arrival call gets the enemy";
+    EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(enemy->getParent(), nullptr) << "it removed itself first";
     EXPECT_FLOAT_EQ(enemy->getPositionX(), 90);
     EXPECT_FLOAT_EQ(enemy->getPositionY(), 150);
@@ -175,6 +178,12 @@ TEST_F(BattleFixture, AHitFlashesTakesHitPointsAndSounds) {
     EXPECT_EQ(enemy->getPicture()->getOpacity(), 255);
     enemy->gotDamage(1);
     EXPECT_TRUE(enemy->isDead()) << "0 hit points is dead";
+    run(0.15f);
+    enemy->gotDamage(0);  // a hit during the flash starts it again
+    run(0.15f);
+    EXPECT_EQ(enemy->getPicture()->getOpacity(), 128) << "0.15 s after the second hit, still dim";
+    run(0.1f);
+    EXPECT_EQ(enemy->getPicture()->getOpacity(), 255);
     enemy->gotDamage(2147483647);
     enemy->gotDamage(2147483647);
     EXPECT_LT(enemy->getHp(), 0) << "stays negative, never wraps";

@@ -7,7 +7,8 @@ namespace {
 
 class ResultLayerTest : public ScreenTest {
   protected:
-    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord) {
+    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord,
+                                          bool isGameEnd = false) {
         character = MXGameConfig::getCharacter("02");
         engine::Ptr<MXResult> result = MXResult::create();
         result->wave = wave;
@@ -15,6 +16,7 @@ class ResultLayerTest : public ScreenTest {
         result->best = score;
         result->exp = exp;
         result->isNewRecord = isNewRecord;
+        result->isGameEnd = isGameEnd;
         engine::Ptr<MXResultLayer> layer = MXResultLayer::create();
         layer->setCharacter(character);
         layer->setResult(result);
@@ -50,17 +52,51 @@ TEST_F(ResultLayerTest, TextsAndTheButtonsOnlyAfterTheCredit) {
     EXPECT_EQ(layer->getBestLabel()->getString(), "Best: 1234");
     EXPECT_EQ(layer->getExpLabel()->getString(), "+30 EXP");
     EXPECT_FALSE(layer->getMenu()->isEnabled());
-    EXPECT_EQ(layer->getMenu()->getOpacity(), 0);
+    for (const auto& button : layer->getMenu()->getChildren()) {
+        auto* item = dynamic_cast<engine::MenuItemSprite*>(button.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getNormalImage()->getDisplayedOpacity(), 0) << "the buttons are not seen yet";
+    }
     EXPECT_FALSE(layer->isCredited());
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 0) << "nothing saved before the bar is done";
 
     step(3);
     EXPECT_TRUE(layer->isCredited());
     EXPECT_TRUE(layer->getMenu()->isEnabled());
-    EXPECT_EQ(layer->getMenu()->getOpacity(), 255);
+    for (const auto& button : layer->getMenu()->getChildren())
+        EXPECT_EQ(
+            dynamic_cast<engine::MenuItemSprite*>(button.get())->getNormalImage()->getDisplayedOpacity(),
+            255);
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
     layer->onCompleteAnimation();
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30) << "credited once";
+}
+
+TEST_F(ResultLayerTest, TheClearedBannerOnlyWhenTheStagesRanOut) {
+    for (bool isGameEnd : {false, true}) {
+        engine::Ptr<MXResultLayer> layer = showResult(11, 100, 0, false, isGameEnd);
+        EXPECT_EQ(layer->getBanner()->isVisible(), isGameEnd);
+        root->removeChild(layer);
+    }
+}
+
+TEST_F(ResultLayerTest, AShowBeforeEnteringWaitsForTheScene) {
+    engine::Ptr<engine::Node> offstage = engine::Node::create();
+    engine::Ptr<MXResultLayer> layer = MXResultLayer::create();
+    engine::Ptr<MXResult> result = MXResult::create();
+    result->exp = 30;
+    result->wave = 2;
+    layer->setCharacter(MXGameConfig::getCharacter("02"));
+    layer->setResult(result);
+    offstage->addChild(layer);
+    layer->show();
+    EXPECT_FALSE(layer->isCredited()) << "nothing credited before the show is seen";
+    root->addChild(offstage);
+    ASSERT_NE(layer->getExpBar(), nullptr);
+    EXPECT_FALSE(layer->isCredited());
+    step(3);
+    EXPECT_TRUE(layer->isCredited());
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
 }
 
 TEST_F(ResultLayerTest, OnlyANewRecordPulses) {

@@ -25,6 +25,22 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     EXPECT_EQ(started, 1) << "the battle starts once";
 }
 
+TEST_F(TutorialTest, PagesStayOnScreenAndUnderTheHintOnAShortScreen) {
+    for (float height : {800.0f, 576.0f}) {  // the design height of 1024 x 800 and of a 1280 x 720 phone
+        engine::Director::shared().setDesignResolutionSize(1024, height, engine::ResolutionPolicy::ExactFit);
+        engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
+        ASSERT_EQ(tutorial->getPages().size(), 2u);
+        engine::Rect hint = tutorial->getHint()->getBoundingBox();
+        for (const auto& page : tutorial->getPages()) {
+            engine::Rect box = page->getBoundingBox();
+            EXPECT_GE(box.origin.y, -0.5f) << height;
+            EXPECT_LE(box.origin.y + box.size.height, hint.origin.y + 0.5f) << height;
+            EXPECT_LE(box.size.width, 1024) << height;
+        }
+    }
+    engine::Director::shared().setDesignResolutionSize(1024, 800, engine::ResolutionPolicy::ExactFit);
+}
+
 TEST_F(TutorialTest, MissingPagesNeverHoldTheBattle) {
     MXGameConfig::pText.reset();  // no text table: no page names
     int started = 0;
@@ -34,6 +50,24 @@ TEST_F(TutorialTest, MissingPagesNeverHoldTheBattle) {
     EXPECT_TRUE(logged("MXTutorialLayer: no page for tutorial_2"));
     tap(500, 400);
     EXPECT_EQ(started, 1);
+}
+
+TEST_F(TutorialTest, APageNamedByAPathIsRefused) {
+    std::string plist = directory + "/texts.plist";
+    FILE* out = std::fopen(plist.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>tutorial_1</key><string>../1024/tutorial_1_en.png</string>"
+        "<key>tutorial_2</key><string>tutorial_2_en.png</string></dict></plist>\n",
+        out);
+    std::fclose(out);
+    MXGameConfig::pText = Nubrix::StaticText::create(plist);
+    ASSERT_TRUE(MXGameConfig::pText);
+    engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
+    EXPECT_EQ(tutorial->getPages().size(), 1u) << "only the page with a plain name";
+    EXPECT_TRUE(logged("MXTutorialLayer: no page for tutorial_1"));
+    MXGameConfig::loadTextTable();
 }
 
 }  // namespace

@@ -1,0 +1,381 @@
+// The enemy side of a battle frame: 200 live enemies on all four path kinds, a boss sending children, and
+// one shot a frame from the hero's ring of five, against a baseline loop that moves 200 plain structs along
+// the same kinds of path and runs the same hit tests. Both run in the same process; BM_Ratio alternates
+// them frame by frame and reports engine / baseline, and the engine's frame against the 16.7 ms budget.
+//
+// A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
+// one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the
+// top-up of the field to 200 enemies by the wave generator (what the battle scene's ticks do over time).
+//
+// BM_ShotAllocations counts heap allocations (global operator new) of firing one shot, and subtracts the
+// allocations of building the engine actions the shot and its hits run (the shot's Sequence(Animate,
+// RemoveSelf), one flash Sequence per enemy hit), measured the same way: what remains is the game's own.
+//
+// Needs the built resources (build/resources); without them it reports an error and measures nothing.
+//
+// Figures (this machine, 2026-12-23, Release, five runs while the machine's load average was about 60 on
+// 15 cores, so single runs vary by a third):
+//   BM_Ratio: battle frame 0.035-0.052 ms (under 0.3 % of the 16.7 ms frame budget), baseline 0.0020-0.0037
+//   ms, ratio 13-19 (median about 17). A reused flash per enemy took it from 24; before, every hit built a
+//   new sequence and the engine's type checks on it were a tenth of the frame.
+//   BM_ShotAllocations: 8.0 allocations per shot, all of them the engine actions it starts; 0 beyond them.
+// Where the battle frame goes: without the shot the same field costs about 0.020 ms (ratio about 7, some
+// 100 ns an enemy for its node, its travel and its frame animation, against 13 ns for a plain struct). The
+// shot's share is mostly the flashes it starts: at 7.5 hits a shot and 0.22 s a flash, about a hundred
+// Sequence(FadeTo, DelayTime, FadeTo) run at any time, off the engine's sealed fast path because fades set
+// opacity through a virtual setter. perf (self time): the action manager's walk 22 %, Sequence stepping
+// 26 %, Animate 15 %, the hit test 8 %, flash restarts 7 %, the shot's own actions 4 %, generation 2 %.
+// Making each travel sealed (dropping its trailing CallFunc, as an experiment) did not move the ratio
+// measurably. Reaching 3x needs fades and frame animation on the engine's sealed path and a cheaper
+// per-action walk in the action manager: engine work, not the battle's.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "battle/MXBoss.h"
+#include "battle/MXEnemyLayer.h"
+#include "data/GameData.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/Animate.h"
+#include "engine/nodes/AnimationCache.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/NotificationCenter.h"
+#include "engine/services/SettingsStore.h"
+#include "state/MXShootAction.h"
+#include "state/MXSkill.h"
+
+// ---- allocation counter ----
+// The replaced operators pair operator new with free; g++ sees the free through inlining and warns about a
+// mismatch that the replacement makes correct.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kLiveEnemies = 200;
+constexpr int kHitPoints = 1000;
+constexpr float kWidth = 1024, kHeight = 800;
+
+// Plays nothing and keeps nothing (the recording engine would grow with every effect).
+class SilentAudio : public engine::NullAudioEngine {
+  public:
+    unsigned playEffect(const std::string&) override { return 0; }
+};
+
+bool setUp() {
+    static bool ready = [] {
+        engine::setLogToStderr(false);
+        engine::FileUtils::shared().setResourceRoot(ZILVO_BINARY_DIR "/resources");
+        engine::FileUtils::shared().setSearchPaths({"1024", ""});
+        if (!engine::FileUtils::shared().isFileExist("enemy.plist")) return false;
+        char pattern[] = "/tmp/zilvo-battle-bench-XXXXXX";
+        std::string directory = mkdtemp(pattern);
+        engine::SettingsStore::shared().open(directory + "/settings.plist");
+        engine::AudioEngine::install(std::make_shared<SilentAudio>());
+        GameData::sharedGameData();
+        return GameData::sharedGameData()->getEnemyDataWithKey("05") != nullptr;
+    }();
+    return ready;
+}
+
+// The engine side: a running scene with the enemy layer and a shot layer, one boss, and the hero's ring.
+class Battle {
+  public:
+    Battle() {
+        engine::Director::shared().resetForTests();
+        srand48(1);
+        engine::Ptr<engine::Scene> scene = engine::Scene::create();
+        layer = MXEnemyLayer::create();
+        shotLayer = engine::Layer::create();
+        scene->addChild(layer, 1);
+        scene->addChild(shotLayer, 2);
+        engine::Director::shared().runWithScene(scene);
+        engine::Director::shared().step(0);
+        layer->setWave(3);
+
+        // Walkers, dashers, swooping bats, hoppers and jumpers: straight, descending, hop and jump paths.
+        normal = new StageData();
+        normal->id = "bench";
+        normal->generateRate = 1;
+        const char* ids[] = {"01", "02", "03", "04", "05"};
+        for (int i = 0; i < 5; ++i) normal->enemies[i] = {ids[i], 20};
+        engine::Ptr<StageData> bossStage(new StageData());
+        bossStage->type = 1;
+        bossStage->generateRate = 1.0f;
+        bossStage->enemies[0] = {"01", 100};
+        layer->setStageData(bossStage.get());
+        boss = dynamic_cast<MXBoss*>(layer->generateEnemy(arrival()));
+        if (boss) boss->setHp(1 << 30);  // it stays and keeps sending
+        layer->setStageData(normal.get());
+
+        for (const char* skillId : {"02", "01"}) {
+            engine::Ptr<MXSkill> skill =
+                MXSkill::create(GameData::sharedGameData()->getSkillDataWithKey(skillId));
+            skills.push_back(skill);
+            for (int i = 0; i < 5; ++i) ring.push_back(MXShootAction::create(skill.get(), 1));
+        }
+        // Fill the field gradually so that enemies spread along their paths, as in a wave.
+        for (int frame = 0; frame < 1200; ++frame) this->frame();
+    }
+    ~Battle() {
+        layer = nullptr;
+        shotLayer = nullptr;
+        engine::Director::shared().resetForTests();
+        engine::AutoreleasePool::drain();
+    }
+    MXArrivalCall arrival() {
+        return [this](MXEnemy* enemy) { layer->removeEnemey(enemy); };
+    }
+    // Fires the next shot of the ring at a registered enemy, with an aiming error of up to 20 points.
+    void shoot() {
+        const std::vector<engine::Ptr<MXEnemy>>& enemies = layer->getEnemies();
+        if (enemies.empty()) return;
+        MXEnemy* target = enemies[(shots * 37) % enemies.size()].get();
+        MXShootAction* shot = ring[shots % ring.size()].get();
+        ++shots;
+        float ex = float(lrand48() % 41 - 20), ey = float(lrand48() % 41 - 20);
+        shot->setPosition(target->getPositionX() + ex, target->getPositionY() + ey);
+        if (!shot->getParent()) shotLayer->addChild(shot);
+        shot->shoot();
+        layer->shootBy(shot);
+    }
+    // One battle frame. The top-up adds at most one enemy a frame, as the battle's generation ticks do, with
+    // hit points enough to outlive a few shots (the field stays full: the figure is a full field's frame).
+    void frame() {
+        engine::Director::shared().step(kFrame);
+        shoot();
+        if (layer->getEnemiesCount() < kLiveEnemies) {
+            if (MXEnemy* enemy = layer->generateEnemy(arrival())) enemy->setHp(kHitPoints);
+        }
+    }
+
+    engine::Ptr<MXEnemyLayer> layer;
+    engine::Ptr<engine::Layer> shotLayer;
+    engine::Ptr<StageData> normal;
+    MXBoss* boss = nullptr;
+    std::vector<engine::Ptr<MXSkill>> skills;
+    std::vector<engine::Ptr<MXShootAction>> ring;
+    std::size_t shots = 0;
+};
+
+// ---- the baseline: the same motion and hit tests on plain structs ----
+
+struct Mover {
+    float x, y, startX, startY, endY, duration, elapsed, rise;
+    float w, h;
+    int hops, kind, hp;
+};
+
+struct Baseline {
+    Baseline() {
+        srand48(1);
+        movers.resize(kLiveEnemies);
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            spawn(movers[i], int(i % 5));
+            movers[i].elapsed = movers[i].duration * float(i) / kLiveEnemies;  // spread along the paths
+        }
+    }
+    static void spawn(Mover& m, int kind) {
+        static const float speeds[] = {55, 85, 60, 60, 70};
+        static const float peaks[] = {0, 0, 3, 1, 3};
+        m.kind = kind;
+        m.w = 80;
+        m.h = 70;
+        m.startX = m.x = kWidth + m.w / 2;
+        m.startY = m.y = kHeight * 0.1f + kHeight * 0.2f * float(lrand48()) / 2147483648.0f;
+        m.rise = peaks[kind] * kHeight / 10;
+        m.endY = kind == 2 ? m.startY - m.rise : m.startY;
+        float distance = std::fabs(std::trunc(90 - m.x));
+        m.duration = distance / (speeds[kind] + 27 - 1.35f);
+        m.hops = kind == 3 ? int(distance / (2 * m.rise)) : 1;
+        m.elapsed = 0;
+        m.hp = kHitPoints;
+    }
+    void step(float dt) {
+        for (Mover& m : movers) {
+            m.elapsed += dt;
+            float t = std::min(1.0f, m.elapsed / m.duration);
+            m.x = m.startX + (90 - m.startX) * t;
+            m.y = m.startY + (m.endY - m.startY) * t;
+            if (m.kind >= 3) {
+                float f = std::fmod(t * float(m.hops), 1.0f);
+                m.y += m.rise * 4 * f * (1 - f);
+            }
+            if (t >= 1) spawn(m, m.kind);
+        }
+    }
+    void shoot() {
+        const Mover& target = movers[(shots * 37) % movers.size()];
+        bool circle = (shots % 10) >= 5;
+        ++shots;
+        float cx = target.x + float(lrand48() % 41 - 20), cy = target.y + float(lrand48() % 41 - 20);
+        const float aw = circle ? 100 : 180, ah = circle ? 100 : 90, radius = aw / 2;
+        for (Mover& m : movers) {
+            bool hit;
+            if (circle) {
+                float reach = std::min(m.w, m.h) / 2 + radius;
+                float dx = m.x - cx, dy = m.y - cy;
+                hit = reach * reach >= dx * dx + dy * dy;
+            } else {
+                hit = !(m.x + m.w / 2 < cx - aw / 2 || cx + aw / 2 < m.x - m.w / 2 ||
+                        m.y + m.h / 2 < cy - ah / 2 || cy + ah / 2 < m.y - m.h / 2);
+            }
+            if (hit) m.hp -= 1;
+            if (m.hp < 1) spawn(m, m.kind);
+        }
+    }
+    void frame() {
+        step(kFrame);
+        shoot();
+    }
+    std::vector<Mover> movers;
+    std::size_t shots = 0;
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    if (!setUp()) return state.SkipWithError("no built resources");
+    Battle battle;
+    long kills = 0;
+    engine::NotificationCenter::shared().addObserver(&kills, MXEnemyLayer::kEnemyDidDestroiedNotification,
+                                                     [&kills](engine::Ref*) { ++kills; });
+    for (auto _ : state) battle.frame();
+    engine::NotificationCenter::shared().removeAllObservers(&kills);
+    state.counters["live"] = double(battle.layer->getEnemiesCount());
+    if (std::getenv("BATTLE_BENCH_DEBUG"))
+        for (const engine::Ptr<MXEnemy>& e : battle.layer->getEnemies())
+            std::fprintf(stderr, "%s hp %d x %.0f y %.0f\n", e->getId().c_str(), e->getHp(),
+                         e->getPositionX(), e->getPositionY());
+    state.counters["kills_per_frame"] = double(kills) / double(state.iterations());
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineFrame(benchmark::State& state) {
+    Baseline baseline;
+    for (auto _ : state) {
+        baseline.frame();
+        benchmark::DoNotOptimize(baseline.movers.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BaselineFrame)->Unit(benchmark::kMicrosecond);
+
+// Alternates one battle frame and one baseline frame and reports both and their ratio.
+void BM_Ratio(benchmark::State& state) {
+    if (!setUp()) return state.SkipWithError("no built resources");
+    using Clock = std::chrono::steady_clock;
+    Battle battle;
+    Baseline baseline;
+    double engineSeconds = 0, baselineSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        battle.frame();
+        auto t1 = Clock::now();
+        baseline.frame();
+        benchmark::DoNotOptimize(baseline.movers.data());
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        engineSeconds += std::chrono::duration<double>(t1 - t0).count();
+        baselineSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds / n * 1e3;
+    state.counters["baseline_ms"] = baselineSeconds / n * 1e3;
+    state.counters["ratio"] = baselineSeconds > 0 ? engineSeconds / baselineSeconds : 0;
+    state.counters["budget_share"] = engineSeconds / n / (1.0 / 60);
+}
+BENCHMARK(BM_Ratio)->Unit(benchmark::kMicrosecond);
+
+// Allocations of one shot (placing, adding, shoot, shootBy) beyond those of the engine actions it starts.
+// The calibration runs the same actions on two probe sprites of the same scene: the shot's
+// Sequence(Animate, RemoveSelf) once, and per enemy hit a restart of one flash Sequence(FadeTo, DelayTime,
+// FadeTo), as each enemy restarts its own (stop it, runAction). The probe's shot action is left
+// running, as a shot of the ring still plays when its turn comes again at one shot a frame.
+void BM_ShotAllocations(benchmark::State& state) {
+    if (!setUp()) return state.SkipWithError("no built resources");
+    Battle battle;
+    if (battle.boss) battle.boss->stopFire();  // a fixed field: no kills, no newcomers
+    for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) {
+        enemy->setHp(1 << 30);
+        enemy->gotDamage(0);  // each enemy builds its flash at its first hit: done here, outside the count
+    }
+    engine::Ptr<engine::Animation> hit = engine::AnimationCache::shared().getAnimation("skill_hit_02");
+    engine::Ptr<engine::Sprite> shotProbe = engine::Sprite::create();
+    engine::Ptr<engine::Sprite> flashProbe = engine::Sprite::create();
+    engine::Ptr<engine::Action> flash =
+        engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
+                                  engine::FadeTo::create(0.01f, 255)});
+    battle.shotLayer->addChild(shotProbe);
+    battle.shotLayer->addChild(flashProbe);
+    std::vector<int> before;
+    before.reserve(1000);
+    long shotAllocations = 0, actionAllocations = 0, shots = 0, hits = 0;
+    for (auto _ : state) {
+        engine::Director::shared().step(kFrame);
+        before.clear();
+        for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) before.push_back(enemy->getHp());
+        long a0 = allocations.load();
+        battle.shoot();
+        long a1 = allocations.load();
+        int hitNow = 0;
+        for (std::size_t i = 0; i < before.size(); ++i)
+            hitNow += battle.layer->getEnemies()[i]->getHp() != before[i];
+
+        long b0 = allocations.load();
+        shotProbe->stopAllActions();
+        shotProbe->runAction(
+            engine::Sequence::create(engine::Animate::create(hit), engine::RemoveSelf::create()));
+        for (int i = 0; i < hitNow; ++i) {
+            flashProbe->stopAction(flash.get());
+            flashProbe->runAction(flash);
+        }
+        long b1 = allocations.load();
+        shotAllocations += a1 - a0;
+        actionAllocations += b1 - b0;
+        hits += hitNow;
+        ++shots;
+    }
+    state.counters["allocs_per_shot"] = double(shotAllocations) / double(shots);
+    state.counters["action_allocs_per_shot"] = double(actionAllocations) / double(shots);
+    state.counters["game_allocs_per_shot"] = double(shotAllocations - actionAllocations) / double(shots);
+    state.counters["hits_per_shot"] = double(hits) / double(shots);
+}
+BENCHMARK(BM_ShotAllocations)->Iterations(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
