@@ -7,20 +7,31 @@
 #include "engine/scene/ActionInterval.h"
 #include "state/MXGameConfig.h"
 
-engine::Ptr<ImageLabel> ImageLabel::create(const std::string& iconFrameName) {
-    return engine::makeRef<ImageLabel>(iconFrameName);
+namespace {
+
+constexpr int kVietnamese = 4;
+
+// The frames must be in the cache; the atlases' batch nodes are not wanted under every icon.
+void loadFrames() {
+    engine::Ptr<engine::Node> loader = engine::Node::create();
+    Common::loadInGame(loader);
 }
 
-bool ImageLabel::init(const std::string& iconFrameName) {
-    Common::loadInGame(this);
-    if (!initWithSpriteFrameName(iconFrameName) && !Sprite::init()) return false;
-    setCascadeOpacityEnabled(true);
-    float share = MXGameConfig::getCurrentLanguage() == 4 ? 0.7f : 0.8f;
-    float size = getContentSize().height * share;
-    label = engine::Label::create("", Common::getFontName(), size > 1 ? size : 1);
+}  // namespace
+
+engine::Ptr<ImageLabel> ImageLabel::create(const std::string& iconFrame) {
+    return engine::makeRef<ImageLabel>(iconFrame);
+}
+
+bool ImageLabel::init(const std::string& iconFrame) {
+    loadFrames();
+    if (!initWithSpriteFrameName(iconFrame)) return false;
+    float factor = MXGameConfig::getCurrentLanguage() == kVietnamese ? 0.7f : 0.8f;
+    label = engine::Label::create("", Common::getFontName(), getFontSize() * factor);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
     addChild(label);
     placeLabel();
+    setCascadeOpacityEnabled(true);
     return true;
 }
 
@@ -34,31 +45,27 @@ void ImageLabel::setText(const std::string& text) {
     placeLabel();
 }
 
-void ImageLabel::setCount(int value, bool animated) {
-    int old = count;
-    count = value;
+void ImageLabel::setCount(int n, bool animated) {
+    long long change = static_cast<long long>(count) - n;  // no overflow between far-apart counts
+    count = n;
     if (!animated) return;
-    long difference = static_cast<long>(old) - value;
     char text[32];
-    if (difference >= 0) {
-        std::snprintf(text, sizeof text, "- %li", difference);
-    } else {
-        std::snprintf(text, sizeof text, "+ %li", -difference);
-    }
+    if (change >= 0)
+        std::snprintf(text, sizeof text, "- %lld", change);
+    else
+        std::snprintf(text, sizeof text, "+ %lld", -change);
     float size = getFontSize();
-    engine::Ptr<engine::Label> floating =
-        engine::Label::create(text, Common::getFontName(), size > 1 ? size : 1);
+    engine::Ptr<engine::Label> floating = engine::Label::create(text, Common::getFontName(), size);
     floating->setAnchorPoint(engine::Vec2(0, 0.5f));
     floating->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(floating);
-    floating->runAction(
-        engine::Sequence::create(engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)),
-                                                        engine::FadeOut::create(0.4f)}),
-                                 engine::RemoveSelf::create()));
+    floating->runAction(engine::Sequence::create(
+        engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)), engine::FadeOut::create(0.4f)}),
+        engine::RemoveSelf::create()));
 }
 
 int ImageLabel::getCount() const {
-    return count > kCountCap ? kCountCap : count;
+    return count < kMaxCount ? count : kMaxCount;
 }
 
 float ImageLabel::getFontSize() const {
