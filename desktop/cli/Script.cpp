@@ -104,7 +104,8 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         const char* name;
         ScriptOp op;
     } noArg[] = {
-        {"background", ScriptOp::Background}, {"foreground", ScriptOp::Foreground}, {"quit", ScriptOp::Quit}};
+        {"background", ScriptOp::Background}, {"foreground", ScriptOp::Foreground}, {"quit", ScriptOp::Quit},
+        {"wait-network", ScriptOp::WaitNetwork}};
     for (const NoArg& o : noArg) {
         if (name == o.name) {
             if (!wantArgs(0)) return fail(name + " takes no arguments");
