@@ -4,10 +4,12 @@
 #include "battle/MXBattleExits.h"
 #include "scenes/LeaderboardScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/PrepareScene.h"
 #include "scenes/ShopScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kShop, [] { return ShopScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kLeaderboard, [] { return LeaderboardScene::scene(); });
     // Each screen adds its line here as it lands.
