@@ -162,4 +162,25 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     EXPECT_EQ(count(shop_run::readFile(serverLog), "POST /leaderboard/score2.php"), 3);
 }
 
+TEST_F(ServicesRun, ANameTheServiceCannotTakeIsKeptLocallyTheListsStillLoadAndTheAlertReturns) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::ofstream(dir + "/host.conf") << "\n";
+    const std::string script =
+        "wait 0.5\ntap 256 300\ntype Ann_1\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n" +
+        dumpLine("first.json");
+    ASSERT_EQ(run("leaderboard", script, "data", gameArgs()), 0) << lastLog;
+    rapidjson::Document d = dump("first.json");
+    ASSERT_TRUE(d.IsObject());
+    EXPECT_EQ(std::string(d["settings"]["MXUserNameKey"].GetString()), "Ann_1") << "saved as typed";
+    EXPECT_EQ(std::string(d["settings"]["leaderboard_devicename"].GetString()), "") << "not registered";
+    EXPECT_TRUE(logged("Did")) << "the top five still loaded";
+    EXPECT_TRUE(logged("LeaderboardScene::onGetMyRank rank = 1")) << "and the rank";
+    const std::string served = shop_run::readFile(serverLog);
+    EXPECT_EQ(count(served, "/leaderboard/score2.php"), 0) << served;
+    ASSERT_EQ(run("leaderboard", "wait 0.5\n" + dumpLine("again.json"), "data", gameArgs()), 0) << lastLog;
+    rapidjson::Document again = dump("again.json");
+    ASSERT_TRUE(again.IsObject());
+    EXPECT_TRUE(findClass(again["nodes"], "MXTextAlertLayer")) << "asked again on the next visit";
+}
+
 }  // namespace
