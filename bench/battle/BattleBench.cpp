@@ -12,6 +12,20 @@
 // RemoveSelf), one flash Sequence per enemy hit), measured the same way: what remains is the game's own.
 //
 // Needs the built resources (build/resources); without them it reports an error and measures nothing.
+//
+// Figures (this machine, 2026-12-23, Release, five runs while the machine's load average was about 60 on
+// 15 cores, so single runs vary by a third):
+//   BM_Ratio: battle frame 0.045-0.049 ms (under 0.3 % of the 16.7 ms frame budget), baseline 0.0026-0.0029
+//   ms, ratio 16-19 (median 16.8). A reused flash per enemy took it from 24; before that every hit built a
+//   new sequence and the engine's type checks on it were a tenth of the frame.
+//   BM_ShotAllocations: 8.0 allocations per shot, all of them the engine actions it starts; 0 beyond them.
+// Where the battle frame goes (perf, self time): the action manager's walk 22 %, Sequence stepping 26 %
+// (each enemy's travel is Sequence(MoveTo or JumpTo, CallFunc), which the trailing callback keeps off the
+// engine's sealed fast path; the running flashes are Sequences of fades, also unsealed), frame animation
+// (Animate) 15 %, the hit test 8 %, flash restarts 7 %, the shot's own actions 4 %, generation 2 %. Reaching
+// 3x needs the engine to step a Sequence whose only unsealed child is a trailing instant action on the
+// sealed path until that child, and Animate on a sealed path (the sprite frame as a plain field); the
+// plain-struct baseline costs about 13 ns an enemy, the engine about 230.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -306,17 +320,23 @@ BENCHMARK(BM_Ratio)->Unit(benchmark::kMicrosecond);
 
 // Allocations of one shot (placing, adding, shoot, shootBy) beyond those of the engine actions it starts.
 // The calibration runs the same actions on two probe sprites of the same scene: the shot's
-// Sequence(Animate, RemoveSelf) once and one flash Sequence(FadeTo, DelayTime, FadeTo) per enemy hit, each
-// started the way the game starts it (stop the previous one, runAction). The probe's shot action is left
+// Sequence(Animate, RemoveSelf) once, and per enemy hit a restart of one flash Sequence(FadeTo, DelayTime,
+// FadeTo), as each enemy restarts its own (stop it, runAction). The probe's shot action is left
 // running, as a shot of the ring still plays when its turn comes again at one shot a frame.
 void BM_ShotAllocations(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
     Battle battle;
     if (battle.boss) battle.boss->stopFire();  // a fixed field: no kills, no newcomers
-    for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) enemy->setHp(1 << 30);
+    for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) {
+        enemy->setHp(1 << 30);
+        enemy->gotDamage(0);  // each enemy builds its flash at its first hit: done here, outside the count
+    }
     engine::Ptr<engine::Animation> hit = engine::AnimationCache::shared().getAnimation("skill_hit_02");
     engine::Ptr<engine::Sprite> shotProbe = engine::Sprite::create();
     engine::Ptr<engine::Sprite> flashProbe = engine::Sprite::create();
+    engine::Ptr<engine::Action> flash =
+        engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
+                                  engine::FadeTo::create(0.01f, 255)});
     battle.shotLayer->addChild(shotProbe);
     battle.shotLayer->addChild(flashProbe);
     std::vector<int> before;
@@ -338,11 +358,7 @@ void BM_ShotAllocations(benchmark::State& state) {
         shotProbe->runAction(
             engine::Sequence::create(engine::Animate::create(hit), engine::RemoveSelf::create()));
         for (int i = 0; i < hitNow; ++i) {
-            flashProbe->stopActionByTag(MXEnemy::kFlashTag);
-            engine::Ptr<engine::Action> flash =
-                engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
-                                          engine::FadeTo::create(0.01f, 255)});
-            flash->setTag(MXEnemy::kFlashTag);
+            flashProbe->stopAction(flash.get());
             flashProbe->runAction(flash);
         }
         long b1 = allocations.load();

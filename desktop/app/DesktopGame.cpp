@@ -28,6 +28,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/MessageBox.h"
@@ -223,7 +224,7 @@ void DesktopGame::advance(double seconds) {
     // Saturated: a number of seconds too large for a frame count ("wait 1e300") runs until the end is
     // requested instead of overflowing the conversion.
     const double count = std::ceil(seconds / kFrame - 1e-6);
-    const long frames = count < double(LONG_MAX) ? long(count) : LONG_MAX;
+    const long frames = engine::saturate<long>(count);
     for (long i = 0; i < frames && !stopRequested(); ++i) frame(kFrame);
 }
 

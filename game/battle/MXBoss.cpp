@@ -28,7 +28,8 @@ bool MXBoss::init(const BossData* data) {
     if (!MXEnemy::init(data, tables->getPathDataWithKey(data->pathId.c_str()))) return false;
     for (int i = 0; i < kChildren; ++i) {
         children[i] = MXChildEnemy::create(data->children[i]);
-        probabilities[i] = children[i] ? children[i]->getProbability() : 0;
+        // A slot without a template keeps its weight: the ticks that draw it send nothing.
+        probabilities[i] = data->children[i].probability;
     }
     return true;
 }

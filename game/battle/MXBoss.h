@@ -10,7 +10,8 @@
 // Ownership: the boss holds its five templates and its arrival call; the children belong to the layer.
 //
 // Bad input: a fire interval below kMinimumFireInterval is raised to it (one log line), so a bad table never
-// floods the field; a child slot whose record is missing (or empty) sends nothing on the ticks that draw it.
+// floods the field; a child slot whose record is missing (or empty) keeps its weight and sends nothing on
+// the ticks that draw it.
 #pragma once
 
 #include "battle/MXChildEnemy.h"

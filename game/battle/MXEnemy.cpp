@@ -9,6 +9,7 @@
 #include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/nodes/Animate.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/scene/ActionInstant.h"
@@ -164,8 +165,7 @@ void MXEnemy::gotDamage(int d) {
 }
 
 int MXEnemy::takeHitPoints(int hp, int d) {
-    long long left = static_cast<long long>(hp) - d;
-    return static_cast<int>(std::max<long long>(left, INT_MIN));
+    return engine::saturate<int>(static_cast<long long>(hp) - d);
 }
 
 engine::Rect MXEnemy::getBoundingBox() const {

@@ -91,7 +91,7 @@ class MXEnemy : public engine::Node {
     static int pictureNumber(const std::string& img);
 
   protected:
-    // hp - d, kept at INT_MIN instead of wrapping (a huge power on an enemy already far below 0).
+    // hp - d, clamped to the int range instead of wrapping (a huge power on an enemy already far below 0).
     static int takeHitPoints(int hp, int d);
     void flash();
     void startAnimation();

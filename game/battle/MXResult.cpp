@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/core/Saturate.h"
 #include "state/MXGameConfig.h"
 #include "widgets/MXPopup.h"
 
@@ -24,10 +25,7 @@ engine::Ptr<MXResult> MXResult::fromBattle(int score, int exp, int wave, bool is
 }
 
 int MXResult::addKillExp(int exp, int enemyScore) {
-    double value = static_cast<double>(exp) + enemyScore * 0.5;
-    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
+    return engine::saturate<int>(static_cast<double>(exp) + enemyScore * 0.5);
 }
 
 int MXResult::unlockSticker(engine::Node* parent, int wave) {

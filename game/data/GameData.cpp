@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
@@ -19,10 +20,7 @@ std::string textOf(const pugi::xml_node& element, const char* tag) {
 // Values beyond the int range are clamped rather than wrapped.
 int intOf(const pugi::xml_node& element, const char* tag) {
     const char* text = element.child(tag).text().get();
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    return engine::saturate<int>(std::strtol(text, nullptr, 10));
 }
 
 // A leading decimal floating number narrowed to float; 0 without digits.

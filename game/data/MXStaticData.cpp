@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Saturate.h"
+
 namespace {
 
 engine::Ptr<MXStaticData>& sharedSlot() {
@@ -62,10 +64,7 @@ std::string MXStaticData::ccStringFromKey(const char* key) const {
 }
 
 int MXStaticData::intFromKey(const char* key) const {
-    long value = std::strtol(stringFromKey(key), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
+    return engine::saturate<int>(std::strtol(stringFromKey(key), nullptr, 10));
 }
 
 float MXStaticData::floatFromKey(const char* key) const {

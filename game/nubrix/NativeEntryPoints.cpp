@@ -7,6 +7,7 @@
 #include "nubrix/NativeEntryPoints.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Value.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
@@ -60,8 +61,7 @@ JNIEXPORT void JNICALL Java_com_brightmoor_vadiziravudedez_TapjoyXBridge_earnedT
     engine::SettingsStore& settings = engine::SettingsStore::shared();
     // The host's number is outside input: the running total saturates instead of wrapping.
     const int64_t total = int64_t(settings.getInt("iapcoins", 0)) + int64_t(points);
-    const int64_t clamped = std::min<int64_t>(INT32_MAX, std::max<int64_t>(INT32_MIN, total));
-    settings.setInt("iapcoins", static_cast<int>(clamped));
+    settings.setInt("iapcoins", engine::saturate<int>(total));
 }
 
 // The banner class registers itself: keep its class (for every banner call) and the banner object.

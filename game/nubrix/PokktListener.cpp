@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Value.h"
 #include "engine/services/NotificationCenter.h"
 #include "videoads/PokktManager.h"
@@ -86,8 +87,8 @@ void PokktListener::handleVideoGratified(const std::string& text) {
 void PokktListener::handleDownloadCompleted(const std::string& text) {
     float value = videoads::PokktManager::shared().getVideoCurrencyValue();
     engine::log("Pokkt: video downloaded, currency value %f", value);
-    double up = std::ceil(static_cast<double>(value));
-    int coins = up > INT_MAX ? INT_MAX : (up < 0 ? 0 : static_cast<int>(up));
+    // The plug-in's value is outside input: a NaN or negative value gives no coins.
+    int coins = std::max(0, engine::saturate<int>(std::ceil(static_cast<double>(value))));
     if (coins > 0) postCoins(coins);
 }
 

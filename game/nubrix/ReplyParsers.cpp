@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/core/Saturate.h"
+
 namespace Nubrix {
 
 namespace {
@@ -73,8 +75,7 @@ int leadingInt(const std::string& text) {
         if (value > int64_t(INT_MAX) + 1)
             value = int64_t(INT_MAX) + 1;  // saturated; later digits change nothing
     }
-    if (negative) return value >= int64_t(INT_MAX) + 1 ? INT_MIN : static_cast<int>(-value);
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    return engine::saturate<int>(negative ? -value : value);
 }
 
 std::string printableForLog(const char* data, std::size_t size, std::size_t maxBytes) {

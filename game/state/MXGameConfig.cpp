@@ -5,6 +5,7 @@
 #include "data/GameData.h"
 #include "data/Languages.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/services/Clock.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
@@ -35,14 +36,8 @@ engine::SettingsStore& store() {
     return engine::SettingsStore::shared();
 }
 
-int clampToInt(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 int nowSeconds() {
-    return clampToInt(engine::Clock::current().now());
+    return engine::saturate<int>(engine::Clock::current().now());
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ int MXGameConfig::getRecord() {
 
 void MXGameConfig::setRecord(long score) {
     if (score <= getRecord()) return;
-    store().setInt(kRecordKey, clampToInt(score));
+    store().setInt(kRecordKey, engine::saturate<int>(score));
     store().flush();
 }
 
@@ -160,7 +155,7 @@ int MXGameConfig::getStaminaTime() {
 void MXGameConfig::fillStaminaTime(long delta) {
     long long value = static_cast<long long>(getStaminaTime()) + delta;
     if (value > kStaminaCeiling - 1) value = kStaminaCeiling;
-    store().setInt(kStaminaKey, clampToInt(value));
+    store().setInt(kStaminaKey, engine::saturate<int>(value));
     engine::NotificationCenter::shared().postNotification(kStaminaChangedNotification);
     store().flush();
 }
@@ -214,7 +209,7 @@ engine::Ptr<MXCharacter> MXGameConfig::getCharacter(const std::string& id) {
 
 void MXGameConfig::updateAndSaveCharacter(const MXCharacter* character) {
     if (!character) return;
-    store().setInt(characterExpKey(character->getId()), clampToInt(character->getExp()));
+    store().setInt(characterExpKey(character->getId()), engine::saturate<int>(character->getExp()));
     store().setBool(characterUnlockedKey(character->getId()), character->isUnlocked());
     store().flush();
 }

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Value.h"
 #include "engine/services/NotificationCenter.h"
 #include "state/MXGameConfig.h"
@@ -54,8 +55,7 @@ void EventHandler::onCurrencyBalanceChanged(storekit::VirtualItem*, int balance,
     engine::log("xxxx CurrencyBalancedChanged");
     // The cocoa count saturates like the package's balance; cut to int a large gift would wrap negative.
     long long cocoa = static_cast<long long>(MXGameConfig::getCocoaCount()) + amountAdded;
-    cocoa = std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, cocoa));
-    MXGameConfig::setCocoaCount(static_cast<int>(cocoa));
+    MXGameConfig::setCocoaCount(engine::saturate<int>(cocoa));
     engine::Ptr<engine::ValueObject> object = engine::ValueObject::create(engine::Value(balance));
     engine::NotificationCenter::shared().postNotification(kCurrencyBalanceChangedNotification, object.get());
 }

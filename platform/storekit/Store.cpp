@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "engine/core/Saturate.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
 
@@ -23,12 +24,6 @@ bool looksLikeBase64(const std::string& s) {
     for (char c : s)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=')) return false;
     return true;
-}
-
-int clampToInt(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -169,9 +164,9 @@ void Store::changeBalance(VirtualItem* item, int amount) {
             return;
         }
         // A large count of packs saturates: cut to int it would wrap and could turn a gift into a loss.
-        added = clampToInt(static_cast<long long>(pack->getCurrencyAmount()) * amount);
+        added = engine::saturate<int>(static_cast<long long>(pack->getCurrencyAmount()) * amount);
     }
-    int balance = clampToInt(static_cast<long long>(getItemBalance(target->getItemId())) + added);
+    int balance = engine::saturate<int>(static_cast<long long>(getItemBalance(target->getItemId())) + added);
     balances_[target->getItemId()] = balance;
     if (!save()) engine::log("storekit: balances could not be saved to %s", balancesPath_.c_str());
     engine::Ptr<VirtualItem> keep(target);

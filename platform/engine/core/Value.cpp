@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/Saturate.h"
+
 namespace engine {
 
 namespace {
@@ -34,15 +36,6 @@ double leadingDouble(const std::string& s, double fallback) {
     return end == p ? fallback : v;
 }
 
-// A real as an integer, truncated toward zero. Converting a double outside the target's range (or NaN)
-// is undefined behaviour, and reals come from files, so the range ends saturate and NaN gives the fallback.
-int64_t saturatedInt64(double real, int64_t fallback) {
-    if (std::isnan(real)) return fallback;
-    // 2^63 is exactly representable; every double below it converts.
-    if (real >= 9223372036854775808.0) return INT64_MAX;
-    if (real <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(real);
-}
 }  // namespace
 
 // ---- ValueDict
@@ -133,8 +126,7 @@ bool Value::asBool(bool fallback) const {
 
 int Value::asInt(int fallback) const {
     // Saturate rather than wrap: "4294967297" must not read as 1.
-    int64_t n = asInt64(fallback);
-    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+    return saturate<int>(asInt64(fallback));
 }
 
 int64_t Value::asInt64(int64_t fallback) const {
@@ -143,7 +135,8 @@ int64_t Value::asInt64(int64_t fallback) const {
         case Type::Integer:
             return int_;
         case Type::Real:
-            return saturatedInt64(real_, fallback);
+            // Reals come from files: the range ends saturate and NaN gives the fallback.
+            return saturate<int64_t>(real_, fallback);
         case Type::String:
             return leadingInt(string_, fallback);
         default:

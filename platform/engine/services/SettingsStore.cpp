@@ -1,4 +1,5 @@
 #include "engine/services/SettingsStore.h"
+#include "engine/core/Saturate.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -246,12 +247,6 @@ bool leadingNumber(const std::string& text, double& number) {
     return end != start && !std::isnan(number);
 }
 
-int clampToInt(double number) {
-    if (number >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (number <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(number);
-}
-
 }  // namespace
 
 SettingsStore& SettingsStore::shared() {
@@ -404,8 +399,7 @@ int SettingsStore::getInt(const std::string& key, int fallback) const {
     const Value* v = lookup(key);
     if (v == nullptr) return fallback;
     if (v->isInteger()) {
-        int64_t n = v->asInt64();
-        return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+        return saturate<int>(v->asInt64());
     }
     if (v->isString()) {
         // Integers in text keep every digit: strtod would round past 2^53, strtoll does not.
@@ -414,11 +408,10 @@ int SettingsStore::getInt(const std::string& key, int fallback) const {
         char* end = nullptr;
         errno = 0;
         long long n = std::strtoll(start, &end, 10);
-        if (end != start && *end != '.' && *end != 'e' && *end != 'E')
-            return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+        if (end != start && *end != '.' && *end != 'e' && *end != 'E') return saturate<int>(n);
     }
     double number = getDouble(key, std::nan(""));
-    return std::isnan(number) ? fallback : clampToInt(number);
+    return saturate<int>(number, fallback);
 }
 
 float SettingsStore::getFloat(const std::string& key, float fallback) const {

@@ -110,12 +110,16 @@ TEST_F(Boss, DrawsOnlyWeightedChildrenAndSkipsMissingRecords) {
     layer->removeEnemey(only);
 
     for (MXEnemy* e : children()) layer->removeEnemey(e);
-    MXBoss* ghostly = enter(bossRecord({{"99", 100}, {"01", 0}}), 0.5f);
+    MXBoss* ghostly = enter(bossRecord({{"99", 50}, {"01", 50}}), 0.5f);
     ASSERT_NE(ghostly, nullptr);
     EXPECT_EQ(ghostly->getChild(0), nullptr) << "no template for a missing record";
     EXPECT_NE(ghostly->getChild(1), nullptr);
-    run(6.0f);
-    EXPECT_TRUE(children().empty()) << "a tick that draws an empty slot sends nothing";
+    run(3.0f + 0.5f * 39 + 0.01f);  // 40 ticks
+    ids.clear();
+    for (MXEnemy* e : children()) ids.insert(e->getId());
+    EXPECT_EQ(ids, std::set<std::string>{"01"});
+    EXPECT_GT(children().size(), 8u) << "the other slot still sends";
+    EXPECT_LT(children().size(), 32u) << "a tick that draws the empty slot sends nothing";
 }
 
 TEST_F(Boss, BadIntervalsAreRaisedAndRemovalStopsTheFiring) {
