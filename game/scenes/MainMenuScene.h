@@ -25,6 +25,7 @@ class MenuBackgroundLayer : public engine::Layer {
     static constexpr const char* kArmatureFile = "menu.json";
     static constexpr const char* kArmatureName = "menu";
     static constexpr const char* kArmatureAtlas = "ani_menu";
+    static constexpr const char* kSkyBone = "sky";
 
     static engine::Ptr<MenuBackgroundLayer> create();
     bool init() override;

@@ -59,9 +59,10 @@ void ImageLabel::setCount(int n, bool animated) {
     floating->setAnchorPoint(engine::Vec2(0, 0.5f));
     floating->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(floating);
-    floating->runAction(engine::Sequence::create(
-        engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)), engine::FadeOut::create(0.4f)}),
-        engine::RemoveSelf::create()));
+    floating->runAction(
+        engine::Sequence::create(engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)),
+                                                        engine::FadeOut::create(0.4f)}),
+                                 engine::RemoveSelf::create()));
 }
 
 int ImageLabel::getCount() const {

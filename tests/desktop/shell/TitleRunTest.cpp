@@ -43,7 +43,8 @@ class TitleRun : public ::testing::Test {
             lines.insert(at + 5, dir + "/");
         std::ofstream(path) << lines;
         const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --seed 1 --data-dir " +
-                                    dir + "/" + data + " --script " + path + " " + extra + " 2>" + path + ".err";
+                                    dir + "/" + data + " --script " + path + " " + extra + " 2>" + path +
+                                    ".err";
         const int status = std::system(command.c_str());
         lastErr = readFile(path + ".err");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,9 +97,9 @@ TEST_F(TitleRun, DailyCocoaOncePerCalendarDayAcrossLaunches) {
         bool alert;
     };
     const Launch launches[] = {
-        {kNoon, 10, true},                // first launch ever: 0-0-0 is older than any date
-        {kNoon + 3600, 10, false},        // the same day
-        {kNoon + kDay, 20, true},         // the next day
+        {kNoon, 10, true},                     // first launch ever: 0-0-0 is older than any date
+        {kNoon + 3600, 10, false},             // the same day
+        {kNoon + kDay, 20, true},              // the next day
         {kNoon + kDay - 5 * kDay, 20, false},  // the clock set back: nothing until the stored date passes
     };
     for (const Launch& l : launches) {
@@ -123,11 +124,11 @@ TEST_F(TitleRun, StoredDateComparesYearThenMonthThenDay) {
         bool granted;
     };
     const Case cases[] = {
-        {2015, 12, 31, 1451649600, true},   // 2016-01-01
-        {2016, 2, 10, 1453291200, false},   // 2016-01-20
-        {2016, 1, 20, 1453291200, false},   // the same day
+        {2015, 12, 31, 1451649600, true},  // 2016-01-01
+        {2016, 2, 10, 1453291200, false},  // 2016-01-20
+        {2016, 1, 20, 1453291200, false},  // the same day
         {2016, 1, 19, 1453291200, true},
-        {2043, 1, 1, 1453291200, false},    // a date years ahead, stored when the clock was wrong
+        {2043, 1, 1, 1453291200, false},  // a date years ahead, stored when the clock was wrong
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -138,15 +139,17 @@ TEST_F(TitleRun, StoredDateComparesYearThenMonthThenDay) {
                                    "\nsetting int MXGameCocoaCountKey 5\nwait 4.1\ndump d.json\n";
         ASSERT_EQ(run(script, data, "--clock " + std::to_string(c.today)), 0) << lastErr;
         rapidjson::Document d = dump("d.json");
-        EXPECT_EQ(setting(d, "MXGameCocoaCountKey"), c.granted ? 15 : 5) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(setting(d, "MXGameCocoaCountKey"), c.granted ? 15 : 5)
+            << c.year << "-" << c.month << "-" << c.day;
     }
 }
 
 TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) {
     // A touch during the title animation does nothing; the prompt and its button come when it ends.
-    const std::string touch = "wait 1\ntap 512 100\nwait 0.1\nexpect-screen MainMenuScene\ndump early.json\n"
-                              "wait 2\ndump late.json\ntap-frame btn_ok.png\nwait 0.1\ntap 512 100\nwait 0.1\n"
-                              "dump after.json\n";
+    const std::string touch =
+        "wait 1\ntap 512 100\nwait 0.1\nexpect-screen MainMenuScene\ndump early.json\n"
+        "wait 2\ndump late.json\ntap-frame btn_ok.png\nwait 0.1\ntap 512 100\nwait 0.1\n"
+        "dump after.json\n";
     ASSERT_EQ(run(touch, "touch", "--start menu --clock " + std::to_string(kNoon)), 0) << lastErr;
     rapidjson::Document early = dump("early.json"), late = dump("late.json"), after = dump("after.json");
     // The title's own children: its button comes only with the prompt (the daily alert has its own menu).
@@ -176,11 +179,14 @@ TEST_F(TitleRun, SavedLanguageIsTheTableTheTitleReads) {
         int language;
         const char* table;  // null: none loaded, the title falls back to no words
     };
-    const Case cases[] = {{0, "static_data_en.plist"}, {2, "static_data_th.plist"}, {4, "static_data_vn.plist"}};
+    const Case cases[] = {
+        {0, "static_data_en.plist"}, {2, "static_data_th.plist"}, {4, "static_data_vn.plist"}};
     for (const Case& c : cases) {
         const std::string data = "lang" + std::to_string(c.language);
         // The first run saves the language; the next launch reads it.
-        ASSERT_EQ(run("setting int MXGameLanguageKey " + std::to_string(c.language) + "\n", data, "--start sample"), 0);
+        ASSERT_EQ(
+            run("setting int MXGameLanguageKey " + std::to_string(c.language) + "\n", data, "--start sample"),
+            0);
         ASSERT_EQ(run("wait 3\ndump t.json\n", data, "--start menu"), 0) << lastErr;
         rapidjson::Document d = dump("t.json");
         const std::string expected = tableText(c.table, "touch_to_start");

@@ -38,7 +38,8 @@ class Launch : public ::testing::Test {
   protected:
     void SetUp() override {
         const std::string resources = ZILVO_BINARY_DIR "/resources";
-        if (access((resources + "/1024/ingame.plist").c_str(), R_OK) != 0) GTEST_SKIP() << "resources not built";
+        if (access((resources + "/1024/ingame.plist").c_str(), R_OK) != 0)
+            GTEST_SKIP() << "resources not built";
         engine::FileUtils::shared().setResourceRoot(resources);
         char pattern[] = "/tmp/zilvo-launch-XXXXXX";
         directory = mkdtemp(pattern);
@@ -111,7 +112,8 @@ TEST_F(Launch, StartUpRunsInOrderAndEndsOnTheSplash) {
     EXPECT_FLOAT_EQ(engine::Director::shared().getVisibleSize().width, 1024);
     EXPECT_EQ(runningScreen(), "splash");
     app = nullptr;
-    EXPECT_EQ(storekit::StoreEventDispatcher::shared().handlerCount(), 0u) << "the handler leaves with the app";
+    EXPECT_EQ(storekit::StoreEventDispatcher::shared().handlerCount(), 0u)
+        << "the handler leaves with the app";
 }
 
 TEST_F(Launch, SavedSoundSwitchAndLanguageApplyAtLaunch) {
