@@ -53,8 +53,8 @@ bool HelpScene::init() {
     band->setPosition(centre);
     addChild(band);
 
-    engine::Ptr<MXTopNavigator> navigator =
-        MXTopNavigator::create("Help_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
+    engine::Ptr<MXTopNavigator> navigator = MXTopNavigator::create(
+        "Help_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
     if (navigator) {
         navigator->setPosition(engine::Vec2(-size.width / 2, size.height / 2));
         addChild(navigator);

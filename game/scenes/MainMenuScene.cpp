@@ -35,9 +35,10 @@ engine::Ptr<MenuBackgroundLayer> MenuBackgroundLayer::create() {
 }
 
 bool MenuBackgroundLayer::init() {
-    if (!engine::Layer::init()) return false;
-    Common::loadInGame(this);
-    return true;
+    // The shared atlases are not loaded here: the title shows only its own pictures (the armature's atlas),
+    // and what else it may show (the daily alert) loads them itself. Decoding them before the first picture
+    // took longer than everything the title draws.
+    return engine::Layer::init();
 }
 
 bool MenuBackgroundLayer::animate(std::function<void()> completion) {

@@ -38,10 +38,10 @@ class Help : public ScreenTest {
 };
 
 TEST_F(Help, ArrowsPageThroughFivePagesThatFitTheirBoxes) {
-    const char* titles[] = {"help_lb_go_title", "help_lb_gm_title", "help_lb_itm01_title", "help_lb_itm02_title",
-                            "help_lb_about_title"};
-    const char* textKeys[] = {"help_lb_go_text", "help_lb_gm_text", "help_lb_itm01_text", "help_lb_itm02_text",
-                              "help_lb_about_text"};
+    const char* titles[] = {"help_lb_go_title", "help_lb_gm_title", "help_lb_itm01_title",
+                            "help_lb_itm02_title", "help_lb_about_title"};
+    const char* textKeys[] = {"help_lb_go_text", "help_lb_gm_text", "help_lb_itm01_text",
+                              "help_lb_itm02_text", "help_lb_about_text"};
     MXPageControl* arrows = help->getPageControl();
     ASSERT_NE(arrows, nullptr);
     EXPECT_EQ(help->getPage(), 0) << "entering shows the first page";
