@@ -4,10 +4,12 @@
 #include "battle/MXBattleExits.h"
 #include "scenes/HelpScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/PrepareScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kHelp, [] { return HelpScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
     // Each screen adds its line here as it lands.
     MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool ImageLabel::init(const std::string& iconFrame) {
     loadFrames();
     if (!initWithSpriteFrameName(iconFrame)) return false;
     float factor = MXGameConfig::getCurrentLanguage() == kVietnamese ? 0.7f : 0.8f;
-    label = engine::Label::create("", Common::getFontName(), getFontSize() * factor);
+    labelFontSize = getFontSize() * factor;
+    label = engine::Label::create("", Common::getFontName(), labelFontSize);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
     addChild(label);
     placeLabel();
@@ -42,6 +44,13 @@ void ImageLabel::placeLabel() {
 
 void ImageLabel::setText(const std::string& text) {
     label->setString(text);
+    placeLabel();
+}
+
+void ImageLabel::setText(const std::string& text, float maxWidth) {
+    label->setFontSize(labelFontSize);
+    label->setString(text);
+    fitLabelToWidth(label.get(), maxWidth);
     placeLabel();
 }
 

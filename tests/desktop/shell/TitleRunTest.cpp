@@ -166,7 +166,7 @@ TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) 
     ASSERT_FALSE(prompt.empty());
     std::vector<std::string> shown = texts(late["nodes"]);
     EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end());
-    EXPECT_STRNE(after["screen"].GetString(), "MainMenuScene") << "a touch opens the next screen";
+    EXPECT_STREQ(after["screen"].GetString(), "PrepareScene") << "a touch opens the prepare scene";
 
     // The back key ends the run at once: the lines after it never run.
     const std::string back = "wait 3\nkey back\nsetting int after 1\nwait 1\n";
