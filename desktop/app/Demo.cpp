@@ -3,12 +3,16 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "desktop/app/DemoBattlePlayer.h"
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
@@ -19,6 +23,16 @@
 namespace desktop {
 
 namespace {
+
+// Resident memory of this process in kilobytes (0 where /proc is not there).
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // The enabled menu items a player could press now, front-most first.
 std::vector<engine::Node*> pressableItems() {
@@ -67,8 +81,14 @@ int runDemo(DesktopGame& game) {
             ++failedShots;
         }
     };
+    std::vector<std::string> shots;
+    DemoBattlePlayer battle;
+    // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
+    std::vector<long> residentByMinute;
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !game.stopRequested()) {
+        if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1))
+            residentByMinute.push_back(residentKb());
         std::string screen = runningScreen();
         if (screen != last) {
             last = screen;
@@ -78,13 +98,26 @@ int runDemo(DesktopGame& game) {
                 std::snprintf(name, sizeof name, "%02zu-", screens.size());
                 shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
                 shoot();
+                shots.push_back(shotPath.substr(options.screenshots.size() + 1));
                 settledAt = game.gameTime() + settle;
             }
         } else if (settledAt >= 0 && game.gameTime() >= settledAt) {
             shoot();
             settledAt = -1;
         }
-        if (game.gameTime() >= nextTap) {
+        // A battle is played as a person would; its moments worth a picture are shot as they come.
+        const bool played = battle.step(game.gameTime());
+        for (const std::string& moment : battle.takeShotRequests()) {
+            if (options.screenshots.empty()) break;
+            char name[48];
+            std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
+            shotPath = options.screenshots + "/" + name;
+            const int failedBefore = failedShots;
+            shoot();
+            if (failedShots == failedBefore) shots.push_back(name);
+        }
+        if (played) nextTap = game.gameTime() + tapEvery;
+        if (!played && game.gameTime() >= nextTap) {
             nextTap += tapEvery;
             std::vector<engine::Node*> items = pressableItems();
             engine::Vec2 point;
@@ -100,11 +133,20 @@ int runDemo(DesktopGame& game) {
         }
         game.frame(DesktopGame::kFrame);
     }
+    residentByMinute.push_back(residentKb());  // the end of the run
     const int best = MXGameConfig::getRecord();
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
-    // Waves are counted by the battle; until it reports them the demo has reached none.
-    summary += "], \"waves\": 0, \"best_score\": " + std::to_string(best) + "}";
+    const int waves = battle.wavesReached(), score = battle.bestScore();
+    summary += "], \"waves\": " + std::to_string(waves) + ", \"score\": " + std::to_string(score) +
+               ", \"best_score\": " + std::to_string(best) + ", \"screenshots\": [";
+    for (std::size_t i = 0; i < shots.size(); ++i) summary += (i ? ", " : "") + jsonString(shots[i]);
+    summary += "], \"resident_kb_by_minute\": [";
+    for (std::size_t i = 0; i < residentByMinute.size(); ++i)
+        summary += (i ? ", " : "") + std::to_string(residentByMinute[i]);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    summary += "], \"peak_resident_kb\": " + std::to_string(usage.ru_maxrss) + "}";
     std::printf("%s\n", summary.c_str());
     std::fflush(stdout);
     if (failedShots > 0) {

@@ -52,7 +52,7 @@ bool MXPauseMenuLayer::init() {
     resumeButton = button("btn_resume.png", "btn_resume_a.png", kResumeTag, clicked);
     soundButton = button(soundFrame(), soundFrame(), kSoundTag, clicked);
 
-    engine::Ptr<engine::Menu> menu = engine::Menu::create({homeButton, resumeButton, soundButton});
+    menu = engine::Menu::create({homeButton, resumeButton, soundButton});
     menu->alignItemsHorizontallyWithPadding(60);
     menu->setPosition(size.width / 2, size.height / 2);
     addChild(menu, 1);
@@ -69,6 +69,7 @@ void MXPauseMenuLayer::hide() {
         alert->removeFromParent();
         alert.reset();
     }
+    menu->setVisible(true);
 }
 
 engine::MenuItemSprite* MXPauseMenuLayer::getButton(int tag) const {
@@ -99,6 +100,7 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
                     [this](engine::MenuItem* pressed) { alertButtonCallback(pressed); });
                 addChild(alert, 2);
                 alert->show();
+                menu->setVisible(false);  // the question sits where the buttons are
             }
             break;
         case kSoundTag:
@@ -114,6 +116,7 @@ void MXPauseMenuLayer::onItemClicked(engine::Ref* sender) {
 
 void MXPauseMenuLayer::alertButtonCallback(engine::MenuItem* pressed) {
     alert.reset();  // the alert removes itself once this returns
+    menu->setVisible(true);
     if (pressed && pressed->getTag() == MXTextAlertLayer::kOkTag) MXBattleExits::openPrepareScene();
 }
 

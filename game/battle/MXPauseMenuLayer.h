@@ -2,7 +2,8 @@
 // buttons in a row: home (tag 1), resume (tag 2) and sound (tag 3). Every press plays the button sound and
 // posts kButtonClickNotification with the pressed button; the battle resumes on tag 2. Home asks first, in
 // an MXTextAlertLayer ("warning"): OK leaves the battle for the prepare scene without a result; Cancel
-// leaves it paused. Sound flips the saved switch and the button's picture.
+// leaves it paused. While the question is open the three buttons are hidden (it is drawn where they are).
+// Sound flips the saved switch and the button's picture.
 //
 // It stays in the battle scene and is only shown or hidden. Hiding it also closes an open confirmation, so
 // a battle resumed by the back key never runs under a question.
@@ -31,6 +32,7 @@ class MXPauseMenuLayer : public engine::Layer {
 
     MXTextAlertLayer* getAlert() const { return alert.get(); }
     engine::MenuItemSprite* getButton(int tag) const;
+    engine::Menu* getMenu() const { return menu.get(); }
 
   private:
     void showSoundState();
@@ -39,4 +41,5 @@ class MXPauseMenuLayer : public engine::Layer {
     engine::Ptr<engine::MenuItemSprite> homeButton;
     engine::Ptr<engine::MenuItemSprite> resumeButton;
     engine::Ptr<engine::MenuItemSprite> soundButton;
+    engine::Ptr<engine::Menu> menu;
 };

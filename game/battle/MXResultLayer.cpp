@@ -26,6 +26,12 @@ std::string localizedNumbers(const char* key, const char* fallback, std::initial
     return formatNumbers(MXGameConfig::localizedText(key, fallback), numbers);
 }
 
+// Long texts (some languages) would run under the hero's portrait: they shrink to the left column.
+void fitWidth(engine::Label* label, float width) {
+    float natural = label->getContentSize().width;
+    label->setScale(natural > width && natural > 0 ? width / natural : 1.0f);
+}
+
 }  // namespace
 
 engine::Ptr<MXResultLayer> MXResultLayer::create() {
@@ -45,8 +51,8 @@ bool MXResultLayer::init() {
 
     banner = MXTrotting::create("battle_win_gameend.png");
     banner->setVisible(false);
-    banner->setPosition(board->getPositionX(),
-                        board->getPositionY() + boardHeight / 2 - banner->getTrottingSize().height / 2);
+    // Across the board's top edge, like a ribbon, clear of the wave text just under it.
+    banner->setPosition(board->getPositionX(), board->getPositionY() + boardHeight / 2);
     addChild(banner, 2);
     banner->trotting();
 
@@ -79,12 +85,13 @@ bool MXResultLayer::init() {
     nextButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_next.png"),
                                                 nullptr, clicked);
     nextButton->setTag(kNextTag);
-    nextButton->setAnchorPoint(engine::Vec2(1, 0));
+    // Both buttons hang half over the board's lower edge, clear of the texts and the level above them.
+    nextButton->setAnchorPoint(engine::Vec2(1, 0.5f));
     nextButton->setPosition(c.x - 150, -boardHeight / 2);
     engine::Ptr<engine::MenuItemSprite> share = engine::MenuItemSprite::create(
         engine::Sprite::createWithSpriteFrameName("battle_win_share.png"), nullptr, clicked);
     share->setTag(kShareTag);
-    share->setAnchorPoint(engine::Vec2(0.5f, 0));
+    share->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     share->setPosition(-380, -boardHeight / 2 + 20);
     menu = engine::Menu::create({nextButton, share});
     menu->setEnabled(false);
@@ -142,14 +149,18 @@ void MXResultLayer::onEnter() {
     scoreLabel->setString(localizedNumbers("score", "Score: %d", {result->score}));
     bestLabel->setString(localizedNumbers("best", "Best: %d", {result->best}));
     expLabel->setString(localizedNumbers("exp_plus", "+%d EXP", {result->exp}));
+    for (engine::Label* left : {waveLabel.get(), scoreLabel.get(), bestLabel.get()})
+        fitWidth(left, 0.3f * size.width);
+    fitWidth(expLabel, 0.4f * size.width);
 
     expBar = MXExpBar::create(character);
     expBar->setPosition(1.5f * c.x, c.y - 10);
     addChild(expBar, 2);
 
     if (result->isNewRecord) {
+        float base = bestLabel->getScale();
         engine::Ptr<engine::FiniteTimeAction> pulse = engine::Sequence::create(
-            engine::ScaleTo::create(0.15f, 1.3f), engine::ScaleTo::create(0.15f, 1.0f));
+            engine::ScaleTo::create(0.15f, 1.3f * base), engine::ScaleTo::create(0.15f, base));
         bestLabel->runAction(
             engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
     }
@@ -157,7 +168,8 @@ void MXResultLayer::onEnter() {
 
 void MXResultLayer::show() {
     setPosition(0, 0);
-    banner->setVisible(true);
+    // The banner says the stage sequence is over: not for a hero who fell.
+    banner->setVisible(result && result->isGameEnd);
     if (!expBar) {
         // Shown before it entered the scene, or without a result: nothing to animate, offer the buttons.
         onCompleteAnimation();

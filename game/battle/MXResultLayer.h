@@ -6,6 +6,7 @@
 // calls show(), which starts the bar. When the bar is done the hero's experience is credited and saved
 // (once), and the buttons fade in: next (tag 1) saves the hero again and opens the prepare scene; share
 // (tag 3) shares the wave and score. Until then the buttons cannot be pressed.
+// The drifting "all waves cleared" banner shows only when the stage sequence ended.
 // Localized formats are filled with formatNumbers (MXTextFormat.h), never printf.
 // Main thread only.
 #pragma once
@@ -47,6 +48,7 @@ class MXResultLayer : public engine::Layer {
     engine::Label* getBestLabel() const { return bestLabel.get(); }
     engine::Label* getExpLabel() const { return expLabel.get(); }
     bool isCredited() const { return credited; }
+    MXTrotting* getBanner() const { return banner.get(); }
 
     // The element name of a hero id for the analytics events ("" for an id outside "01".."04").
     static const char* elementOf(const std::string& id);

@@ -1,5 +1,6 @@
 #include "battle/MXTutorialLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Common.h"
@@ -28,7 +29,14 @@ bool MXTutorialLayer::init(Completion done) {
             engine::log("MXTutorialLayer: no page for %s (\"%s\")", key, file);
             continue;
         }
-        page->setPosition(size.width / 2, size.height / 2);
+        // On a short screen (a phone's 16:9) the page shrinks to the room under the hint, never over it.
+        const engine::Size& picture = page->getContentSize();
+        float room = size.height - 70;
+        float scale = 1;
+        if (picture.height > 0 && picture.width > 0)
+            scale = std::min({1.0f, room / picture.height, (size.width - 20) / picture.width});
+        page->setScale(scale);
+        page->setPosition(size.width / 2, std::min(size.height / 2, room - picture.height * scale / 2));
         pages.push_back(page);
         addChild(page);
     }
@@ -43,6 +51,7 @@ bool MXTutorialLayer::init(Completion done) {
     hint = engine::Label::create(MXGameConfig::localizedText("touch_to_next", "Touch to continue"),
                                  Common::getFontName(), fontSize);
     hint->setColor(engine::Color3B(0, 255, 255));
+    hint->enableShadow(engine::Vec2(2, -2), 0.8f, 2);  // readable on the light sky too
     hint->setPosition(size.width / 2, size.height - 35);
     addChild(hint, 0);
     hint->runAction(engine::RepeatForever::create(

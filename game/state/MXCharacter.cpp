@@ -13,6 +13,16 @@ char MXCharacter::tmp[1000];
 
 namespace {
 
+// Built once: a shot costs no allocation for the timer's key.
+const std::string& cooldownKey() {
+    static const std::string key = MXCharacter::kCooldownKey;
+    return key;
+}
+
+}  // namespace
+
+namespace {
+
 // The skill a hero gets when its record names no skill the table has.
 engine::Ptr<MXSkill> plainSkill(const std::string& skillId) {
     engine::Ptr<SkillData> data(new SkillData());
@@ -71,7 +81,7 @@ bool MXCharacter::init(const CharacterData* data) {
 }
 
 MXCharacter::~MXCharacter() {
-    engine::Director::shared().getScheduler().unschedule(kCooldownKey, this);
+    engine::Director::shared().getScheduler().unschedule(cooldownKey(), this);
 }
 
 void MXCharacter::onEnter() {
@@ -147,7 +157,7 @@ MXShootAction* MXCharacter::getSkillShoot() {
     if (shot->getParent()) shot->removeFromParent();
     skillReady = false;
     engine::Director::shared().getScheduler().scheduleOnce([this](float) { cooldown(); }, this,
-                                                           skill->getCooldown(), kCooldownKey);
+                                                           skill->getCooldown(), cooldownKey());
     return shot;
 }
 

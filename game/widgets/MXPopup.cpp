@@ -19,10 +19,10 @@ using engine::FiniteTimeAction;
 using engine::Ptr;
 
 void place(engine::Node* parent, const Ptr<engine::Node>& node, int depth, float scaleX, float scaleY,
-           Ptr<FiniteTimeAction> show) {
+           Ptr<FiniteTimeAction> show, float lowered = 0) {
     if (!node) return;
     engine::Size size = engine::Director::shared().getVisibleSize();
-    node->setPosition(size.width / 2, size.height / 2);
+    node->setPosition(size.width / 2, size.height / 2 - lowered);
     node->setScaleX(scaleX);
     node->setScaleY(scaleY);
     parent->addChild(node, depth);
@@ -49,16 +49,25 @@ void MXPopup::showpopup(engine::Node* parent, Ptr<engine::Node> glow, Ptr<engine
     place(parent, banner, kBannerDepth, 1, 0,
           engine::Sequence::create(
               {engine::ScaleTo::create(kIn, 1.0f), engine::DelayTime::create(kHold), shrinkAndFade(0)}));
+    // The title is a ribbon just under the picture, overlapping its lower edge a little, so that both show:
+    // the picture and its glow rise by a third of the ribbon's height.
+    float contentHeight = content ? content->getContentSize().height : 0;
+    float titleHeight = title ? title->getContentSize().height : 0;
+    float raised = contentHeight > 0 ? titleHeight / 3 : 0;
+    float lowered = contentHeight > 0 ? contentHeight / 2 - raised + titleHeight / 2 - 15 : 0;
     place(parent, glow, kGlowDepth, 0, 0,
           engine::Sequence::create({engine::ScaleTo::create(kIn, 1.1f), engine::ScaleTo::create(kHold, 1.0f),
-                                    shrinkAndFade(2.0f)}));
+                                    shrinkAndFade(2.0f)}),
+          -raised);
     place(parent, content, kContentDepth, 0, 0,
           engine::Sequence::create({engine::ScaleTo::create(kIn, 0.9f), engine::ScaleTo::create(kHold, 1.0f),
-                                    engine::ScaleTo::create(kIn, 0)}));
+                                    engine::ScaleTo::create(kIn, 0)}),
+          -raised);
     place(parent, title, kTitleDepth, 0, 0,
           engine::Sequence::create({engine::Spawn::create({engine::ScaleTo::create(kIn, 1.1f),
                                                            engine::RotateBy::create(kIn, 360)}),
-                                    engine::ScaleTo::create(kHold, 1.0f), shrinkAndFade(0)}));
+                                    engine::ScaleTo::create(kHold, 1.0f), shrinkAndFade(0)}),
+          lowered);
 }
 
 std::string MXPopup::stickerFrameName(int index) {

@@ -4,9 +4,9 @@
 // showStickerPopup picks the three pictures of sticker number index (0-based, the collection's order):
 // 0..8 the first set ("collection_a_NN.png", glow "battle_win_tvl02.png", title "unlock_stickerA.png"),
 // 9..17 the second ("collection_b_NN.png", glow "battle_fail_01.png", title "unlock_stickerB.png"), above
-// 17 the last sticker of the second set; a negative index shows nothing. The sticker shows its unlocked
-// picture (the collection's "...a.png" pictures are the locked looks).
-// Main thread only.
+// 17 the last sticker of the second set; the title sits as a ribbon over the picture's lower edge; a negative
+// index shows nothing. The sticker shows its unlocked picture (the collection's "...a.png" pictures are the
+// locked looks). Main thread only.
 #pragma once
 
 #include <string>

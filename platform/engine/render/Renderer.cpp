@@ -91,6 +91,9 @@ void Renderer::draw(Node* root) {
     clipStack_.clear();
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderClear(renderer_);
+    // Untextured geometry (gradients, colour pieces) blends with the draw blend mode, which SDL starts at
+    // "none": a gradient's fading alpha would be copied as opaque colour.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (root) visit(root, AffineTransform::identity());
     flush();
     setClip(nullptr);

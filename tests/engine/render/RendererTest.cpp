@@ -382,3 +382,41 @@ TEST_F(RendererTest, ProgramWithoutSoftwareLookDrawsThePlainTexture) {
     EXPECT_TRUE(sameColor(at(55, 45), kWhite));
     EXPECT_EQ(renderer->textureStore().textureCount(), 1u);
 }
+
+namespace {
+
+TEST_F(RendererTest, UntexturedPiecesBlendByTheirOpacity) {
+    auto under = rect(100, 100, kWhite);
+    under->setAnchorPoint(Vec2(0, 0));
+    root->addChild(under);
+    auto veil = rect(50, 100, Color3B::black());  // a translucent dark band over the left half
+    veil->setAnchorPoint(Vec2(0, 0));
+    veil->setOpacity(128);
+    root->addChild(veil);
+    auto shade = GradientLayer::create(Color4B(0, 0, 0, 128), Color4B(0, 0, 0, 128));
+    shade->setContentSize(Size(50, 100));
+    shade->setPosition(50, 0);
+    root->addChild(shade);
+    EXPECT_TRUE(sameColor(at(25, 50), Color3B(127, 127, 127), 3));
+    EXPECT_TRUE(sameColor(at(75, 50), Color3B(127, 127, 127), 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, AGradientOverACopiedPictureLetsItShowThrough) {
+    renderer->setCopyPathEnabled(true);
+    Ptr<Sprite> picture = Sprite::createWithTexture(quadrants());
+    picture->setScale(5);
+    picture->setPosition(50, 50);
+    root->addChild(picture);
+    auto shade = GradientLayer::create(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 0));  // opaque at the top only
+    shade->setContentSize(Size(100, 100));
+    root->addChild(shade);
+    EXPECT_TRUE(sameColor(at(75, 25), Color3B(191, 191, 191), 8))
+        << "a quarter up: three quarters of the picture";
+    EXPECT_TRUE(sameColor(at(75, 1), kWhite, 8)) << "the bottom is clear";
+}
+
+}  // namespace

@@ -48,6 +48,7 @@ TEST_F(PauseMenuTest, HomeAsksOnceAndOkLeavesCancelStays) {
     MXTextAlertLayer* alert = menu->getAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->getLabel()->getString(), MXGameConfig::localizedText("warning"));
+    EXPECT_FALSE(menu->getMenu()->isVisible()) << "the buttons make way for the question";
     menu->onItemClicked(menu->getButton(MXPauseMenuLayer::kHomeTag));
     EXPECT_EQ(menu->getAlert(), alert) << "a second press opens no second alert";
     step(0.25f);
@@ -55,6 +56,7 @@ TEST_F(PauseMenuTest, HomeAsksOnceAndOkLeavesCancelStays) {
     tapNode(alert->getMenu()->getChildByTag(MXTextAlertLayer::kCancelTag));
     EXPECT_EQ(menu->getAlert(), nullptr);
     EXPECT_TRUE(menu->isVisible()) << "cancel leaves the battle paused";
+    EXPECT_TRUE(menu->getMenu()->isVisible());
     EXPECT_EQ(MXBattleExits::openCount(), opened);
 
     press(MXPauseMenuLayer::kHomeTag);

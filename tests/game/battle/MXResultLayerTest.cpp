@@ -7,7 +7,8 @@ namespace {
 
 class ResultLayerTest : public ScreenTest {
   protected:
-    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord) {
+    engine::Ptr<MXResultLayer> showResult(int wave, int score, int exp, bool isNewRecord,
+                                          bool isGameEnd = false) {
         character = MXGameConfig::getCharacter("02");
         engine::Ptr<MXResult> result = MXResult::create();
         result->wave = wave;
@@ -15,6 +16,7 @@ class ResultLayerTest : public ScreenTest {
         result->best = score;
         result->exp = exp;
         result->isNewRecord = isNewRecord;
+        result->isGameEnd = isGameEnd;
         engine::Ptr<MXResultLayer> layer = MXResultLayer::create();
         layer->setCharacter(character);
         layer->setResult(result);
@@ -61,6 +63,14 @@ TEST_F(ResultLayerTest, TextsAndTheButtonsOnlyAfterTheCredit) {
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
     layer->onCompleteAnimation();
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30) << "credited once";
+}
+
+TEST_F(ResultLayerTest, TheClearedBannerOnlyWhenTheStagesRanOut) {
+    for (bool isGameEnd : {false, true}) {
+        engine::Ptr<MXResultLayer> layer = showResult(11, 100, 0, false, isGameEnd);
+        EXPECT_EQ(layer->getBanner()->isVisible(), isGameEnd);
+        root->removeChild(layer);
+    }
 }
 
 TEST_F(ResultLayerTest, OnlyANewRecordPulses) {

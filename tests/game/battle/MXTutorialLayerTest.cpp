@@ -25,6 +25,22 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     EXPECT_EQ(started, 1) << "the battle starts once";
 }
 
+TEST_F(TutorialTest, PagesStayOnScreenAndUnderTheHintOnAShortScreen) {
+    for (float height : {800.0f, 576.0f}) {  // the design height of 1024 x 800 and of a 1280 x 720 phone
+        engine::Director::shared().setDesignResolutionSize(1024, height, engine::ResolutionPolicy::ExactFit);
+        engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
+        ASSERT_EQ(tutorial->getPages().size(), 2u);
+        engine::Rect hint = tutorial->getHint()->getBoundingBox();
+        for (const auto& page : tutorial->getPages()) {
+            engine::Rect box = page->getBoundingBox();
+            EXPECT_GE(box.origin.y, -0.5f) << height;
+            EXPECT_LE(box.origin.y + box.size.height, hint.origin.y + 0.5f) << height;
+            EXPECT_LE(box.size.width, 1024) << height;
+        }
+    }
+    engine::Director::shared().setDesignResolutionSize(1024, 800, engine::ResolutionPolicy::ExactFit);
+}
+
 TEST_F(TutorialTest, MissingPagesNeverHoldTheBattle) {
     MXGameConfig::pText.reset();  // no text table: no page names
     int started = 0;
