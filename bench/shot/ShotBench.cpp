@@ -4,7 +4,7 @@
 // difference is what the touch path allocates beyond the engine's actions; it should be 0.
 // Every allocation of the process goes through the counting operator new below.
 //
-// Figures (2026-12-23): a touch that fires costs 20.07 allocations: the touch dispatcher 9 (a touch that
+// Figures (2026-12-23): a touch that fires costs 20 allocations: the touch dispatcher 9 (a touch that
 // fires nothing costs them too), the shot's actions 8, the shot leaving and entering the running shot layer
 // 2 (the scheduler's pause set and the action manager's entry), and about 1 that the parts measured alone
 // do not show (the ring hands out a shot that still plays, which the hero stops first). The hero's

@@ -74,13 +74,14 @@ int runDemo(DesktopGame& game) {
     std::string shotPath;
     double settledAt = -1;
     int failedShots = 0;
-    auto shoot = [&] {
+    auto shootTo = [&](const std::string& path) {
         std::string reason;
-        if (!game.screenshot(shotPath, &reason)) {
-            engine::log("demo: screenshot %s could not be written: %s", shotPath.c_str(), reason.c_str());
-            ++failedShots;
-        }
+        if (game.screenshot(path, &reason)) return true;
+        engine::log("demo: screenshot %s could not be written: %s", path.c_str(), reason.c_str());
+        ++failedShots;
+        return false;
     };
+    auto shoot = [&] { shootTo(shotPath); };
     std::vector<std::string> shots;
     DemoBattlePlayer battle;
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
@@ -111,10 +112,7 @@ int runDemo(DesktopGame& game) {
             if (options.screenshots.empty()) break;
             char name[48];
             std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
-            shotPath = options.screenshots + "/" + name;
-            const int failedBefore = failedShots;
-            shoot();
-            if (failedShots == failedBefore) shots.push_back(name);
+            if (shootTo(options.screenshots + "/" + name)) shots.push_back(name);
         }
         if (played) nextTap = game.gameTime() + tapEvery;
         if (!played && game.gameTime() >= nextTap) {

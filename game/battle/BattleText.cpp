@@ -32,9 +32,9 @@ bool fillInts(const std::string& format, std::initializer_list<long> numbers, st
         while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) ++j, ++digits;
         if (j >= format.size() || (format[j] != 'd' && format[j] != 'i') || digits > 2) return false;
         if (next == numbers.end()) return false;
-        std::string spec = format.substr(i, j - i) + "ld";
+        std::string conversion = format.substr(i, j - i) + "ld";
         char buffer[64];
-        int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), *next++);
+        int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), *next++);
         if (n > 0) result.append(buffer, std::size_t(n) < sizeof buffer ? std::size_t(n) : sizeof buffer - 1);
         i = j;
     }

@@ -31,7 +31,8 @@ bool MXExpBar::init(MXCharacter* hero) {
     addChild(clip);
 
     badge = engine::Sprite::createWithSpriteFrameName("battle_win_levelup.png");
-    badge->setPosition(bar.width, bar.height / 2);
+    // Over the bar's right end (not centred on it), so it stays on the screen with the bar at the right.
+    badge->setPosition(bar.width - badge->getContentSize().width / 2, bar.height / 2);
     badge->setScale(0);
     addChild(badge, 1);
 

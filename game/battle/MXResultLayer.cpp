@@ -93,6 +93,9 @@ bool MXResultLayer::init() {
     share->setTag(kShareTag);
     share->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     share->setPosition(-380, -boardHeight / 2 + 20);
+    // The buttons' pictures fade with the menu.
+    nextButton->setCascadeOpacityEnabled(true);
+    share->setCascadeOpacityEnabled(true);
     menu = engine::Menu::create({nextButton, share});
     menu->setEnabled(false);
     menu->setCascadeOpacityEnabled(true);
@@ -119,8 +122,12 @@ const char* MXResultLayer::elementOf(const std::string& id) {
 
 void MXResultLayer::onEnter() {
     Layer::onEnter();
-    if (filled || !result) return;
+    if (filled) return;
     filled = true;
+    if (!result) {
+        if (showRequested) show();
+        return;
+    }
     engine::Size size = engine::Director::shared().getVisibleSize();
     engine::Vec2 c(size.width / 2, size.height / 2);
 
@@ -164,15 +171,20 @@ void MXResultLayer::onEnter() {
         bestLabel->runAction(
             engine::Sequence::create(engine::DelayTime::create(1), engine::Repeat::create(pulse, 3)));
     }
+    if (showRequested) show();
 }
 
 void MXResultLayer::show() {
     setPosition(0, 0);
     // The banner says the stage sequence is over: not for a hero who fell.
     banner->setVisible(result && result->isGameEnd);
+    if (!filled) {
+        // Not in the running scene yet: the show starts when it enters and has its texts and bar.
+        showRequested = true;
+        return;
+    }
     if (!expBar) {
-        // Shown before it entered the scene, or without a result: nothing to animate, offer the buttons.
-        onCompleteAnimation();
+        onCompleteAnimation();  // no result to show: offer the buttons
         return;
     }
     expBar->setCharacter(character);

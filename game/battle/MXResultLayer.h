@@ -3,12 +3,11 @@
 //
 // Order: the battle creates it, sets the hero and the result, adds it (entering fills the texts, sends the
 // end-of-battle event "end_wave_<element>" with the wave and reports every wave achievement passed), and
-// calls show(), which starts the bar. When the bar is done the hero's experience is credited and saved
-// (once), and the buttons fade in: next (tag 1) saves the hero again and opens the prepare scene; share
-// (tag 3) shares the wave and score. Until then the buttons cannot be pressed.
-// The drifting "all waves cleared" banner shows only when the stage sequence ended.
-// Localized formats are filled with formatNumbers (MXTextFormat.h), never printf.
-// Main thread only.
+// calls show(), which starts the bar (a show asked for before the layer entered the scene waits for it). When
+// the bar is done the hero's experience is credited and saved (once), and the buttons fade in: next (tag 1)
+// saves the hero again and opens the prepare scene; share (tag 3) shares the wave and score. Until then the
+// buttons cannot be pressed. The drifting "all waves cleared" banner shows only when the stage sequence
+// ended. Localized formats are filled with formatNumbers (MXTextFormat.h), never printf. Main thread only.
 #pragma once
 
 #include "battle/MXExpBar.h"
@@ -64,4 +63,5 @@ class MXResultLayer : public engine::Layer {
     engine::Ptr<engine::Sprite> board;
     bool filled = false;
     bool credited = false;
+    bool showRequested = false;
 };

@@ -11,6 +11,18 @@
 #include "engine/scene/Director.h"
 #include "state/MXGameConfig.h"
 
+namespace {
+
+// The text table names a picture of the resource tree: a bare file name, never a path out of it.
+bool isPlainFileName(const char* name) {
+    if (!name || !*name || name[0] == '.') return false;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') return false;
+    return true;
+}
+
+}  // namespace
+
 engine::Ptr<MXTutorialLayer> MXTutorialLayer::create(Completion done) {
     return engine::makeRef<MXTutorialLayer>(std::move(done));
 }
@@ -24,7 +36,7 @@ bool MXTutorialLayer::init(Completion done) {
         char key[32];
         std::snprintf(key, sizeof key, "tutorial_%d", n);
         const char* file = MXGameConfig::localizedText(key);
-        engine::Ptr<engine::Sprite> page = *file ? engine::Sprite::create(file) : nullptr;
+        engine::Ptr<engine::Sprite> page = isPlainFileName(file) ? engine::Sprite::create(file) : nullptr;
         if (!page) {
             engine::log("MXTutorialLayer: no page for %s (\"%s\")", key, file);
             continue;

@@ -3,9 +3,10 @@
 // battle's first wave). A blinking hint ("touch_to_next") sits at the top.
 //
 // The page pictures are files named by the text table ("tutorial_1", "tutorial_2"), so each language has
-// its own. On a screen too short for a page at the centre, the page shrinks to fit under the hint. A page
-// whose picture is missing is left out (one log line), so the tutorial never hangs: with no page at all the
-// first tap starts the battle. Main thread only.
+// its own; a name that is not a bare file name (a path) is refused like a missing picture. On a screen too
+// short for a page at the centre, the page shrinks to fit under the hint. A page whose picture is missing is
+// left out (one log line), so the tutorial never hangs: with no page at all the first tap starts the battle.
+// Main thread only.
 #pragma once
 
 #include <functional>

@@ -13,16 +13,6 @@ char MXCharacter::tmp[1000];
 
 namespace {
 
-// Built once: a shot costs no allocation for the timer's key.
-const std::string& cooldownKey() {
-    static const std::string key = MXCharacter::kCooldownKey;
-    return key;
-}
-
-}  // namespace
-
-namespace {
-
 // The skill a hero gets when its record names no skill the table has.
 engine::Ptr<MXSkill> plainSkill(const std::string& skillId) {
     engine::Ptr<SkillData> data(new SkillData());
@@ -78,10 +68,6 @@ bool MXCharacter::init(const CharacterData* data) {
     skillReady = true;
     hpRemain = getHpMax();
     return true;
-}
-
-MXCharacter::~MXCharacter() {
-    engine::Director::shared().getScheduler().unschedule(cooldownKey(), this);
 }
 
 void MXCharacter::onEnter() {
@@ -148,7 +134,7 @@ int MXCharacter::getAttackPower() const {
 }
 
 MXShootAction* MXCharacter::getSkillShoot() {
-    if (!skillReady) return nullptr;
+    if (!isSkillReady()) return nullptr;
     MXShootAction* shot = shots[shotCounter % kShots].get();
     ++shotCounter;
     if (shotCounter >= 1000000000) shotCounter -= 1000000000;  // keeps the ring order, never overflows
@@ -156,13 +142,17 @@ MXShootAction* MXCharacter::getSkillShoot() {
     shot->stopAllActions();
     if (shot->getParent()) shot->removeFromParent();
     skillReady = false;
-    engine::Director::shared().getScheduler().scheduleOnce([this](float) { cooldown(); }, this,
-                                                           skill->getCooldown(), cooldownKey());
+    readyAt = engine::Director::shared().totalTime() + skill->getCooldown();
     return shot;
 }
 
 void MXCharacter::cooldown() {
     skillReady = true;
+}
+
+bool MXCharacter::isSkillReady() {
+    if (!skillReady && engine::Director::shared().totalTime() >= readyAt) cooldown();
+    return skillReady;
 }
 
 MXShootAction* MXCharacter::getShot(int index) const {

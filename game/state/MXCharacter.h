@@ -7,8 +7,10 @@
 // largest Ck <= exp (INT_MAX at level 10, 0 for exp <= 0). Needed for the next level: I(level), 1 at 10.
 //
 // Shots: five MXShootAction built for the current level, rebuilt by setExp. getSkillShoot hands out the
-// next one in the ring and starts the cooldown (the skill's seconds, on the director's scheduler, so it
-// runs whether or not this node is in a scene; it is cancelled when the character goes away). A shot whose
+// next one in the ring and starts the cooldown: the skill's seconds of game time (the director's clock,
+// which stops in the background like any timer), after which cooldown() has run. The end is read from the
+// clock when a shot is asked for, not kept in a scheduler timer, so a shot costs no timer entry and the
+// cooldown runs whether or not this node is in a scene. A shot whose
 // turn comes back while it still plays on the battlefield is taken off its parent and stopped before it is
 // handed out, so the caller can always add it again.
 //
@@ -32,14 +34,11 @@ class MXCharacter : public engine::Node {
     static constexpr int kLevels = CharacterData::kLevels;
     static constexpr int kLevelIntervals = CharacterData::kLevelIntervals;
     static constexpr int kShots = 5;
-    // The key of the cooldown timer on the director's scheduler (target: the character).
-    static constexpr const char* kCooldownKey = "MXCharacter::cooldown";
 
     // A hero built from the record at experience 0, locked, skill ready, with its remaining hit points at
     // the maximum; null for a null record.
     static engine::Ptr<MXCharacter> create(const CharacterData* data);
     bool init(const CharacterData* data);
-    ~MXCharacter() override;
 
     void onEnter() override;
 
@@ -75,7 +74,8 @@ class MXCharacter : public engine::Node {
     MXShootAction* getSkillShoot();
     // The end of a cooldown: the skill is ready again.
     void cooldown();
-    bool isSkillReady() const { return skillReady; }
+    // True once the cooldown of the last shot has passed (running cooldown() then).
+    bool isSkillReady();
     // The shot at ring position index (0..4), for the battle's checks and tests.
     MXShootAction* getShot(int index) const;
     int getShotCount() const { return shotCounter; }
@@ -101,6 +101,7 @@ class MXCharacter : public engine::Node {
     std::string superFunction;
     bool unlocked = false;
     bool skillReady = true;
+    double readyAt = 0;  // the director's game time at which the cooldown ends
     engine::Ptr<MXShootAction> shots[kShots];
     int shotCounter = 0;
     int hpRemain = 0;

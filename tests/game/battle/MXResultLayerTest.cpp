@@ -52,14 +52,21 @@ TEST_F(ResultLayerTest, TextsAndTheButtonsOnlyAfterTheCredit) {
     EXPECT_EQ(layer->getBestLabel()->getString(), "Best: 1234");
     EXPECT_EQ(layer->getExpLabel()->getString(), "+30 EXP");
     EXPECT_FALSE(layer->getMenu()->isEnabled());
-    EXPECT_EQ(layer->getMenu()->getOpacity(), 0);
+    for (const auto& button : layer->getMenu()->getChildren()) {
+        auto* item = dynamic_cast<engine::MenuItemSprite*>(button.get());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getNormalImage()->getDisplayedOpacity(), 0) << "the buttons are not seen yet";
+    }
     EXPECT_FALSE(layer->isCredited());
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 0) << "nothing saved before the bar is done";
 
     step(3);
     EXPECT_TRUE(layer->isCredited());
     EXPECT_TRUE(layer->getMenu()->isEnabled());
-    EXPECT_EQ(layer->getMenu()->getOpacity(), 255);
+    for (const auto& button : layer->getMenu()->getChildren())
+        EXPECT_EQ(
+            dynamic_cast<engine::MenuItemSprite*>(button.get())->getNormalImage()->getDisplayedOpacity(),
+            255);
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
     layer->onCompleteAnimation();
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30) << "credited once";
@@ -71,6 +78,25 @@ TEST_F(ResultLayerTest, TheClearedBannerOnlyWhenTheStagesRanOut) {
         EXPECT_EQ(layer->getBanner()->isVisible(), isGameEnd);
         root->removeChild(layer);
     }
+}
+
+TEST_F(ResultLayerTest, AShowBeforeEnteringWaitsForTheScene) {
+    engine::Ptr<engine::Node> offstage = engine::Node::create();
+    engine::Ptr<MXResultLayer> layer = MXResultLayer::create();
+    engine::Ptr<MXResult> result = MXResult::create();
+    result->exp = 30;
+    result->wave = 2;
+    layer->setCharacter(MXGameConfig::getCharacter("02"));
+    layer->setResult(result);
+    offstage->addChild(layer);
+    layer->show();
+    EXPECT_FALSE(layer->isCredited()) << "nothing credited before the show is seen";
+    root->addChild(offstage);
+    ASSERT_NE(layer->getExpBar(), nullptr);
+    EXPECT_FALSE(layer->isCredited());
+    step(3);
+    EXPECT_TRUE(layer->isCredited());
+    EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
 }
 
 TEST_F(ResultLayerTest, OnlyANewRecordPulses) {

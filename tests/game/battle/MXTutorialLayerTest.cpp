@@ -52,4 +52,22 @@ TEST_F(TutorialTest, MissingPagesNeverHoldTheBattle) {
     EXPECT_EQ(started, 1);
 }
 
+TEST_F(TutorialTest, APageNamedByAPathIsRefused) {
+    std::string plist = directory + "/texts.plist";
+    FILE* out = std::fopen(plist.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fputs(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>tutorial_1</key><string>../1024/tutorial_1_en.png</string>"
+        "<key>tutorial_2</key><string>tutorial_2_en.png</string></dict></plist>\n",
+        out);
+    std::fclose(out);
+    MXGameConfig::pText = Nubrix::StaticText::create(plist);
+    ASSERT_TRUE(MXGameConfig::pText);
+    engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
+    EXPECT_EQ(tutorial->getPages().size(), 1u) << "only the page with a plain name";
+    EXPECT_TRUE(logged("MXTutorialLayer: no page for tutorial_1"));
+    MXGameConfig::loadTextTable();
+}
+
 }  // namespace
