@@ -2,10 +2,14 @@
 
 #include "app/SceneFlow.h"
 #include "battle/MXBattleExits.h"
+#include "scenes/CollectionScene.h"
+#include "scenes/InfoScene.h"
 #include "scenes/MainMenuScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kInfo, [] { return InfoScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kCollection, [] { return CollectionScene::scene(); });
     // Each screen adds its line here as it lands.
     MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });
 }
