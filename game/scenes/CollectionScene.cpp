@@ -19,9 +19,11 @@ struct StickerPoint {
 
 // Where each sticker sits, as fractions of half the screen from its centre; one column per page.
 constexpr StickerPoint kPoints[MXCollectedLayer::kStickersPerPage][2] = {
-    {{-0.71f, 0.23f}, {-0.73f, 0.28f}}, {{-0.09f, 0.55f}, {-0.43f, 0.40f}}, {{-0.34f, -0.05f}, {-0.55f, -0.40f}},
-    {{-0.30f, -0.49f}, {-0.34f, -0.15f}}, {{0.10f, -0.40f}, {0.11f, 0.31f}}, {{-0.19f, -0.56f}, {0.62f, 0.05f}},
-    {{0.50f, 0.24f}, {0.64f, -0.29f}},    {{0.50f, -0.45f}, {-0.03f, -0.09f}}, {{0.73f, -0.17f}, {0.58f, -0.55f}},
+    {{-0.71f, 0.23f}, {-0.73f, 0.28f}},   {{-0.09f, 0.55f}, {-0.43f, 0.40f}},
+    {{-0.34f, -0.05f}, {-0.55f, -0.40f}}, {{-0.30f, -0.49f}, {-0.34f, -0.15f}},
+    {{0.10f, -0.40f}, {0.11f, 0.31f}},    {{-0.19f, -0.56f}, {0.62f, 0.05f}},
+    {{0.50f, 0.24f}, {0.64f, -0.29f}},    {{0.50f, -0.45f}, {-0.03f, -0.09f}},
+    {{0.73f, -0.17f}, {0.58f, -0.55f}},
 };
 
 }  // namespace
@@ -104,7 +106,8 @@ bool CollectionScene::init() {
         addChild(navigator, 1);
     }
     for (MXCollectedLayer::MXCollectedLayerType type : {MXCollectedLayer::kTypeA, MXCollectedLayer::kTypeB}) {
-        engine::Ptr<MXCollectedLayer> page = MXCollectedLayer::create(type, MXCollectedLayer::kStickersPerPage);
+        engine::Ptr<MXCollectedLayer> page =
+            MXCollectedLayer::create(type, MXCollectedLayer::kStickersPerPage);
         if (!page) return false;
         addChild(page);
         pages.push_back(page);
@@ -158,7 +161,8 @@ void CollectionScene::keyBackClicked() {
 }
 
 void CollectionScene::leave() {
-    SceneFlow::replaceWith(SceneFlow::kPrepare, [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return engine::TransitionFlipX::create(kFlipSeconds, std::move(next));
-    });
+    SceneFlow::replaceWith(SceneFlow::kPrepare,
+                           [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                               return engine::TransitionFlipX::create(kFlipSeconds, std::move(next));
+                           });
 }

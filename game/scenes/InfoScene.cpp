@@ -180,7 +180,8 @@ bool MXCharacterInfo::init() {
 
     expInfo = MXExpInfo::create();
     expInfo->setAnchorPoint(engine::Vec2(0, 0.5f));
-    const float barX = expLabel->getPositionX() + expLabel->getContentSize().width * expLabel->getScaleX() + 10;
+    const float barX =
+        expLabel->getPositionX() + expLabel->getContentSize().width * expLabel->getScaleX() + 10;
     expInfo->setPosition(barX, expLabel->getPositionY());
     // A long caption leaves less room than the bar's width: the bar shrinks to end inside the panel.
     const float barWidth = expInfo->getContentSize().width;
@@ -213,8 +214,9 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
     picture->setVisible(true);
     shadow->setVisible(true);
     for (engine::Node* node : std::initializer_list<engine::Node*>{
-             nameLabel.get(), levelLabel.get(), hpLabel.get(), expLabel.get(), expInfo.get(), skillLabel.get(),
-             skillIcon.get(), attackLabel.get(), superLabel.get(), superDescription.get()}) {
+             nameLabel.get(), levelLabel.get(), hpLabel.get(), expLabel.get(), expInfo.get(),
+             skillLabel.get(), skillIcon.get(), attackLabel.get(), superLabel.get(),
+             superDescription.get()}) {
         node->setVisible(unlocked);
     }
     if (priceLabel) priceLabel->setVisible(!unlocked);
@@ -236,7 +238,7 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
         std::snprintf(frame, sizeof frame, "atk_skill_%s_small.png", skill->getId().c_str());
         skillIcon->setSpriteFrame(frame);
         setText(attackLabel.get(), formatText(text("cooldown"), {hero->getAttackPower(),
-                                                                  static_cast<double>(skill->getCooldown())}));
+                                                                 static_cast<double>(skill->getCooldown())}));
     }
     const std::string superName = hero->getSuperName();
     setText(superLabel.get(), formatText(text("super_2"), {superName}));
@@ -253,8 +255,9 @@ void MXCharacterInfo::fadeIn(float fromX) {
     stopAllActions();
     setOpacity(0);
     setPositionX(fromX);
-    runAction(engine::Spawn::create({engine::MoveBy::create(kFadeSeconds, engine::Vec2(fromX < 0 ? w : -w, 0)),
-                                     engine::FadeTo::create(kFadeSeconds, 255)}));
+    runAction(
+        engine::Spawn::create({engine::MoveBy::create(kFadeSeconds, engine::Vec2(fromX < 0 ? w : -w, 0)),
+                               engine::FadeTo::create(kFadeSeconds, 255)}));
     expInfo->showClipping();
 }
 
@@ -302,8 +305,8 @@ bool InfoScene::init() {
     }
     Common::loadInGame(this);
 
-    if (engine::Ptr<MXTopNavigator> navigator =
-            MXTopNavigator::create("infochar_title.png", this, [this](engine::Ref* sender) { onBackButton(sender); })) {
+    if (engine::Ptr<MXTopNavigator> navigator = MXTopNavigator::create(
+            "infochar_title.png", this, [this](engine::Ref* sender) { onBackButton(sender); })) {
         navigator->setPosition(-w / 2, h / 2);
         addChild(navigator, kNavigatorDepth);
     }
@@ -350,12 +353,14 @@ bool InfoScene::init() {
     previousButton = button("btn_back.png", nullptr, [this](engine::Ref* sender) { onPrevious(sender); });
     previousButton->setAnchorPoint(engine::Vec2(0, 0.5f));
     previousButton->setPosition(20 - w / 2, -200);
-    selectButton = button("btn_select.png", "btn_select_a.png", [this](engine::Ref* sender) { onSelect(sender); });
+    selectButton =
+        button("btn_select.png", "btn_select_a.png", [this](engine::Ref* sender) { onSelect(sender); });
     selectButton->setPosition(0, -200);
     unlockButton = button("btn_unlock.png", nullptr, [this](engine::Ref* sender) { onUnlock(sender); });
     unlockButton->setAnchorPoint(selectButton->getAnchorPoint());
     unlockButton->setPosition(0, -200);
-    engine::Ptr<engine::Menu> menu = engine::Menu::create({nextButton, previousButton, selectButton, unlockButton});
+    engine::Ptr<engine::Menu> menu =
+        engine::Menu::create({nextButton, previousButton, selectButton, unlockButton});
     addChild(menu, kMenuDepth);
     return true;
 }
@@ -381,7 +386,8 @@ void InfoScene::onEnter() {
     static const float kSeconds[] = {10, 6, 15};
     static const float kAngles[] = {-180, 180, -180};
     for (size_t i = 0; i < rings.size(); ++i) {
-        rings[i]->runAction(engine::RepeatForever::create(engine::RotateBy::create(kSeconds[i % 3], kAngles[i % 3])));
+        rings[i]->runAction(
+            engine::RepeatForever::create(engine::RotateBy::create(kSeconds[i % 3], kAngles[i % 3])));
     }
 }
 
@@ -478,7 +484,8 @@ void InfoScene::onAlert(engine::MenuItem* button) {
     hero->setUnlocked(true);
     MXGameConfig::updateAndSaveCharacter(hero);
     const std::string id = hero->getId();
-    if (engine::Ptr<MXCharacter> saved = MXGameConfig::getCharacter(id)) panels[current]->setCharacter(saved.get());
+    if (engine::Ptr<MXCharacter> saved = MXGameConfig::getCharacter(id))
+        panels[current]->setCharacter(saved.get());
     selectButton->setVisible(true);
     unlockButton->setVisible(false);
     reportUnlock(id);
