@@ -5,9 +5,11 @@
 #include "scenes/CollectionScene.h"
 #include "scenes/InfoScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/PrepareScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kInfo, [] { return InfoScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kCollection, [] { return CollectionScene::scene(); });
     // Each screen adds its line here as it lands.

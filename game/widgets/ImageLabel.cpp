@@ -6,6 +6,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ bool ImageLabel::init(const std::string& iconFrame) {
     loadFrames();
     if (!initWithSpriteFrameName(iconFrame)) return false;
     float factor = MXGameConfig::getCurrentLanguage() == kVietnamese ? 0.7f : 0.8f;
-    label = engine::Label::create("", Common::getFontName(), getFontSize() * factor);
+    labelFontSize = getFontSize() * factor;
+    label = engine::Label::create("", Common::getFontName(), labelFontSize);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
     addChild(label);
     placeLabel();
@@ -45,6 +47,13 @@ void ImageLabel::setText(const std::string& text) {
     placeLabel();
 }
 
+void ImageLabel::setText(const std::string& text, float maxWidth) {
+    label->setFontSize(labelFontSize);
+    label->setString(text);
+    fitLabelToWidth(label.get(), maxWidth);
+    placeLabel();
+}
+
 void ImageLabel::setCount(int n, bool animated) {
     long long change = static_cast<long long>(count) - n;  // no overflow between far-apart counts
     count = n;
@@ -59,9 +68,10 @@ void ImageLabel::setCount(int n, bool animated) {
     floating->setAnchorPoint(engine::Vec2(0, 0.5f));
     floating->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(floating);
-    floating->runAction(engine::Sequence::create(
-        engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)), engine::FadeOut::create(0.4f)}),
-        engine::RemoveSelf::create()));
+    floating->runAction(
+        engine::Sequence::create(engine::Spawn::create({engine::MoveBy::create(0.4f, engine::Vec2(0, -size)),
+                                                        engine::FadeOut::create(0.4f)}),
+                                 engine::RemoveSelf::create()));
 }
 
 int ImageLabel::getCount() const {

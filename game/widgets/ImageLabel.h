@@ -5,8 +5,9 @@
 // left-middle at (icon width + 10, icon height / 2); setText replaces its text there. setCount stores the
 // count (the label's text is the owner's business); animated, it floats the change (old - new: "- d" for
 // d >= 0, "+ -d" otherwise) from the icon's centre one font size down while it fades out over 0.4 s, and
-// then the float removes itself. getCount never reports more than 5 (the stamina pips it shows).
-// Opacity cascades to the label, so fading the icon fades its text. Main thread only.
+// then the float removes itself. setText(text, maxWidth) lowers the label's size for a long text. getCount
+// never reports more than 5 (the stamina pips it shows). Opacity cascades to the label, so fading the icon
+// fades its text. Main thread only.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ class ImageLabel : public engine::Sprite {
     bool init(const std::string& iconFrame);
 
     void setText(const std::string& text);
+    // As setText, at the label's own size lowered as far as needed to keep the text within maxWidth.
+    void setText(const std::string& text, float maxWidth);
     void setCount(int count, bool animated);
     int getCount() const;
     float getFontSize() const;
@@ -34,4 +37,5 @@ class ImageLabel : public engine::Sprite {
 
     engine::Ptr<engine::Label> label;
     int count = 0;
+    float labelFontSize = 0;
 };

@@ -29,3 +29,7 @@ struct TextArg {
 // another kind is converted (a real is truncated, a text reads as 0). Flags and widths are not honoured:
 // the conversion is copied as it stands and takes nothing, like a slot with no value left.
 std::string formatText(const char* format, std::initializer_list<TextArg> values);
+
+// As formatNumbers, and each "%s" takes the next text (copied as it is, never read as a format).
+std::string formatNumbersAndTexts(const char* format, std::initializer_list<long> numbers,
+                                  std::initializer_list<std::string> texts);
