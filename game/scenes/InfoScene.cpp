@@ -9,6 +9,7 @@
 #include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
+#include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Director.h"
 #include "nubrix/NativeBridge.h"
@@ -253,6 +254,7 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
 void MXCharacterInfo::fadeIn(float fromX) {
     const float w = engine::Director::shared().getVisibleSize().width;
     stopAllActions();
+    setVisible(true);
     setOpacity(0);
     setPositionX(fromX);
     runAction(
@@ -273,7 +275,8 @@ void MXCharacterInfo::fadeOut() {
     stopAllActions();
     // A panel stopped halfway through its slide goes back to its place before it fades.
     setPositionX(0);
-    runAction(engine::FadeTo::create(kFadeSeconds, 0));
+    // Faded out, the panel is hidden too, so that nothing draws or answers for a panel nobody sees.
+    runAction(engine::Sequence::create(engine::FadeTo::create(kFadeSeconds, 0), engine::Hide::create()));
     expInfo->hideClipping();
 }
 
@@ -339,6 +342,7 @@ bool InfoScene::init() {
         panel->setPosition(0, h / 2 - 150);
         panel->setCharacter(hero.get());
         panel->setOpacity(0);
+        panel->setVisible(false);
         addChild(panel, kPanelDepth);
         panels.push_back(panel);
     }

@@ -13,9 +13,9 @@
 //
 // MXCharacterInfo (1024 x 299, opacity cascades) shows one hero: its picture and shadow always, its
 // statistics when unlocked, its price when locked. The panels slide in from either side and fade out in
-// 0.3 s. MXExpInfo is the experience bar inside it: "exp_bar01d.png" with the fill "exp_bar01b.png" showing
-// left of a sliding stencil, and "current/next" (or "max" at the top level) on it. A clipping node does not
-// fade with its parent, so a panel hides the bar's clipping when it fades out.
+// 0.3 s (a faded-out panel is hidden). MXExpInfo is the experience bar inside it: "exp_bar01d.png" with the
+// fill "exp_bar01b.png" showing left of a sliding stencil, and "current/next" (or "max" at the top level) on
+// it. A clipping node does not fade with its parent, so a panel hides the bar's clipping when it fades out.
 //
 // Labels that would end past the panel's right edge (a long translation) shrink to end there.
 // Main thread only.

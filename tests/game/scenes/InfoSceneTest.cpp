@@ -85,6 +85,7 @@ TEST_F(InfoSceneTest, PagingSlidesInFromTheSideItComesFromAndHidesTheArrowsAtThe
         for (size_t i = 0; i < info->getPanels().size(); ++i) {
             if (static_cast<int>(i) != page.shown) {
                 EXPECT_EQ(info->getPanels()[i]->getOpacity(), 0) << i;
+                EXPECT_FALSE(info->getPanels()[i]->isVisible()) << i;
             }
         }
         // A hero that is not the selected one offers the plain select picture.
