@@ -47,18 +47,26 @@ bool MXCollectedLayer::init(MXCollectedLayerType pageType, int count) {
         addChild(background);
     }
     const char* set = type == kTypeA ? "a" : "b";
+    // The album is laid out for the design height. A shorter (wider) screen keeps the stickers below the
+    // title bar: the layout shrinks from the bottom edge in the room the bar leaves; at the design height it
+    // is exactly the one of the table.
+    const float room = Common::designHeight - kTitleBarRoom;
+    const float shrink = std::min(1.0f, std::max(0.1f, (size.height - kTitleBarRoom) / room));
     const int stickers = std::min(std::max(count, 0), kStickersPerPage);
     for (int i = 0; i < stickers; ++i) {
         const StickerPoint& point = kPoints[i][type];
-        const engine::Vec2 at(centre.x + point.kx * size.width / 2, centre.y + point.ky * size.height / 2);
+        const float designY = Common::designHeight / 2.0f * (1 + point.ky);
+        const engine::Vec2 at(centre.x + point.kx * size.width / 2, shrink * designY);
         char frame[48];
         std::snprintf(frame, sizeof frame, "collection_%s_%02ia.png", set, i + 1);
         locked.push_back(engine::Sprite::createWithSpriteFrameName(frame));
         locked.back()->setPosition(at);
+        locked.back()->setScale(shrink);
         addChild(locked.back(), kLockedDepth);
         std::snprintf(frame, sizeof frame, "collection_%s_%02i.png", set, i + 1);
         unlocked.push_back(engine::Sprite::createWithSpriteFrameName(frame));
         unlocked.back()->setPosition(at);
+        unlocked.back()->setScale(shrink);
         unlocked.back()->setVisible(false);
         addChild(unlocked.back(), kUnlockedDepth);
     }

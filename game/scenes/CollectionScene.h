@@ -9,7 +9,8 @@
 // MXCollectedLayer is one page: its background, and for each sticker both pictures at one point, the locked
 // one in front of nothing and the unlocked one above it, hidden until enableSticker shows it (and hides the
 // locked one, so a won sticker never shows its locked look). The scene shows one page at a time and hides
-// the page arrow at either end; the count is read once, when the scene is entered.
+// the page arrow at either end; the count is read once, when the scene is entered. On a screen shorter than
+// the design height the stickers shrink, and close up from the bottom, to stay below the title bar.
 // Main thread only.
 #pragma once
 
@@ -26,6 +27,8 @@ class MXCollectedLayer : public engine::Layer {
     static constexpr int kStickersPerPage = 9;
     static constexpr int kLockedDepth = 1000;
     static constexpr int kUnlockedDepth = 1001;
+    // The height the top navigator takes at the top of the screen, which stickers stay below.
+    static constexpr float kTitleBarRoom = 100;
 
     // count is clamped to 0..9 (the page's positions).
     static engine::Ptr<MXCollectedLayer> create(MXCollectedLayerType type, int count);

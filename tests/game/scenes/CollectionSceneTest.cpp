@@ -106,3 +106,29 @@ TEST_F(CollectionSceneTest, BackButtonAndBackKeyFlipToThePrepareScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollectionSceneTest, StickersStayBetweenTheTitleBarAndTheBottomOnEveryScreen) {
+    struct Frame {
+        float width, height;
+    };
+    const Frame frames[] = {{1024, 800}, {1280, 720}, {1024, 768}, {2048, 1536}, {2400, 1080}};
+    for (const Frame& frame : frames) {
+        engine::Director::shared().setFrameSize(frame.width, frame.height);
+        engine::Director::shared().setDesignResolutionSize(1024, 800, engine::ResolutionPolicy::FixedWidth);
+        const float h = engine::Director::shared().getVisibleSize().height;
+        CollectionScene* album = open(18);
+        ASSERT_NE(album, nullptr);
+        for (int k = 0; k < 18; ++k) {
+            const engine::Sprite* picture = sticker(album, k).unlocked;
+            const float half = picture->getContentSize().height * picture->getScaleY() / 2;
+            EXPECT_LE(picture->getPositionY() + half, h - MXCollectedLayer::kTitleBarRoom)
+                << frame.width << "x" << frame.height << " sticker " << k;
+            EXPECT_GE(picture->getPositionY() - half, 0)
+                << frame.width << "x" << frame.height << " sticker " << k;
+        }
+    }
+}
+
+}  // namespace
