@@ -21,7 +21,8 @@ constexpr Ring kRings[] = {
     {"menu_circle01a.png", -180, 10}, {"menu_circle01b.png", 180, 6}, {"menu_circle01c.png", -180, 15}};
 
 template <typename Badge>
-void placeBadge(engine::Node* parent, Badge* badge, const engine::Vec2& anchor, const engine::Vec2& at, int z) {
+void placeBadge(engine::Node* parent, Badge* badge, const engine::Vec2& anchor, const engine::Vec2& at,
+                int z) {
     badge->setAnchorPoint(anchor);
     badge->setPosition(at);
     parent->addChild(engine::Ptr<engine::Node>(badge), z);
@@ -39,7 +40,8 @@ bool CharacterLayer::init() {
     const engine::Size size = engine::Director::shared().getVisibleSize();
     const float centreY = size.height / 2;
 
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1, 1), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1, 1), engine::Color3B(3, 3, 3));
     band->setScaleX(1024);
     band->setScaleY(385);
     band->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -121,7 +123,8 @@ void CharacterLayer::refresh() {
     recordBadgeDimmed->setRecord(record);
     if (!character) return;
     const std::string frame = "img_char_" + character->getId() + ".png";
-    if (engine::Ptr<engine::SpriteFrame> picture = engine::SpriteFrameCache::shared().getSpriteFrameByName(frame)) {
+    if (engine::Ptr<engine::SpriteFrame> picture =
+            engine::SpriteFrameCache::shared().getSpriteFrameByName(frame)) {
         heroPicture->setSpriteFrame(picture);
         heroShadow->setSpriteFrame(picture);
     } else {
@@ -141,11 +144,12 @@ void CharacterLayer::onEnter() {
     for (std::size_t i = 0; i < circles.size(); ++i) {
         const Ring& ring = kRings[i % 3];
         circles[i]->stopAllActions();
-        circles[i]->runAction(engine::RepeatForever::create(engine::RotateBy::create(ring.seconds, ring.degrees)));
+        circles[i]->runAction(
+            engine::RepeatForever::create(engine::RotateBy::create(ring.seconds, ring.degrees)));
     }
-    for (engine::Node* badge : {static_cast<engine::Node*>(levelBadge.get()),
-                                static_cast<engine::Node*>(attackBadge.get()),
-                                static_cast<engine::Node*>(recordBadge.get()), static_cast<engine::Node*>(expBadge.get())}) {
+    for (engine::Node* badge :
+         {static_cast<engine::Node*>(levelBadge.get()), static_cast<engine::Node*>(attackBadge.get()),
+          static_cast<engine::Node*>(recordBadge.get()), static_cast<engine::Node*>(expBadge.get())}) {
         badge->stopAllActions();
         badge->runAction(engine::FadeIn::create(kBadgeFadeIn));
     }
@@ -153,7 +157,7 @@ void CharacterLayer::onEnter() {
                                 static_cast<engine::Node*>(attackBadgeDimmed.get()),
                                 static_cast<engine::Node*>(recordBadgeDimmed.get())}) {
         badge->stopAllActions();
-        badge->runAction(
-            engine::Sequence::create(engine::FadeIn::create(kBadgeFadeIn), engine::FadeOut::create(kDimmedFadeOut)));
+        badge->runAction(engine::Sequence::create(engine::FadeIn::create(kBadgeFadeIn),
+                                                  engine::FadeOut::create(kDimmedFadeOut)));
     }
 }

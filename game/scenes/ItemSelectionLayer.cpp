@@ -115,7 +115,8 @@ bool MXItemDescription::init(const engine::Size& size) {
 void MXItemDescription::setItemData(const ItemData* item) {
     if (!item) return;
     const std::string frame = "item_" + item->id + "_icon.png";
-    if (engine::Ptr<engine::SpriteFrame> picture = engine::SpriteFrameCache::shared().getSpriteFrameByName(frame))
+    if (engine::Ptr<engine::SpriteFrame> picture =
+            engine::SpriteFrameCache::shared().getSpriteFrameByName(frame))
         icon->setSpriteFrame(picture);
     else
         icon->setSpriteFrame(frame);  // logs the missing name
@@ -233,10 +234,12 @@ void ItemSelectionLayer::onClickItem(engine::Ref* sender) {
     if (item->getType() == ITEM_HEALTH_PACK || item->getType() == ITEM_SUPER_SKILL)
         item->setSelected(!item->isSelected());
     if (item->getCount() > 0 || purchaseAlert) return;
-    const std::string text = formatNumbersAndTexts(MXGameConfig::localizedText("use_cocoa", "Use %d cocoa to buy %s?"),
-                                                   {item->getPrice()}, {item->getName()});
+    const std::string text =
+        formatNumbersAndTexts(MXGameConfig::localizedText("use_cocoa", "Use %d cocoa to buy %s?"),
+                              {item->getPrice()}, {item->getName()});
     const bool healthPack = item->getType() == ITEM_HEALTH_PACK;
-    if (!healthPack && item->getType() != ITEM_SUPER_SKILL) return;  // no offer for an item the battle cannot use
+    if (!healthPack && item->getType() != ITEM_SUPER_SKILL)
+        return;  // no offer for an item the battle cannot use
     purchaseAlert = createAlert(text, item->getData(), this, [this, healthPack](engine::MenuItem* button) {
         if (healthPack)
             onHealthPackAlert(button);
@@ -249,9 +252,10 @@ void ItemSelectionLayer::onClickItem(engine::Ref* sender) {
 }
 
 engine::Ptr<MXAlertLayer> ItemSelectionLayer::createAlert(const std::string& text, engine::Ptr<ItemData> item,
-                                                          engine::Ref* target, MXAlertLayer::Callback callback) {
-    engine::Ptr<engine::Label> label = engine::Label::create(text, Common::getFontName(), 40, engine::Size(300, 0),
-                                                             engine::TextHAlignment::Left);
+                                                          engine::Ref* target,
+                                                          MXAlertLayer::Callback callback) {
+    engine::Ptr<engine::Label> label = engine::Label::create(
+        text, Common::getFontName(), 40, engine::Size(300, 0), engine::TextHAlignment::Left);
     label->setColor(kOfferColour);
     fitLabelToBox(label.get(), kOfferBox);
     engine::Ptr<engine::MenuItemLabel> content = engine::MenuItemLabel::create(label);

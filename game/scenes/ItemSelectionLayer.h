@@ -34,7 +34,8 @@ enum ItemType { ITEM_HEALTH_PACK = 1, ITEM_SUPER_SKILL = 2 };
 
 class MXSelectionItem : public engine::MenuItemSprite {
   public:
-    static engine::Ptr<MXSelectionItem> create(engine::Ptr<ItemData> data, engine::Ref* target, Callback callback);
+    static engine::Ptr<MXSelectionItem> create(engine::Ptr<ItemData> data, engine::Ref* target,
+                                               Callback callback);
     using engine::MenuItemSprite::init;
     bool init(engine::Ptr<ItemData> data, engine::Ref* target, Callback callback);
 
@@ -108,8 +109,8 @@ class ItemSelectionLayer : public engine::Layer {
     void fadeMoveIn(const engine::Vec2& point);
     // The records of the selected items, looked up again by id, in button order.
     GameManager::ItemList getSelectedItems() const;
-    engine::Ptr<MXAlertLayer> createAlert(const std::string& text, engine::Ptr<ItemData> item, engine::Ref* target,
-                                          MXAlertLayer::Callback callback);
+    engine::Ptr<MXAlertLayer> createAlert(const std::string& text, engine::Ptr<ItemData> item,
+                                          engine::Ref* target, MXAlertLayer::Callback callback);
     // Stops following the stock (the battle is about to take items from it).
     void stopObserving();
 

@@ -17,6 +17,7 @@
 #include "nubrix/NativeBridge.h"
 #include "state/GameManager.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 
 int PrepareScene::showCB = 0;
@@ -25,18 +26,19 @@ namespace {
 
 engine::Ptr<engine::MenuItem> button(const char* normal, const char* pressed, int tag,
                                      engine::MenuItem::Callback callback) {
-    engine::Ptr<engine::MenuItem> item =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(normal),
-                                       engine::Sprite::createWithSpriteFrameName(pressed), std::move(callback));
+    engine::Ptr<engine::MenuItem> item = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName(normal), engine::Sprite::createWithSpriteFrameName(pressed),
+        std::move(callback));
     item->setTag(tag);
     return item;
 }
 
 template <typename Transition>
 bool openWith(const char* screen, float seconds) {
-    return SceneFlow::replaceWith(screen, [seconds](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return Transition::create(seconds, next);
-    });
+    return SceneFlow::replaceWith(screen,
+                                  [seconds](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                                      return Transition::create(seconds, next);
+                                  });
 }
 
 }  // namespace
@@ -87,22 +89,27 @@ bool PrepareScene::init() {
     cocoaLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     cocoaLabel->setPosition(size.width * 0.86f, barY);
     addChild(cocoaLabel, 4);
-    countdownLabel = engine::Label::create("", Common::getFontName(), staminaLabel->getFontSize() * 0.7f);
+    countdownFontSize = staminaLabel->getFontSize() * 0.7f;
+    countdownLabel = engine::Label::create("", Common::getFontName(), countdownFontSize);
+    countdownLabel->enableShadow(engine::Vec2(2, -2), 0.8f, 2);
     countdownLabel->setAnchorPoint(engine::Vec2(0, 1));
     countdownLabel->setPosition(staminaLabel->getPositionX() + 70, staminaLabel->getPositionY());
     addChild(countdownLabel, 4);
 
     auto press = [this](engine::Ref* item) { onMenuItemPressed(item); };
-    buttonRow = engine::Menu::create({button("btn_info.png", "btn_infoa.png", kInfoTag, press),
-                                      button("btn_collection.png", "btn_collection_a.png", kCollectionTag, press),
-                                      button("btn_leaderboard.png", "btn_leaderboarda.png", kLeaderboardTag, press),
-                                      button("btn_shop.png", "btn_shopa.png", kShopTag, press),
-                                      button("btn_set.png", "btn_seta.png", kSettingsTag, press)});
+    buttonRow =
+        engine::Menu::create({button("btn_info.png", "btn_infoa.png", kInfoTag, press),
+                              button("btn_collection.png", "btn_collection_a.png", kCollectionTag, press),
+                              button("btn_leaderboard.png", "btn_leaderboarda.png", kLeaderboardTag, press),
+                              button("btn_shop.png", "btn_shopa.png", kShopTag, press),
+                              button("btn_set.png", "btn_seta.png", kSettingsTag, press)});
     buttonRow->alignItemsHorizontallyWithPadding(20);
     // At 0.3 w, moved right only as far as keeps the whole row on a narrow screen.
     float rowWidth = -20;
-    for (const engine::Ptr<engine::Node>& item : buttonRow->getChildren()) rowWidth += item->getContentSize().width + 20;
-    buttonRow->setPosition(std::max(size.width * 0.3f, rowWidth / 2 + Common::designLeftPadding), centre.y - 194);
+    for (const engine::Ptr<engine::Node>& item : buttonRow->getChildren())
+        rowWidth += item->getContentSize().width + 20;
+    buttonRow->setPosition(std::max(size.width * 0.3f, rowWidth / 2 + Common::designLeftPadding),
+                           centre.y - 194);
     addChild(buttonRow, 7);
 
     readyButton = button("btn_gogame01a.png", "btn_gogame01a2.png", kReadyTag, press);
@@ -180,13 +187,13 @@ void PrepareScene::appDidEnterForeground(engine::Ref*) {
 }
 
 void PrepareScene::updateUI() {
-    char text[32];
-    std::snprintf(text, sizeof text, "%i/%i", staminaLabel->getCount(), kMaxStamina);
-    // The countdown hangs below the points; the points end before the cocoa icon.
+    const float cocoaIconLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2;
     const float staminaTextLeft = staminaLabel->getPositionX() - staminaLabel->getContentSize().width / 2 +
                                   staminaLabel->getLabel()->getPositionX();
-    const float cocoaIconLeft = cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "%i/%i", staminaLabel->getCount(), kMaxStamina);
     staminaLabel->setText(text, cocoaIconLeft - staminaTextLeft - 10);
+
     const int clock = MXGameConfig::getStaminaTime();
     if (clock < GameManager::kStaminaFull) {
         // A clock below 0 (a file written before the floor) still shows a time within one point.
@@ -198,11 +205,18 @@ void PrepareScene::updateUI() {
         countdownLabel->setString("");
         GameManager::getInstance()->stopCountStamina();
     }
+    // The countdown hangs from the bar's middle line 70 right of the stamina icon's centre, but never over
+    // the points (a wide language or font), and ends before the cocoa icon.
+    const float staminaTextRight = staminaTextLeft + staminaLabel->getLabel()->getContentSize().width;
+    countdownLabel->setFontSize(countdownFontSize);
+    countdownLabel->setPositionX(std::max(staminaLabel->getPositionX() + 70, staminaTextRight + 2));
+    fitLabelToWidth(countdownLabel.get(), cocoaIconLeft - countdownLabel->getPositionX() - 4);
+
     // A large count is drawn smaller rather than past the screen's edge.
-    const float cocoaTextLeft =
-        cocoaLabel->getPositionX() - cocoaLabel->getContentSize().width / 2 + cocoaLabel->getLabel()->getPositionX();
-    cocoaLabel->setText(std::to_string(MXGameConfig::getCocoaCount()),
-                        engine::Director::shared().getVisibleSize().width - cocoaTextLeft - Common::designLeftPadding);
+    const float cocoaTextLeft = cocoaIconLeft + cocoaLabel->getLabel()->getPositionX();
+    cocoaLabel->setText(
+        std::to_string(MXGameConfig::getCocoaCount()),
+        engine::Director::shared().getVisibleSize().width - cocoaTextLeft - Common::designLeftPadding);
 }
 
 void PrepareScene::onStaminaChanged(engine::Ref*) {
@@ -293,5 +307,6 @@ void PrepareScene::onStartGame() {
         MXGameConfig::setItemCount(item->id.c_str(), n - 1);
     }
     GameManager::getInstance()->setItemsSelected(items);
-    if (engine::Ptr<engine::Scene> battle = GameScene::scene()) engine::Director::shared().replaceScene(battle);
+    if (engine::Ptr<engine::Scene> battle = GameScene::scene())
+        engine::Director::shared().replaceScene(battle);
 }

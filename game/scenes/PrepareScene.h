@@ -28,8 +28,15 @@
 
 class PrepareScene : public engine::Layer {
   public:
-    enum Tag { kInfoTag = 1, kCollectionTag = 2, kShopTag = 3, kLeaderboardTag = 4, kSettingsTag = 5, kReadyTag = 6,
-               kStartTag = 7 };
+    enum Tag {
+        kInfoTag = 1,
+        kCollectionTag = 2,
+        kShopTag = 3,
+        kLeaderboardTag = 4,
+        kSettingsTag = 5,
+        kReadyTag = 6,
+        kStartTag = 7
+    };
     static constexpr int kStaminaPerBattle = 300;
     static constexpr int kRefillPrice = 5;
     static constexpr int kRefillSeconds = 1500;
@@ -82,4 +89,5 @@ class PrepareScene : public engine::Layer {
     engine::Ptr<engine::Menu> readyMenu;
     engine::Ptr<engine::MenuItem> readyButton;
     engine::Ptr<engine::MenuItem> startButton;
+    float countdownFontSize = 0;
 };

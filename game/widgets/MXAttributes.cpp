@@ -68,7 +68,8 @@ engine::Ptr<MXLevelAttribute> MXLevelAttribute::create(bool dimmed) {
 bool MXLevelAttribute::init(bool dimmed) {
     if (!initBoard(this, "menu_board01e.png")) return false;
     const engine::Size board = getContentSize();
-    engine::Ptr<engine::Sprite> icon = centredIcon("menu_level.png", board.width / 2 - 20, board.height * 0.75f);
+    engine::Ptr<engine::Sprite> icon =
+        centredIcon("menu_level.png", board.width / 2 - 20, board.height * 0.75f);
     addChild(icon);
     const engine::Size iconSize = icon->getContentSize();
     fontSize = iconSize.height * (isVietnamese() ? 0.5f : 0.8f);
@@ -96,8 +97,9 @@ void MXLevelAttribute::setCharacter(const MXCharacter* character) {
                                 : formatNumbers(MXGameConfig::localizedText("level_max", "%d MAX"), {level}),
               fontSize, board - levelLabel->getPositionX() - kEdge);
     const float hpX = hpLabel->getPositionX();
-    setFitted(hpLabel.get(), formatNumbers(MXGameConfig::localizedText("hp_3", "HP %d"), {character->getHpMax()}),
-              fontSize, 2 * std::min(hpX, board - hpX) - 2 * kEdge);
+    setFitted(hpLabel.get(),
+              formatNumbers(MXGameConfig::localizedText("hp_3", "HP %d"), {character->getHpMax()}), fontSize,
+              2 * std::min(hpX, board - hpX) - 2 * kEdge);
 }
 
 // ---- MXRecordAttribute ----
@@ -109,7 +111,8 @@ engine::Ptr<MXRecordAttribute> MXRecordAttribute::create(bool dimmed) {
 bool MXRecordAttribute::init(bool dimmed) {
     if (!initBoard(this, "menu_board01d.png")) return false;
     const engine::Size board = getContentSize();
-    engine::Ptr<engine::Sprite> icon = centredIcon("menu_bestrecord.png", board.width / 2, board.height / 2 + 5);
+    engine::Ptr<engine::Sprite> icon =
+        centredIcon("menu_bestrecord.png", board.width / 2, board.height / 2 + 5);
     addChild(icon);
     const engine::Size iconSize = icon->getContentSize();
     fontSize = iconSize.height * (isVietnamese() ? 0.6f : 1.0f);
