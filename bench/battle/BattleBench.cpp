@@ -15,17 +15,19 @@
 //
 // Figures (this machine, 2026-12-23, Release, five runs while the machine's load average was about 60 on
 // 15 cores, so single runs vary by a third):
-//   BM_Ratio: battle frame 0.045-0.049 ms (under 0.3 % of the 16.7 ms frame budget), baseline 0.0026-0.0029
-//   ms, ratio 16-19 (median 16.8). A reused flash per enemy took it from 24; before that every hit built a
+//   BM_Ratio: battle frame 0.035-0.052 ms (under 0.3 % of the 16.7 ms frame budget), baseline 0.0020-0.0037
+//   ms, ratio 13-19 (median about 17). A reused flash per enemy took it from 24; before, every hit built a
 //   new sequence and the engine's type checks on it were a tenth of the frame.
 //   BM_ShotAllocations: 8.0 allocations per shot, all of them the engine actions it starts; 0 beyond them.
-// Where the battle frame goes (perf, self time): the action manager's walk 22 %, Sequence stepping 26 %
-// (each enemy's travel is Sequence(MoveTo or JumpTo, CallFunc), which the trailing callback keeps off the
-// engine's sealed fast path; the running flashes are Sequences of fades, also unsealed), frame animation
-// (Animate) 15 %, the hit test 8 %, flash restarts 7 %, the shot's own actions 4 %, generation 2 %. Reaching
-// 3x needs the engine to step a Sequence whose only unsealed child is a trailing instant action on the
-// sealed path until that child, and Animate on a sealed path (the sprite frame as a plain field); the
-// plain-struct baseline costs about 13 ns an enemy, the engine about 230.
+// Where the battle frame goes: without the shot the same field costs about 0.020 ms (ratio about 7, some
+// 100 ns an enemy for its node, its travel and its frame animation, against 13 ns for a plain struct). The
+// shot's share is mostly the flashes it starts: at 7.5 hits a shot and 0.22 s a flash, about a hundred
+// Sequence(FadeTo, DelayTime, FadeTo) run at any time, off the engine's sealed fast path because fades set
+// opacity through a virtual setter. perf (self time): the action manager's walk 22 %, Sequence stepping
+// 26 %, Animate 15 %, the hit test 8 %, flash restarts 7 %, the shot's own actions 4 %, generation 2 %.
+// Making each travel sealed (dropping its trailing CallFunc, as an experiment) did not move the ratio
+// measurably. Reaching 3x needs fades and frame animation on the engine's sealed path and a cheaper
+// per-action walk in the action manager: engine work, not the battle's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

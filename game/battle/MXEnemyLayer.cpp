@@ -37,7 +37,9 @@ bool MXEnemyLayer::init() {
 bool MXEnemyLayer::addChild(engine::Ptr<engine::Node> child, int zOrder, int tag) {
     MXEnemy* enemy = dynamic_cast<MXEnemy*>(child.get());
     if (!Layer::addChild(child, zOrder, tag)) return false;
-    if (enemy) enemies.emplace_back(enemy);
+    // An enemy that left by itself and is added again is still registered: once is enough.
+    if (enemy && std::find(enemies.begin(), enemies.end(), child) == enemies.end())
+        enemies.emplace_back(enemy);
     return true;
 }
 

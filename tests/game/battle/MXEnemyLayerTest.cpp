@@ -131,6 +131,9 @@ TEST_F(Waves, TheRegistryHoldsEveryAddedEnemyUntilItLeaves) {
     run(0.2f);
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(layer->getEnemies().size(), 2u) << "still registered";
+    layer->addChild(a);
+    EXPECT_EQ(layer->getEnemies().size(), 2u) << "added again, registered once";
+    a->removeFromParent();
     EXPECT_EQ(layer->getEnemiesCount(), 1) << "dropped by the count";
     layer->removeEnemey(b);
     EXPECT_EQ(b->getParent(), nullptr);

@@ -48,8 +48,7 @@ TEST_F(PrepareSceneTest, TheCountdownAndPointsFollowEachTick) {
         bool countingAfter;
     };
     const Case cases[] = {
-        {1200, "4/5", " 0:00", 1201, " 4:59", true},
-        {1499, "4/5", " 0:01", 1500, "", false},
+        {1200, "4/5", " 0:00", 1201, " 4:59", true}, {1499, "4/5", " 0:01", 1500, "", false},
         {1500, "5/5", "", 1500, "", false},  // a full clock still ticks once, and stops
         {3000, "5/5", "", 1500, "", false},  // the fresh install's default is stored as full
         {0, "0/5", " 0:00", 1, " 4:59", true},
@@ -137,7 +136,8 @@ TEST_F(PrepareSceneTest, ItemsOutOfStockCannotBeSelected) {
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0]->id, "01");
     scene->removeFromParent();
-    EXPECT_EQ(hostArgs("logEvent"), std::vector<std::string>{"use_item,kelmora"}) << "leaving reports it once";
+    EXPECT_EQ(hostArgs("logEvent"), std::vector<std::string>{"use_item,kelmora"})
+        << "leaving reports it once";
 }
 
 }  // namespace

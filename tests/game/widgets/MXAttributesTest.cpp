@@ -29,7 +29,8 @@ TEST_F(AttributesTest, LevelShowsTheNumberBelowTenAndTheMaximumTextFromTen) {
         badge->setCharacter(hero.get());
         EXPECT_EQ(badge->getLevelLabel()->getString(), c.shown);
         EXPECT_EQ(badge->getHpLabel()->getString(), "HP " + std::to_string(hero->getHpMax()));
-        const float right = badge->getHpLabel()->getBoundingBox().origin.x + badge->getHpLabel()->getContentSize().width;
+        const float right =
+            badge->getHpLabel()->getBoundingBox().origin.x + badge->getHpLabel()->getContentSize().width;
         EXPECT_LE(right, badge->getContentSize().width) << "the text stays on its board";
     }
 }
@@ -41,7 +42,8 @@ TEST_F(AttributesTest, AttackShowsTheSkillIconAndPowerAtTheHerosLevel) {
     engine::Ptr<MXAttackAttribute> badge = MXAttackAttribute::create(true);
     root->addChild(badge);
     badge->setCharacter(hero.get());
-    EXPECT_EQ(badge->getImageLabel()->getDisplayFrameName(), "atk_skill_" + hero->getSkill()->getId() + ".png");
+    EXPECT_EQ(badge->getImageLabel()->getDisplayFrameName(),
+              "atk_skill_" + hero->getSkill()->getId() + ".png");
     EXPECT_EQ(badge->getImageLabel()->getLabel()->getString(),
               "Power " + std::to_string(hero->getSkill()->getPower(5)));
     EXPECT_EQ(badge->getImageLabel()->getOpacity(), 100) << "dimmed";
