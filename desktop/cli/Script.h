@@ -27,6 +27,7 @@ enum class ScriptOp {
     Type,
     Background,
     Foreground,
+    WaitNetwork,
     ClockForward,
     Setting,
     Screenshot,

@@ -5,6 +5,7 @@
 
 #include "app/Common.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/ColorLayer.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/scene/ActionInterval.h"
@@ -31,6 +32,9 @@ bool MXTutorialLayer::init(Completion done) {
     if (!Layer::init()) return false;
     completion = std::move(done);
     engine::Size size = engine::Director::shared().getVisibleSize();
+
+    // A dim veil over the battlefield and its panel, so the pages and the hint stand out.
+    addChild(engine::ColorLayer::create(engine::Color4B(0, 0, 0, 140), size.width, size.height), -1);
 
     for (int n = 2; n >= 1; --n) {
         char key[32];

@@ -1,6 +1,6 @@
 // MXTutorialLayer: the two tutorial pages before the first battle of a run (battle depth 7). Page 1 lies on
 // page 2; a tap anywhere takes page 1 away, a second tap removes the layer and runs the completion (the
-// battle's first wave). A blinking hint ("touch_to_next") sits at the top.
+// battle's first wave). A blinking hint ("touch_to_next") sits at the top; a dim veil covers the battle.
 //
 // The page pictures are files named by the text table ("tutorial_1", "tutorial_2"), so each language has
 // its own; a name that is not a bare file name (a path) is refused like a missing picture. On a screen too

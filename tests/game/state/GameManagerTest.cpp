@@ -13,7 +13,7 @@ class GameManagerTest : public StateTest {
         StateTest::SetUp();
         engine::Director::shared().runWithScene(engine::Scene::create());
         engine::Director::shared().step(0);
-        engine::NotificationCenter::shared().addObserver(this, "StaminaChangedNotification",
+        engine::NotificationCenter::shared().addObserver(this, MXGameConfig::kStaminaChangedNotification,
                                                          [this](engine::Ref*) { ++posts; });
     }
     void TearDown() override {
