@@ -13,6 +13,8 @@
 #include <ctime>
 
 #include "app/Common.h"
+#include "app/GameApplication.h"
+#include "app/SceneFlow.h"
 #include "battle/BattleLauncher.h"
 #include "battle/MXBattleExits.h"
 #include "desktop/app/Demo.h"
@@ -39,20 +41,11 @@
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "nubrix/SplashMenu.h"
-#include "state/MXGameConfig.h"
+#include "scenes/GameScenes.h"
 
 namespace desktop {
 
 namespace {
-
-std::function<void()>& backgroundHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
-std::function<void()>& foregroundHandler() {
-    static std::function<void()> handler;
-    return handler;
-}
 
 std::string executableDirectory() {
     char buffer[4096];
@@ -74,8 +67,6 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-constexpr float kDesignWidth = 1024, kDesignHeight = 800;
-
 }  // namespace
 
 int64_t OffsetClock::now() const {
@@ -86,11 +77,6 @@ double OffsetClock::preciseNow() const {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return double(tv.tv_sec) + tv.tv_usec / 1000000.0 + offset_;
-}
-
-void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground) {
-    backgroundHandler() = std::move(onBackground);
-    foregroundHandler() = std::move(onForeground);
 }
 
 DesktopGame::DesktopGame() = default;
@@ -178,40 +164,45 @@ bool DesktopGame::start(const Options& options) {
     renderer_.reset(new engine::Renderer(target_->renderer(), options_.maxTexture));
     engine::FontMetrics::install(std::make_shared<engine::TtfFontMetrics>());
 
+    // What a phone's host hands the application: the frame it draws into and the driver's texture limit.
     int w = 0, h = 0;
     target_->pixelSize(&w, &h);
     engine::Director& director = engine::Director::shared();
     director.setFrameSize(float(w), float(h));
-    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::FixedWidth);
-    director.setAnimationInterval(kFrame);
-    const float maxTexture = float(renderer_->maxTextureSize());
-    const Common::ResourceSet set = Common::chooseResourceSet(engine::Size(float(w), float(h)), maxTexture);
+    director.setMaxTextureSize(float(renderer_->maxTextureSize()));
+    const Common::ResourceSet set =
+        Common::resourceSetFor(engine::Size(float(w), float(h)), director.getMaxTextureSize());
     if (!isFolder(resources + "/" + set.directory)) {
         std::fprintf(stderr,
                      "zilvo: the resources folder %s holds no resource set (no \"%s\" folder in it)\n",
                      resources.c_str(), set.directory);
         return false;
     }
-    // Every screen's words come from the saved language's table, loaded once the resources are found.
-    MXGameConfig::loadTextTable();
     if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
+
+    // Screens by name: the engine's and the desktop's own, then every screen the game installs.
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
-    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent).
-    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
-    MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    GameScenes::registerAll();
+    for (const std::string& name : SceneFlow::names())
+        registerScreen(name, [name] { return SceneFlow::make(name); });
+    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent),
+    // and the battle's exits start the next one.
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    if (!SceneFlow::has(SceneFlow::kPrepare)) {
+        SceneFlow::setFactory(SceneFlow::kPrepare, [] { return BattleLauncher::startBattle(); });
+        MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
+    }
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {
             engine::log("%s at %.2f s", Nubrix::SplashMenu::kEndNotification, frameEndTime_);
-            // The title follows the splash; while the game has no title screen, the engine's sample does.
-            std::string error;
-            const char* next = hasScreen("menu") ? "menu" : "sample";
-            if (engine::Ptr<engine::Scene> scene = makeScreen(next, &error))
-                engine::Director::shared().replaceScene(scene);
         });
-    return true;
+
+    // The game's own start-up: store, design resolution, resource set, words, services, splash, sound.
+    application_ = engine::makeRef<GameApplication>();
+    return application_->launch();
 }
 
 bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
@@ -254,21 +245,11 @@ bool DesktopGame::screenshot(const std::string& path, std::string* error) {
 
 void DesktopGame::enterBackground() {
     engine::Director::shared().getTouchDispatcher().cancelAllTouches();
-    if (backgroundHandler()) {
-        backgroundHandler()();
-        return;
-    }
-    engine::Director::shared().stopAnimation();
-    engine::AudioEngine::shared().pauseBackgroundMusic();
+    if (application_) application_->enterBackground();
 }
 
 void DesktopGame::enterForeground() {
-    if (foregroundHandler()) {
-        foregroundHandler()();
-        return;
-    }
-    engine::Director::shared().startAnimation();
-    engine::AudioEngine::shared().resumeBackgroundMusic();
+    if (application_) application_->enterForeground();
 }
 
 void DesktopGame::moveClock(double seconds) {
@@ -281,7 +262,8 @@ void DesktopGame::moveClock(double seconds) {
 int DesktopGame::run() {
     std::string error;
     int status = 0;
-    if (!runFirstScreen(options_.start.empty() ? "splash" : options_.start, &error)) {
+    // Without --start the splash that the application put up at launch is the first screen.
+    if (!options_.start.empty() && !runFirstScreen(options_.start, &error)) {
         std::fprintf(stderr, "zilvo: %s\n", error.c_str());
         status = 2;
     } else if (!options_.script.empty()) {
@@ -323,12 +305,15 @@ void DesktopGame::handleEvents(bool* quit) {
                     int w = 0, h = 0;
                     target_->pixelSize(&w, &h);
                     director.setFrameSize(float(w), float(h));
-                    director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                    director.setDesignResolutionSize(float(Common::designWidth), float(Common::designHeight),
                                                      engine::ResolutionPolicy::FixedWidth);
-                } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                           event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     enterBackground();
-                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    if (!director.isAnimating()) enterForeground();
+                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    // The application ignores a return while it is already in the foreground.
+                    enterForeground();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:

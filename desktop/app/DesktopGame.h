@@ -1,10 +1,15 @@
 // The desktop game's runtime: start-up from the command line, the frame loop in a window or headless,
 // screenshots, and the hooks that scripts and the demo drive.
 //
-// Start-up order: SDL (video only for a window), the resource root and data directory, the settings store,
-// the wall clock and the random seed, the desktop host, audio (SDL2_mixer; the dummy driver headless), the
-// render target and renderer, SDL2_ttf font metrics, the director's frame size, design resolution
-// (1024 x 800, fixed width) and the resource set, then the first screen.
+// Start-up order: what a phone's host does (SDL, video only for a window; the resource root and data
+// directory, the settings store, the wall clock and the random seed, the desktop host, market and video
+// stand-ins, audio (SDL2_mixer; the dummy driver headless), the render target and renderer, SDL2_ttf font
+// metrics, the frame size and the driver's texture limit), the screens by name, then the game's
+// application object launches (GameApplication: store, design resolution, resource set, words, services,
+// the splash, sound). --start then replaces the splash before its first frame.
+//
+// Lifecycle: a window minimised or hidden sends the application to the background, restored or shown
+// brings it back; the script's `background` and `foreground` do the same.
 //
 // Time: every frame is a fixed 1/60 s step headless, real time (capped) in a window. With --clock the wall
 // clock is a ManualClock that advances with game time only.
@@ -15,7 +20,10 @@
 #include <string>
 
 #include "desktop/cli/CommandLine.h"
+#include "engine/core/Ref.h"
 #include "engine/services/Clock.h"
+
+class GameApplication;
 
 namespace engine {
 class Renderer;
@@ -35,10 +43,6 @@ class OffsetClock : public engine::Clock {
   private:
     double offset_ = 0;
 };
-
-// What the game does when the app goes to the background and comes back (the game installs its own; the
-// default stops and restarts the frame loop and pauses and resumes the music).
-void setLifecycleHandlers(std::function<void()> onBackground, std::function<void()> onForeground);
 
 class DesktopGame {
   public:
@@ -85,6 +89,7 @@ class DesktopGame {
     void handleEvents(bool* quit);
 
     Options options_;
+    engine::Ptr<GameApplication> application_;
     std::unique_ptr<engine::RenderTarget> target_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::shared_ptr<engine::ManualClock> manualClock_;

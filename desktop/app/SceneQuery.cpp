@@ -38,7 +38,7 @@ engine::Scene* currentScene() {
 std::string runningScreen() {
     engine::Scene* scene = currentScene();
     if (!scene || scene->getChildren().empty()) return "";
-    return className(scene->getChildren().front().get());
+    return className(scene->getChildren().back().get());
 }
 
 namespace {

@@ -20,7 +20,8 @@ std::string className(const engine::Node* node);
 
 // The scene shown now: the running scene, or the incoming one while a transition plays.
 engine::Scene* currentScene();
-// The screen: the class of the current scene's first child ("" when there is none).
+// The screen: the class of the current scene's front-most child, the screen's own layer ("" when there is
+// none). A screen is a layer alone in its scene, or, like the title, its front layer over a backdrop layer.
 std::string runningScreen();
 
 // The dump document: {"time", "screen", "settings", "nodes"} (see the command line's documentation). Numbers

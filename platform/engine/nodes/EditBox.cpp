@@ -213,7 +213,7 @@ void EditBox::touchEnded(Touch* touch) {
 void EditBox::onEnter() {
     Node::onEnter();
     // Not swallowing would let a tap meant for the box reach the game behind it.
-    Director::shared().getTouchDispatcher().addTargetedDelegate(this, kDefaultTouchPriority, true);
+    Director::shared().getTouchDispatcher().addTargetedDelegate(this, touchPriority_, true);
     registered_ = true;
 }
 
@@ -222,6 +222,13 @@ void EditBox::onExit() {
     registered_ = false;
     detachWithIME();
     Node::onExit();
+}
+
+void EditBox::setTouchPriority(int priority) {
+    touchPriority_ = priority;
+    if (!registered_) return;
+    Director::shared().getTouchDispatcher().removeTargetedDelegate(this);
+    Director::shared().getTouchDispatcher().addTargetedDelegate(this, touchPriority_, true);
 }
 
 }  // namespace engine

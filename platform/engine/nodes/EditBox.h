@@ -85,6 +85,11 @@ class EditBox : public Node, public TargetedTouchDelegate {
     EditBoxInputFlag getInputFlag() const { return inputFlag_; }
     void setDelegate(EditBoxDelegate* delegate) { delegate_ = delegate; }
     EditBoxDelegate* getDelegate() const { return delegate_; }
+    // Lower numbers are served first (default kDefaultTouchPriority); a box on an alert that swallows
+    // touches is given a lower number than the alert. Takes effect at once while the box is running.
+    void setTouchPriority(int priority);
+    int getTouchPriority() const { return touchPriority_; }
+
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
 
@@ -132,6 +137,7 @@ class EditBox : public Node, public TargetedTouchDelegate {
     EditBoxDelegate* delegate_ = nullptr;
     bool enabled_ = true;
     bool registered_ = false;
+    int touchPriority_ = kDefaultTouchPriority;
 };
 
 }  // namespace engine

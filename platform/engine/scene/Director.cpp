@@ -267,6 +267,7 @@ void Director::resetForTests() {
     designSize_ = frameSize_;
     scaleX_ = scaleY_ = 1;
     contentScale_ = 1;
+    maxTextureSize_ = 0;
     AutoreleasePool::drain();
 }
 

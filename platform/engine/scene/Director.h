@@ -94,6 +94,10 @@ class Director {
     // The ratio of the resource set's pixels to design points (sprites divide their pixel sizes by it).
     void setContentScaleFactor(float factor);
     float getContentScaleFactor() const { return contentScale_; }
+    // The largest texture side the graphics driver takes, as the owner of the renderer reports it (0 until
+    // then). Start-up chooses the resource set by it.
+    void setMaxTextureSize(float pixels) { maxTextureSize_ = pixels; }
+    float getMaxTextureSize() const { return maxTextureSize_; }
 
     // ---- input ----
     TouchDispatcher& getTouchDispatcher() { return touchDispatcher_; }
@@ -147,6 +151,7 @@ class Director {
     Size designSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float contentScale_ = 1;
+    float maxTextureSize_ = 0;
 
     TouchDispatcher touchDispatcher_;
     KeypadDispatcher keypadDispatcher_;

@@ -93,12 +93,12 @@ TEST_F(Exits, SigtermAndSigintEndEveryRunWithinTwoSecondsAndSaveTheSettings) {
             const bool window = args[0] != "--headless";
             pid_t pid =
                 driver::startZilvo(args, dir + "/out.txt", err, window ? kWindowEnvironment : noEnvironment);
-            // Started once the resource set is chosen; the script has run its setting once the first frame
-            // has saved the settings file.
+            // Started once the resource set is chosen; the script has run its setting once a frame has saved
+            // it (start-up itself already writes the file: the saved sound switch).
             const bool script = args.back() == dir + "/long.txt";
             auto started = [&] {
                 return readFile(err).find("using ") != std::string::npos &&
-                       (!script || access(settings().c_str(), F_OK) == 0);
+                       (!script || readFile(settings()).find("score") != std::string::npos);
             };
             for (int i = 0; i < 2000 && !started(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -3,6 +3,7 @@
 #include "NodesTestSupport.h"
 #include "engine/core/Utf8.h"
 #include "engine/nodes/EditBox.h"
+#include "engine/scene/Layer.h"
 
 using namespace engine;
 
@@ -155,4 +156,30 @@ TEST_F(EditBoxTest, IllFormedUtf8IsDroppedWhetherTypedOrSet) {
         box_->setText(c.bytes + kept);
         EXPECT_EQ(box_->getText(), kept);
     }
+}
+
+// Claims every touch, as an alert's backdrop does.
+class Cover : public Layer {
+  public:
+    bool touchBegan(Touch*) override { return true; }
+};
+
+TEST_F(EditBoxTest, ALowerTouchPriorityIsServedBeforeASwallowingLayer) {
+    Ptr<Cover> cover = makeRef<Cover>();
+    cover->setTouchMode(TouchMode::OneByOne);
+    cover->setTouchPriority(-129);
+    cover->setSwallowsTouches(true);
+    cover->setTouchEnabled(true);
+    scene_->addChild(cover);
+    tap(Vec2(512, 400));
+    EXPECT_EQ(EditBox::focused(), nullptr) << "the layer in front takes the tap at the default priority";
+    box_->setTouchPriority(-130);
+    EXPECT_EQ(box_->getTouchPriority(), -130);
+    tap(Vec2(512, 400));
+    EXPECT_EQ(EditBox::focused(), box_.get()) << "the new priority holds at once while running";
+    box_->removeFromParent();
+    scene_->addChild(box_);
+    tap(Vec2(100, 100));
+    tap(Vec2(512, 400));
+    EXPECT_EQ(EditBox::focused(), box_.get()) << "and again after the box re-enters";
 }

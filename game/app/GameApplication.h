@@ -1,0 +1,57 @@
+// GameApplication: the game's application object. The host makes one and drives it through the engine's
+// lifecycle (engine::Application): launch, background, foreground.
+//
+// Launch, in this order:
+//   1. the store package: the catalogue (IAPStore) with {"androidPublicKey": the build's billing key},
+//      logging "store step 1", "store step 2", "store step 3"; then the store event handler is added to the
+//      store's event dispatcher;
+//   2. the director: design resolution 1024 x 800, fixed width, on the frame size the host set; one frame
+//      every 1/60 s;
+//   3. the resource set from the frame size and the driver's maximum texture size (Common::chooseResourceSet);
+//   4. the saved language's text table (MXGameConfig::loadTextTable);
+//   5. the full-screen ads and the rewarded-video listener;
+//   6. the splash as the first scene; "SplashMenu_end" (observed for the object's life) opens the title
+//      (SceneFlow::kMenu) and reports the analytics event "open_game" each time it is posted;
+//   7. the saved sound switch (Sound::setSoundOn with MXGameConfig::isSoundOn).
+// The static game data is not loaded here; its first reader loads it.
+//
+// Background: the frame loop stops, the music pauses, kEnterBackgroundNotification is posted.
+// Foreground: the frame loop restarts, the pending local notification 101 is cancelled, the music resumes,
+// kEnterForegroundNotification is posted.
+//
+// Lives as long as the process; the store event handler as long as it does (removed from the dispatcher
+// when it is destroyed). Main thread only.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/scene/Application.h"
+
+class EventHandler;
+class IAPStore;
+
+class GameApplication : public engine::Application, public engine::Ref {
+  public:
+    static constexpr const char* kEnterBackgroundNotification = "ApplicationEnterBackgroundNotification";
+    static constexpr const char* kEnterForegroundNotification = "ApplicationEnterForegroundNotification";
+    // The local notification the game schedules to call the player back; the return cancels it.
+    static constexpr int kComeBackNotificationId = 101;
+    static constexpr double kAnimationInterval = 1.0 / 60;
+
+    GameApplication();
+    ~GameApplication() override;
+    bool init() { return true; }
+
+    // Observer of "SplashMenu_end" (the object is ignored).
+    void splashSceneDidEnd(engine::Ref* object);
+
+    EventHandler* getEventHandler() const { return eventHandler_.get(); }
+
+  protected:
+    bool didFinishLaunching() override;
+    void didEnterBackground() override;
+    void willEnterForeground() override;
+
+  private:
+    engine::Ptr<EventHandler> eventHandler_;
+    engine::Ptr<IAPStore> store_;
+};

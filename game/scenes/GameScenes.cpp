@@ -1,0 +1,11 @@
+#include "scenes/GameScenes.h"
+
+#include "app/SceneFlow.h"
+#include "battle/MXBattleExits.h"
+#include "scenes/MainMenuScene.h"
+
+void GameScenes::registerAll() {
+    SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    // Each screen adds its line here as it lands.
+    MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });
+}

@@ -1,0 +1,156 @@
+#include "scenes/MainMenuScene.h"
+
+#include <climits>
+
+#include "app/Common.h"
+#include "app/SceneFlow.h"
+#include "app/Sound.h"
+#include "engine/core/Log.h"
+#include "engine/nodes/MenuItem.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/ActionInstant.h"
+#include "engine/scene/ActionInterval.h"
+#include "engine/scene/Director.h"
+#include "engine/services/Clock.h"
+#include "nubrix/Utils.h"
+#include "state/MXGameConfig.h"
+#include "widgets/MXTextAlertLayer.h"
+#include "widgets/MXTextFormat.h"
+
+namespace {
+
+bool isLater(const engine::CalendarDate& today, const MXGameConfig::YearMonthDay& stored) {
+    if (today.year != stored.year) return today.year > stored.year;
+    if (today.month != stored.month) return today.month > stored.month;
+    return today.day > stored.day;
+}
+
+}  // namespace
+
+// ---- MenuBackgroundLayer ----
+
+engine::Ptr<MenuBackgroundLayer> MenuBackgroundLayer::create() {
+    return engine::makeRef<MenuBackgroundLayer>();
+}
+
+bool MenuBackgroundLayer::init() {
+    if (!engine::Layer::init()) return false;
+    Common::loadInGame(this);
+    return true;
+}
+
+bool MenuBackgroundLayer::animate(std::function<void()> completion) {
+    completion_ = std::move(completion);
+    armature_ = Nubrix::Utils::getArmature(kArmatureFile, kArmatureName, kArmatureAtlas, false);
+    if (!armature_ || !armature_->getAnimation()) {
+        armature_ = nullptr;
+        return false;
+    }
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    armature_->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
+    armature_->getAnimation()->setMovementEventCallFunc(
+        [this](engine::Armature* armature, engine::MovementEventType type, const std::string& id) {
+            armatureAnimationCompleted(armature, type, id);
+        });
+    addChild(armature_);
+    armature_->getAnimation()->playByIndex(0);
+    return true;
+}
+
+void MenuBackgroundLayer::armatureAnimationCompleted(engine::Armature*, engine::MovementEventType type,
+                                                     const std::string&) {
+    if (type != engine::MovementEventType::COMPLETE || !completion_) return;
+    runAction(engine::CallFunc::create(std::move(completion_)));
+    completion_ = nullptr;
+}
+
+// ---- MainMenuScene ----
+
+engine::Ptr<engine::Scene> MainMenuScene::scene() {
+    engine::Ptr<engine::Scene> scene = engine::Scene::create();
+    engine::Ptr<MenuBackgroundLayer> background = MenuBackgroundLayer::create();
+    engine::Ptr<MainMenuScene> front = background ? create(background.get()) : nullptr;
+    if (!scene || !front) return nullptr;
+    scene->addChild(background);
+    scene->addChild(front);
+    return scene;
+}
+
+engine::Ptr<MainMenuScene> MainMenuScene::create(MenuBackgroundLayer* background) {
+    engine::Ptr<MainMenuScene> layer(new MainMenuScene());
+    return layer->init(background) ? layer : nullptr;
+}
+
+bool MainMenuScene::init(MenuBackgroundLayer* background) {
+    if (!engine::Layer::init()) return false;
+    visibleSize_ = engine::Director::shared().getVisibleSize();
+    background_ = background;
+    return true;
+}
+
+void MainMenuScene::onEnter() {
+    engine::Layer::onEnter();
+    setKeypadEnabled(true);
+    Sound::changeTo(Sound::BGM_UI);
+    if (!background_ || !background_->animate([this] { animateCompletion(); })) {
+        engine::log("main menu: no title animation in %s; the prompt shows at once",
+                    MenuBackgroundLayer::kArmatureFile);
+        animateCompletion();
+    }
+    checkLaunchAppEveryDay();
+}
+
+void MainMenuScene::onExit() {
+    setKeypadEnabled(false);
+    engine::Layer::onExit();
+}
+
+void MainMenuScene::keyBackClicked() {
+    engine::Director::shared().end();
+}
+
+void MainMenuScene::animateCompletion() {
+    if (prompt_) return;
+    // An invisible button as large as the screen: any touch starts. Its looks are empty nodes (an untextured
+    // sprite would draw as a white rectangle).
+    engine::Ptr<engine::Node> normal = engine::Node::create();
+    engine::Ptr<engine::Node> pressed = engine::Node::create();
+    normal->setContentSize(visibleSize_);
+    pressed->setContentSize(visibleSize_);
+    engine::Ptr<engine::MenuItem> button =
+        engine::MenuItemSprite::create(normal, pressed, [this](engine::Ref*) { onScreenTouch(); });
+    touchMenu_ = engine::Menu::create({button});
+    touchMenu_->setPosition(engine::Vec2(visibleSize_.width / 2, visibleSize_.height / 2));
+    addChild(touchMenu_);
+
+    prompt_ = engine::Label::create(MXGameConfig::localizedText("touch_to_start"), Common::getFontName(),
+                                    kPromptFontSize);
+    prompt_->enableShadow(engine::Vec2(3, -3), 1, 8);
+    prompt_->setColor(engine::Color3B::white());
+    prompt_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    prompt_->setPosition(engine::Vec2(visibleSize_.width * 0.5f, visibleSize_.height * 0.14f));
+    addChild(prompt_);
+    prompt_->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::FadeIn::create(0.2f), engine::DelayTime::create(2.0f), engine::FadeOut::create(0.2f),
+         engine::DelayTime::create(0.5f)})));
+}
+
+void MainMenuScene::onScreenTouch() {
+    SceneFlow::replaceWith(SceneFlow::kPrepare);
+}
+
+bool MainMenuScene::checkLaunchAppEveryDay() {
+    const engine::CalendarDate today = engine::Clock::current().today();
+    const MXGameConfig::YearMonthDay stored = MXGameConfig::getLastLaunchYearMonthDay();
+    if (!isLater(today, stored)) return false;
+    // A count at the top of the range (a hand-edited file) stays there instead of wrapping negative.
+    const int cocoa = MXGameConfig::getCocoaCount();
+    MXGameConfig::setCocoaCount(cocoa > INT_MAX - kDailyCocoa ? INT_MAX : cocoa + kDailyCocoa);
+    MXGameConfig::setLastLaunchYearMonthDay(today.year, today.month, today.day);
+    const std::string text = formatNumbers(MXGameConfig::localizedText("daily_cocoa"), {kDailyCocoa});
+    if (engine::Ptr<MXTextAlertLayer> alert = MXTextAlertLayer::create(text, nullptr, nullptr)) {
+        addChild(alert, 10);
+        alert->show();
+    }
+    return true;
+}
