@@ -3,9 +3,11 @@
 #include "app/SceneFlow.h"
 #include "battle/MXBattleExits.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/SettingScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kSettings, [] { return SettingScene::scene(); });
     // Each screen adds its line here as it lands.
     MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });
 }

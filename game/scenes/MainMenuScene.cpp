@@ -130,9 +130,9 @@ void MainMenuScene::animateCompletion() {
     prompt_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     prompt_->setPosition(engine::Vec2(visibleSize_.width * 0.5f, visibleSize_.height * 0.14f));
     addChild(prompt_);
-    prompt_->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        {engine::FadeIn::create(0.2f), engine::DelayTime::create(2.0f), engine::FadeOut::create(0.2f),
-         engine::DelayTime::create(0.5f)})));
+    prompt_->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::FadeIn::create(0.2f), engine::DelayTime::create(2.0f),
+                                  engine::FadeOut::create(0.2f), engine::DelayTime::create(0.5f)})));
 }
 
 void MainMenuScene::onScreenTouch() {
