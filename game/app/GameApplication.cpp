@@ -59,8 +59,9 @@ bool GameApplication::didFinishLaunching() {
 
     // 6. The splash, and the title after it.
     director.runWithScene(Nubrix::SplashMenu::scene());
-    engine::NotificationCenter::shared().addObserver(this, Nubrix::SplashMenu::kEndNotification,
-                                                     [this](engine::Ref* object) { splashSceneDidEnd(object); });
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::SplashMenu::kEndNotification,
+        [this](engine::Ref* object) { splashSceneDidEnd(object); });
 
     // 7. The saved sound switch.
     Sound::setSoundOn(MXGameConfig::isSoundOn());

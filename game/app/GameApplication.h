@@ -7,7 +7,8 @@
 //      store's event dispatcher;
 //   2. the director: design resolution 1024 x 800, fixed width, on the frame size the host set; one frame
 //      every 1/60 s;
-//   3. the resource set from the frame size and the driver's maximum texture size (Common::chooseResourceSet);
+//   3. the resource set from the frame size and the driver's maximum texture size
+//   (Common::chooseResourceSet);
 //   4. the saved language's text table (MXGameConfig::loadTextTable);
 //   5. the full-screen ads and the rewarded-video listener;
 //   6. the splash as the first scene; "SplashMenu_end" (observed for the object's life) opens the title

@@ -33,8 +33,9 @@ bool SceneFlow::replaceWith(const std::string& name) {
     return replaceWith(name, nullptr);
 }
 
-bool SceneFlow::replaceWith(const std::string& name,
-                            const std::function<engine::Ptr<engine::Scene>(engine::Ptr<engine::Scene>)>& wrap) {
+bool SceneFlow::replaceWith(
+    const std::string& name,
+    const std::function<engine::Ptr<engine::Scene>(engine::Ptr<engine::Scene>)>& wrap) {
     engine::Ptr<engine::Scene> scene = make(name);
     if (scene && wrap) scene = wrap(scene);
     if (!scene) {

@@ -36,8 +36,9 @@ class SceneFlow {
     // when there is none.
     static bool replaceWith(const std::string& name);
     // As replaceWith, the new scene wrapped by wrap (a transition); wrap gets a non-null scene.
-    static bool replaceWith(const std::string& name,
-                            const std::function<engine::Ptr<engine::Scene>(engine::Ptr<engine::Scene>)>& wrap);
+    static bool replaceWith(
+        const std::string& name,
+        const std::function<engine::Ptr<engine::Scene>(engine::Ptr<engine::Scene>)>& wrap);
     // The installed names, sorted.
     static std::vector<std::string> names();
 };

@@ -48,24 +48,25 @@ bool SettingScene::init() {
     }
     Common::loadInGame(this);
 
-    engine::Ptr<MXTopNavigator> navigator =
-        MXTopNavigator::create("setting_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
+    engine::Ptr<MXTopNavigator> navigator = MXTopNavigator::create(
+        "setting_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
     if (navigator) {
         navigator->setPosition(-size.width / 2, size.height / 2);
         addChild(navigator);
     }
 
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
     band->setOpacity(153);
     band->setPosition(centre);
     addChild(band);
 
     std::vector<engine::Ptr<engine::MenuItem>> items;
     for (const LanguageButton& button : languageButtons()) {
-        engine::Ptr<engine::MenuItemSprite> item = engine::MenuItemSprite::create(
-            engine::Sprite::createWithSpriteFrameName(button.normalFrame),
-            engine::Sprite::createWithSpriteFrameName(button.selectedFrame),
-            [this](engine::Ref* sender) { languageButtonPress(sender); });
+        engine::Ptr<engine::MenuItemSprite> item =
+            engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(button.normalFrame),
+                                           engine::Sprite::createWithSpriteFrameName(button.selectedFrame),
+                                           [this](engine::Ref* sender) { languageButtonPress(sender); });
         item->setTag(button.language);
         languageButtons_.push_back(item);
         items.push_back(item);
@@ -142,7 +143,8 @@ void SettingScene::soundButtonPress(engine::Ref*) {
 
 void SettingScene::backButtonPress(engine::Ref*) {
     Sound::playSFX(Sound::SFX_BUTTON);
-    SceneFlow::replaceWith(SceneFlow::kPrepare, [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return engine::TransitionSlideInT::create(kSlideSeconds, next);
-    });
+    SceneFlow::replaceWith(SceneFlow::kPrepare,
+                           [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                               return engine::TransitionSlideInT::create(kSlideSeconds, next);
+                           });
 }

@@ -14,9 +14,8 @@ bool MXTopNavigator::init(const std::string& titleFrame, engine::Ref*, Callback 
     Common::loadInGame(this);
     engine::Size size = engine::Director::shared().getVisibleSize();
 
-    titleButton =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(titleFrame), nullptr,
-                                       engine::MenuItem::Callback());
+    titleButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(titleFrame),
+                                                 nullptr, engine::MenuItem::Callback());
     titleButton->setAnchorPoint(engine::Vec2(0, 1));
     titleButton->setPosition(Common::designLeftPadding, 0);
 

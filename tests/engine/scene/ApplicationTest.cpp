@@ -27,8 +27,8 @@ TEST(Application, EachHookRunsOncePerChangeOfState) {
         const char* events;
     };
     const Case cases[] = {
-        {"lbf", "LBF"},      {"bfl", "L"},         {"lbbf", "LBF"}, {"lbff", "LBF"},
-        {"lfbf", "LBF"},     {"llbf", "LBF"},      {"lbfbf", "LBFBF"},
+        {"lbf", "LBF"},  {"bfl", "L"},    {"lbbf", "LBF"},    {"lbff", "LBF"},
+        {"lfbf", "LBF"}, {"llbf", "LBF"}, {"lbfbf", "LBFBF"},
     };
     for (const Case& c : cases) {
         RecordingApplication app;

@@ -73,7 +73,8 @@ TEST_F(MenuWidgetsTest, ShownAlertTakesTouchesAndHiddenTakesNone) {
 }
 
 TEST_F(MenuWidgetsTest, AlertTextFieldTakesTypingOverTheBanner) {
-    engine::Ptr<engine::EditBox> field = engine::EditBox::create(engine::Size(300, 60), engine::Ptr<engine::NineSliceSprite>());
+    engine::Ptr<engine::EditBox> field =
+        engine::EditBox::create(engine::Size(300, 60), engine::Ptr<engine::NineSliceSprite>());
     engine::Ptr<MXAlertLayer> alert = MXAlertLayer::createWithTextField(nullptr, field, nullptr, nullptr);
     root->addChild(alert);
     EXPECT_EQ(alert->getTextField(), field.get());
@@ -90,8 +91,8 @@ TEST_F(MenuWidgetsTest, AlertTextFieldTakesTypingOverTheBanner) {
 
 TEST_F(MenuWidgetsTest, PageArrowsSitAPaddingInFromEachEdge) {
     int previous = 0, next = 0;
-    engine::Ptr<MXPageControl> pages =
-        MXPageControl::create(root, [&](engine::Ref*) { ++previous; }, [&](engine::Ref*) { ++next; });
+    engine::Ptr<MXPageControl> pages = MXPageControl::create(
+        root, [&](engine::Ref*) { ++previous; }, [&](engine::Ref*) { ++next; });
     root->addChild(pages);
     engine::Rect left = worldBox(pages->getPreviousButton());
     engine::Rect right = worldBox(pages->getNextButton());
@@ -107,7 +108,8 @@ TEST_F(MenuWidgetsTest, PageArrowsSitAPaddingInFromEachEdge) {
 
 TEST_F(MenuWidgetsTest, NavigatorPutsTitleTopLeftAndBackTopRight) {
     int back = 0;
-    engine::Ptr<MXTopNavigator> bar = MXTopNavigator::create("shop_title.png", root, [&](engine::Ref*) { ++back; });
+    engine::Ptr<MXTopNavigator> bar =
+        MXTopNavigator::create("shop_title.png", root, [&](engine::Ref*) { ++back; });
     bar->setPosition(-1024 / 2.0f, 800 / 2.0f);
     root->addChild(bar);
     engine::Rect title = worldBox(bar->getTitleButton());
@@ -129,8 +131,8 @@ TEST_F(MenuWidgetsTest, ImageLabelFloatsTheChangeAndCapsTheCount) {
         const char* floated;
         int reported;
     };
-    for (const Case& c : {Case{10, 7, "- 3", 5}, Case{4, 7, "+ 3", 5}, Case{3, 3, "- 0", 3},
-                          Case{0, 2, "+ 2", 2}}) {
+    for (const Case& c :
+         {Case{10, 7, "- 3", 5}, Case{4, 7, "+ 3", 5}, Case{3, 3, "- 0", 3}, Case{0, 2, "+ 2", 2}}) {
         engine::Ptr<ImageLabel> icon = ImageLabel::create("menu_stamina01.png");
         root->addChild(icon);
         icon->setText("12:00");
