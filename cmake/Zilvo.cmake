@@ -72,12 +72,15 @@ function(zilvo_test name dir)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE ZILVO_SOURCE_DIR="${ZILVO_ROOT}" ZILVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zilvo_warnings(${name})
+  # gtest_discover_tests flattens its PROPERTIES into one list, so every value here must be a single item
+  # (a list value such as two ENVIRONMENT entries would swallow the properties after it).
   set(labels ${T_LABELS})
   if(NOT labels)
     set(labels unit)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy" LABELS "${labels}")
+                       PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                                  ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy")
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt (in sorted order, outermost first),

@@ -4,13 +4,13 @@
 // difference is what the touch path allocates beyond the engine's actions; it should be 0.
 // Every allocation of the process goes through the counting operator new below.
 //
-// Figures (2026-12-23): a touch that fires costs 20 allocations: the touch dispatcher 9 (a touch that
-// fires nothing costs them too), the shot's actions 8, the shot leaving and entering the running shot layer
-// 2 (the scheduler's pause set and the action manager's entry), and about 1 that the parts measured alone
-// do not show (the ring hands out a shot that still plays, which the hero stops first). The hero's
-// cooldown timer costs none (its key is built once). The battle's handler adds none of its own; the 12
-// beyond the actions are the engine's dispatch and scheduling bookkeeping, which pooled touches and pause
-// entries would remove.
+// Figures (2026-12-23): a touch that fired a shot cost 20 allocations: the touch dispatcher 9 (a touch
+// that fires nothing cost them too), the shot's actions 8, the shot leaving and entering the running shot
+// layer 2 (the scheduler's pause set and the action manager's entry), and about 1 that the parts measured
+// alone do not show (the ring hands out a shot that still plays, which the hero stops first). The touch
+// dispatcher now keeps its working lists and reuses lifted touches, and the director keeps its input
+// queues: a touch that fires costs 11 and one during the cooldown 0. What is left beyond the actions is the
+// pause set and the action manager's target map, which allocate a node per new target.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -29,6 +29,7 @@
 #include "engine/audio/SdlAudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Saturate.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/MessageBox.h"
@@ -40,6 +41,9 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
+#include "nubrix/NubrixEvent.h"
+#include "nubrix/SdkInfoLayer.h"
+#include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
 #include "scenes/GameScenes.h"
 
@@ -145,6 +149,12 @@ bool DesktopGame::start(const Options& options) {
 
     // The host stand-in, the desktop market and the video plug-in, all configured from the host file.
     installDesktopPlatform(dataDir, options_.hostConfig, !options_.headless);
+    // The publisher's services: all on one host, and its private CA trusted beside the system's.
+    if (!options_.services.empty() && !Nubrix::ServiceUrls::setHost(options_.services)) return false;
+    if (!options_.caFile.empty() && !engine::HttpClient::shared().setExtraCaFile(options_.caFile)) {
+        std::fprintf(stderr, "zilvo: --ca %s holds no readable CA certificate\n", options_.caFile.c_str());
+        return false;
+    }
 
     auto audio = engine::SdlAudioEngine::create();
     if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
@@ -184,6 +194,17 @@ bool DesktopGame::start(const Options& options) {
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
+    registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
+    // Whoever shows the promotion layer removes it when it closes.
+    engine::NotificationCenter::shared().addObserver(
+        this, Nubrix::NubrixEvent::kCloseNotification, [](engine::Ref*) {
+            engine::Scene* scene = engine::Director::shared().getRunningScene();
+            if (!scene) return;
+            for (const engine::Ptr<engine::Node>& child :
+                 std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
+                if (dynamic_cast<Nubrix::NubrixEvent*>(child.get())) child->removeFromParent();
+        });
     GameScenes::registerAll();
     for (const std::string& name : SceneFlow::names())
         registerScreen(name, [name] { return SceneFlow::make(name); });

@@ -24,9 +24,9 @@ bool hasScreen(const std::string& name) {
 }
 
 const std::vector<std::string>& knownScreenNames() {
-    static const std::vector<std::string> names = {"splash",   "menu", "prepare",     "battle",
-                                                   "info",     "shop", "leaderboard", "collection",
-                                                   "settings", "help", "sample",      "languages"};
+    static const std::vector<std::string> names = {"splash", "menu",        "prepare",    "battle",   "info",
+                                                   "shop",   "leaderboard", "collection", "settings", "help",
+                                                   "sample", "languages",   "sdkinfo",    "promotion"};
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/cli/CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "desktop/cli/Text.h"
@@ -19,13 +20,21 @@ bool parseSize(const std::string& text, int* w, int* h) {
     return true;
 }
 
+// Letters, digits, '.' and '-': what a host in a URL may be without changing the rest of the URL.
+bool isHostName(const std::string& text) {
+    if (text.size() > 253) return false;
+    for (unsigned char c : text)
+        if (!std::isalnum(c) && c != '.' && c != '-') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string usageText() {
     return "usage: zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] "
            "[--seed N]\n"
            "             [--clock EPOCH] [--script FILE] [--demo] [--seconds S] [--screenshots DIR]\n"
-           "             [--host-config FILE] [--start NAME]\n";
+           "             [--host-config FILE] [--start NAME] [--services HOST] [--ca FILE]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -101,6 +110,14 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
             if (!value(&o.hostConfig)) return false;
         } else if (arg == "--start") {
             if (!value(&o.start)) return false;
+        } else if (arg == "--services") {
+            if (!value(&o.services)) return false;
+            if (!isHostName(o.services)) {
+                *error = "--services wants a host name or IPv4 address, not " + quoted(o.services);
+                return false;
+            }
+        } else if (arg == "--ca") {
+            if (!value(&o.caFile)) return false;
         } else {
             *error = "unknown argument " + quoted(arg);
             return false;

@@ -2,7 +2,7 @@
 //
 //   zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] [--seed N]
 //         [--clock EPOCH] [--script FILE] [--demo] [--seconds S] [--screenshots DIR] [--host-config FILE]
-//         [--start NAME]
+//         [--start NAME] [--services HOST] [--ca FILE]
 //
 // Parsing only: it checks each value's form, never whether a file exists or a screen is known.
 #pragma once
@@ -28,7 +28,9 @@ struct Options {
     double seconds = 0;  // 0: no limit (the demo picks its own)
     std::string screenshots;
     std::string hostConfig;
-    std::string start;  // "": the splash
+    std::string start;     // "": the splash
+    std::string services;  // "": the publisher services where the build put them
+    std::string caFile;    // "": the system's CA bundle only
     bool help = false;
 };
 

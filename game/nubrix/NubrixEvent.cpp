@@ -330,7 +330,8 @@ void NubrixEvent::showBanner(engine::Ptr<engine::Sprite> banner) {
     float scale = visible.width > visible.height ? visible.width / size.width : visible.height / size.height;
     banner->setScale(scale);
     banner->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
-    removeChildByTag(kBannerTag);  // a later banner takes the place of an earlier one
+    if (getChildByTag(kBannerTag))
+        removeChildByTag(kBannerTag);  // a later banner takes an earlier one's place
     addChild(banner, kBannerZ, kBannerTag);
     if (engine::Node* menu = getChildByTag(kCloseMenuTag)) menu->setVisible(true);
 }

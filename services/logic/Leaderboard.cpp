@@ -140,21 +140,25 @@ int64_t Leaderboard::rank(const std::string& game, const std::string& leaderboar
                           bool highToLow) {
     std::optional<int64_t> board = boardId(game, leaderboard);
     if (!board) return 1;
-    // At each level, the siblings of the score's bucket (same parent) on the better side.
-    std::string sql = "SELECT COALESCE(SUM(count), 0) FROM score_buckets WHERE board = ? AND (";
-    std::vector<Param> params{Param::of(*board)};
+    // At each level, the siblings of the score's bucket (same parent) on the better side. One range per
+    // level, joined by UNION ALL: each is a short walk of the primary key, which an OR of them is not.
+    std::string sql = "SELECT COALESCE(SUM(c), 0) FROM (";
+    std::vector<Param> params;
     int64_t key = bucketKey(score);
     for (int level = 0; level < kLevels; ++level) {
         int64_t bucket = key >> (kBitsPerLevel * level);
         int64_t first = (bucket >> kBitsPerLevel) << kBitsPerLevel;
         int64_t last = first + (1 << kBitsPerLevel) - 1;
-        if (level > 0) sql += " OR ";
-        sql += "(level = ? AND bucket > ? AND bucket <= ?)";
+        if (level > 0) sql += " UNION ALL ";
+        sql +=
+            "SELECT SUM(count) AS c FROM score_buckets WHERE board = ? AND level = ? AND bucket > ? AND "
+            "bucket <= ?";
+        params.push_back(Param::of(*board));
         params.push_back(Param::of(level));
         params.push_back(Param::of(highToLow ? bucket : first - 1));
         params.push_back(Param::of(highToLow ? last : bucket - 1));
     }
-    sql += ")";
+    sql += ") AS levels";
     Rows rows = db_.query(sql, params);
     return 1 + (rows.empty() ? 0 : rows[0][0].asInteger());
 }

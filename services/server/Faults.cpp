@@ -107,7 +107,7 @@ bool Faults::play(FaultKind kind, httplib::Response& res, Shutdown& shutdown) {
                                      [](size_t offset, size_t length, httplib::DataSink& sink) {
                                          static const std::string spaces(64 * 1024, ' ');
                                          size_t left = kHugeBytes - offset;
-                                         if (left <= 2) return sink.write("{}" + (2 - left), left);
+                                         if (left <= 2) return sink.write(&"{}"[2 - left], left);
                                          size_t n = std::min({length, spaces.size(), left - 2});
                                          return sink.write(spaces.data(), n);
                                      });

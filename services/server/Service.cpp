@@ -31,6 +31,9 @@ void configure(httplib::Server& server, const char* label) {
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes; without this, Nagle's algorithm holds the body back
+    // until the client's delayed ACK (40 ms a request).
+    server.set_tcp_nodelay(true);
     // Address reuse for quick restarts, but no port sharing: a second server on the same address must fail
     // to bind instead of silently taking half of the connections.
     server.set_socket_options([](socket_t sock) {

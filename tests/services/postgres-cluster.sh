@@ -10,6 +10,9 @@ set -euo pipefail
 action=${1:?start or stop}
 state=${2:?state file}
 bindir=$(pg_config --bindir)
+case "$state" in /*) ;; *) state="$PWD/$state" ;; esac
+# The cluster's owner may not be allowed into the caller's folder (a checkout under /root, say).
+cd /
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi

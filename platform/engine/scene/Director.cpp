@@ -187,16 +187,20 @@ void Director::queueKeyMenu() {
 }
 
 void Director::dispatchTouchBegan(int id, const Vec2& point) {
-    touchDispatcher_.touchesBegan({{id, point}});
+    const TouchPoint touch{id, point};
+    touchDispatcher_.touchesBegan(&touch, 1);
 }
 void Director::dispatchTouchMoved(int id, const Vec2& point) {
-    touchDispatcher_.touchesMoved({{id, point}});
+    const TouchPoint touch{id, point};
+    touchDispatcher_.touchesMoved(&touch, 1);
 }
 void Director::dispatchTouchEnded(int id, const Vec2& point) {
-    touchDispatcher_.touchesEnded({{id, point}});
+    const TouchPoint touch{id, point};
+    touchDispatcher_.touchesEnded(&touch, 1);
 }
 void Director::dispatchTouchCancelled(int id, const Vec2& point) {
-    touchDispatcher_.touchesCancelled({{id, point}});
+    const TouchPoint touch{id, point};
+    touchDispatcher_.touchesCancelled(&touch, 1);
 }
 bool Director::dispatchKeyBack() {
     return keypadDispatcher_.dispatchBack();
@@ -207,7 +211,8 @@ bool Director::dispatchKeyMenu() {
 
 void Director::deliverQueuedInput() {
     // Handlers may queue more input: that waits for the next frame.
-    std::vector<QueuedInput> events;
+    // The two lists trade places each frame, so both keep their capacity.
+    std::vector<QueuedInput>& events = deliveringInput_;
     events.swap(queuedInput_);
     for (const QueuedInput& e : events) {
         switch (e.kind) {
@@ -231,6 +236,7 @@ void Director::deliverQueuedInput() {
                 break;
         }
     }
+    events.clear();
 }
 
 void Director::resetForTests() {

@@ -158,6 +158,7 @@ class Director {
     Scheduler scheduler_;
     ActionManager actionManager_;
     std::vector<QueuedInput> queuedInput_;
+    std::vector<QueuedInput> deliveringInput_;  // being delivered (deliverQueuedInput)
 };
 
 }  // namespace engine

@@ -92,17 +92,48 @@ bool TouchDispatcher::isStandardDelegateRegistered(StandardTouchDelegate* delega
                        [&](const std::shared_ptr<Handler>& h) { return h->standard == delegate; });
 }
 
+// Takes the next nesting level's working lists and empties them again when the event or dispatch ends
+// (releasing what they hold, in order: touches after the delegates that saw them).
+class TouchDispatcher::ScratchLevel {
+  public:
+    explicit ScratchLevel(TouchDispatcher& dispatcher) : dispatcher_(dispatcher) {
+        if (dispatcher.scratch_.size() <= dispatcher.depth_)
+            dispatcher.scratch_.push_back(std::make_unique<Scratch>());
+        scratch_ = dispatcher.scratch_[dispatcher.depth_++].get();
+    }
+    ~ScratchLevel() {
+        scratch_->targeted.clear();
+        scratch_->standard.clear();
+        scratch_->holds.clear();
+        scratch_->touches.clear();
+        scratch_->remaining.clear();
+        dispatcher_.keepSpareTouches(scratch_->touchHolds);
+        scratch_->touchHolds.clear();
+        --dispatcher_.depth_;
+    }
+    Scratch& operator*() { return *scratch_; }
+
+  private:
+    TouchDispatcher& dispatcher_;
+    Scratch* scratch_;
+};
+
 void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) {
     if (touches.empty()) return;
+    ScratchLevel level(*this);
+    Scratch& s = *level;
     // Snapshots: delegates added during this dispatch wait for the next event; removed ones are skipped.
-    HandlerList targeted = targeted_;
-    HandlerList standard = standard_;
-    std::vector<Ptr<Ref>> holds;
-    holds.reserve(targeted.size() + standard.size());
-    for (auto& h : targeted) holds.push_back(holdIfOwned(h->ref));
-    for (auto& h : standard) holds.push_back(holdIfOwned(h->ref));
+    HandlerList& targeted = s.targeted;
+    HandlerList& standard = s.standard;
+    targeted.assign(targeted_.begin(), targeted_.end());
+    standard.assign(standard_.begin(), standard_.end());
+    for (auto& h : targeted)
+        if (Ptr<Ref> hold = holdIfOwned(h->ref)) s.holds.push_back(std::move(hold));
+    for (auto& h : standard)
+        if (Ptr<Ref> hold = holdIfOwned(h->ref)) s.holds.push_back(std::move(hold));
 
-    std::vector<Touch*> remaining = touches;
+    std::vector<Touch*>& remaining = s.remaining;
+    remaining.assign(touches.begin(), touches.end());
     for (Touch* touch : touches) {
         for (auto& h : targeted) {
             if (h->removed) continue;
@@ -152,52 +183,80 @@ void TouchDispatcher::dispatch(Phase phase, const std::vector<Touch*>& touches) 
     }
 }
 
-void TouchDispatcher::touchesBegan(const std::vector<TouchPoint>& points) {
+std::vector<TouchDispatcher::ActiveTouch>::iterator TouchDispatcher::findActive(int id) {
+    auto it = std::lower_bound(active_.begin(), active_.end(), id,
+                               [](const ActiveTouch& a, int key) { return a.first < key; });
+    return it != active_.end() && it->first == id ? it : active_.end();
+}
+
+Ptr<Touch> TouchDispatcher::makeTouch(const TouchPoint& point) {
+    if (spareTouches_.empty()) return makeRef<Touch>(point.id, point.location);
+    Ptr<Touch> touch = std::move(spareTouches_.back());
+    spareTouches_.pop_back();
+    touch->init(point.id, point.location);
+    return touch;
+}
+
+void TouchDispatcher::keepSpareTouches(const std::vector<Ptr<Touch>>& holds) {
+    // A few fingers at most are ever down at once; more spares than that would only be kept memory.
+    constexpr std::size_t kMaxSpares = 10;
+    for (const Ptr<Touch>& touch : holds) {
+        if (spareTouches_.size() >= kMaxSpares) return;
+        if (touch->referenceCount() != 1 || findActive(touch->getId()) != active_.end()) continue;
+        if (std::find(spareTouches_.begin(), spareTouches_.end(), touch) == spareTouches_.end())
+            spareTouches_.push_back(touch);
+    }
+}
+
+void TouchDispatcher::touchesBegan(const TouchPoint* points, std::size_t count) {
     if (!dispatchEvents_) return;
-    std::vector<Touch*> touches;
-    std::vector<Ptr<Touch>> holds;
-    for (const TouchPoint& p : points) {
-        auto old = active_.find(p.id);
+    ScratchLevel level(*this);
+    Scratch& s = *level;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TouchPoint& p = points[i];
+        auto old = findActive(p.id);
         if (old != active_.end()) {
             // The platform lost the end of this finger: close it before starting again.
             Ptr<Touch> stale = old->second;
             active_.erase(old);
             dispatch(Phase::Cancelled, {stale.get()});
         }
-        Ptr<Touch> touch = makeRef<Touch>(p.id, p.location);
-        active_[p.id] = touch;
-        touches.push_back(touch.get());
-        holds.push_back(touch);
+        Ptr<Touch> touch = makeTouch(p);
+        auto at = std::lower_bound(active_.begin(), active_.end(), p.id,
+                                   [](const ActiveTouch& a, int key) { return a.first < key; });
+        active_.insert(at, {p.id, touch});
+        s.touches.push_back(touch.get());
+        s.touchHolds.push_back(std::move(touch));
     }
-    dispatch(Phase::Began, touches);
+    dispatch(Phase::Began, s.touches);
 }
 
-void TouchDispatcher::moveAndDispatch(Phase phase, const std::vector<TouchPoint>& points) {
+void TouchDispatcher::moveAndDispatch(Phase phase, const TouchPoint* points, std::size_t count) {
     const bool lifts = phase == Phase::Ended || phase == Phase::Cancelled;
-    std::vector<Touch*> touches;
-    std::vector<Ptr<Touch>> holds;
-    for (const TouchPoint& p : points) {
-        auto it = active_.find(p.id);
+    ScratchLevel level(*this);
+    Scratch& s = *level;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto it = findActive(points[i].id);
         if (it == active_.end()) continue;
-        it->second->moveTo(p.location);
-        touches.push_back(it->second.get());
-        holds.push_back(it->second);
+        it->second->moveTo(points[i].location);
+        s.touches.push_back(it->second.get());
+        s.touchHolds.push_back(it->second);
         if (lifts) active_.erase(it);
     }
-    dispatch(phase, touches);
+    dispatch(phase, s.touches);
 }
 
-void TouchDispatcher::touchesMoved(const std::vector<TouchPoint>& points) {
-    if (dispatchEvents_) moveAndDispatch(Phase::Moved, points);
+void TouchDispatcher::touchesMoved(const TouchPoint* points, std::size_t count) {
+    if (dispatchEvents_) moveAndDispatch(Phase::Moved, points, count);
 }
 
-void TouchDispatcher::touchesEnded(const std::vector<TouchPoint>& points) {
-    if (dispatchEvents_) moveAndDispatch(Phase::Ended, points);
+void TouchDispatcher::touchesEnded(const TouchPoint* points, std::size_t count) {
+    if (dispatchEvents_) moveAndDispatch(Phase::Ended, points, count);
 }
 
 // Cancels arrive even while dispatch is off, so that no delegate is left holding a touch.
-void TouchDispatcher::touchesCancelled(const std::vector<TouchPoint>& points) {
-    moveAndDispatch(Phase::Cancelled, points);
+void TouchDispatcher::touchesCancelled(const TouchPoint* points, std::size_t count) {
+    moveAndDispatch(Phase::Cancelled, points, count);
 }
 
 void TouchDispatcher::cancelAllTouches() {

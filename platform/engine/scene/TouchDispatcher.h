@@ -16,11 +16,13 @@
 // A delegate that is a Ref (every Node is) is kept alive until the dispatch that is calling it ends.
 // An unregistered delegate loses its claims without a cancel.
 //
+// Cost: once its working lists have grown, an event allocates nothing: touches of lifted fingers that
+// nobody holds are reused for new ones.
+//
 // It does not hit-test: delegates decide themselves whether a touch is theirs (convertTouchToNodeSpace).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -77,10 +79,17 @@ class TouchDispatcher {
 
     // Entry points for the platform and for tests. A began event for an id that is still down first
     // cancels the old touch. Moves and ends for ids that are not down are ignored.
-    void touchesBegan(const std::vector<TouchPoint>& points);
-    void touchesMoved(const std::vector<TouchPoint>& points);
-    void touchesEnded(const std::vector<TouchPoint>& points);
-    void touchesCancelled(const std::vector<TouchPoint>& points);
+    void touchesBegan(const std::vector<TouchPoint>& points) { touchesBegan(points.data(), points.size()); }
+    void touchesMoved(const std::vector<TouchPoint>& points) { touchesMoved(points.data(), points.size()); }
+    void touchesEnded(const std::vector<TouchPoint>& points) { touchesEnded(points.data(), points.size()); }
+    void touchesCancelled(const std::vector<TouchPoint>& points) {
+        touchesCancelled(points.data(), points.size());
+    }
+    // The same for count points at points (one finger: &point, 1), without building a list.
+    void touchesBegan(const TouchPoint* points, std::size_t count);
+    void touchesMoved(const TouchPoint* points, std::size_t count);
+    void touchesEnded(const TouchPoint* points, std::size_t count);
+    void touchesCancelled(const TouchPoint* points, std::size_t count);
     // Cancels every touch that is down (the app goes to the background, the dispatcher is reset).
     void cancelAllTouches();
 
@@ -100,15 +109,35 @@ class TouchDispatcher {
     };
     using HandlerList = std::vector<std::shared_ptr<Handler>>;
 
+    // The working lists of one event or one dispatch. Events and dispatches nest (a stale finger's cancel
+    // inside a began event, a delegate that cancels every touch), so there is one set per nesting level,
+    // kept from event to event: once they have grown, a touch allocates nothing.
+    struct Scratch {
+        HandlerList targeted, standard;  // snapshots of the delegate lists
+        std::vector<Ptr<Ref>> holds;     // delegates kept alive during the dispatch
+        std::vector<Touch*> touches, remaining;
+        std::vector<Ptr<Touch>> touchHolds;  // the event's touches, alive until it ends
+    };
+    class ScratchLevel;
+    using ActiveTouch = std::pair<int, Ptr<Touch>>;
+
     static void insertByPriority(HandlerList& list, std::shared_ptr<Handler> handler);
     void dispatch(Phase phase, const std::vector<Touch*>& touches);
     // Moves the known touches among points to their new locations and dispatches them; after an end or
     // a cancel they are no longer down. Points for ids that are not down are ignored.
-    void moveAndDispatch(Phase phase, const std::vector<TouchPoint>& points);
+    void moveAndDispatch(Phase phase, const TouchPoint* points, std::size_t count);
+    std::vector<ActiveTouch>::iterator findActive(int id);
+    // A touch for a new finger: a lifted one that nobody holds any more, or a new one.
+    Ptr<Touch> makeTouch(const TouchPoint& point);
+    // Keeps the lifted touches among holds that only holds references, for makeTouch.
+    void keepSpareTouches(const std::vector<Ptr<Touch>>& holds);
 
     HandlerList targeted_;
     HandlerList standard_;
-    std::map<int, Ptr<Touch>> active_;
+    std::vector<ActiveTouch> active_;  // by id, ascending
+    std::vector<Ptr<Touch>> spareTouches_;
+    std::vector<std::unique_ptr<Scratch>> scratch_;
+    std::size_t depth_ = 0;
     bool dispatchEvents_ = true;
 };
 

@@ -37,7 +37,11 @@ TEST(CommandLine, ParsesEveryOption) {
                                   "--host-config",
                                   "h.plist",
                                   "--start",
-                                  "sample"},
+                                  "sample",
+                                  "--services",
+                                  "127.0.0.20",
+                                  "--ca",
+                                  "/d/ca.pem"},
                                  &o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -56,6 +60,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(o.screenshots, "shots");
     EXPECT_EQ(o.hostConfig, "h.plist");
     EXPECT_EQ(o.start, "sample");
+    EXPECT_EQ(o.services, "127.0.0.20");
+    EXPECT_EQ(o.caFile, "/d/ca.pem");
 }
 
 TEST(CommandLine, DefaultsAndBadValues) {
@@ -68,10 +74,21 @@ TEST(CommandLine, DefaultsAndBadValues) {
     EXPECT_EQ(o.maxTexture, 0);
     EXPECT_FALSE(o.hasSeed);
 
-    const std::vector<std::vector<std::string>> bad = {
-        {"--size", "1024"}, {"--size", "ax800"}, {"--size", "0x0"},     {"--max-texture", "big"},
-        {"--seed"},         {"--clock", "-5"},   {"--seconds", "x"},    {"--frobnicate"},
-        {"--start", ""},    {"--seed", "12abc"}, {"--seconds", "1e300"}};
+    const std::vector<std::vector<std::string>> bad = {{"--size", "1024"},
+                                                       {"--size", "ax800"},
+                                                       {"--size", "0x0"},
+                                                       {"--max-texture", "big"},
+                                                       {"--seed"},
+                                                       {"--clock", "-5"},
+                                                       {"--seconds", "x"},
+                                                       {"--frobnicate"},
+                                                       {"--start", ""},
+                                                       {"--seed", "12abc"},
+                                                       {"--seconds", "1e300"},
+                                                       {"--services", "evil/path"},
+                                                       {"--services", "h:99"},
+                                                       {"--services"},
+                                                       {"--ca", ""}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(parseCommandLine(args, &o, &error)) << args[0];

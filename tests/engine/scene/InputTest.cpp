@@ -134,6 +134,49 @@ TEST_F(InputTest, TouchKeepsItsStartAndPreviousLocation) {
     EXPECT_EQ(probe->now, Vec2(5, 6));
 }
 
+// Lifted touches are reused for new fingers, but only when nobody kept one: a touch a delegate still holds
+// keeps its own finger's story, and a reused one starts afresh.
+TEST_F(InputTest, ANewFingerNeverGetsATouchSomebodyStillHolds) {
+    struct Keeper : Layer {
+        std::vector<Ptr<Touch>> kept;
+        std::vector<Touch*> seen;
+        bool keep = false;
+        bool touchBegan(Touch* t) override {
+            seen.push_back(t);
+            if (keep) kept.push_back(Ptr<Touch>(t));
+            return true;
+        }
+    };
+    Scene* scene = runScene();
+    auto keeper = makeRef<Keeper>();
+    keeper->setTouchMode(TouchMode::OneByOne);
+    keeper->setTouchEnabled(true);
+    scene->addChild(keeper);
+
+    keeper->keep = true;
+    director().dispatchTouchBegan(1, Vec2(10, 10));
+    director().dispatchTouchEnded(1, Vec2(20, 20));
+    keeper->keep = false;
+    director().dispatchTouchBegan(2, Vec2(30, 30));
+    director().dispatchTouchMoved(2, Vec2(31, 31));
+    director().dispatchTouchEnded(2, Vec2(32, 32));
+    director().dispatchTouchBegan(3, Vec2(40, 40));
+    director().dispatchTouchEnded(3, Vec2(41, 41));
+
+    ASSERT_EQ(keeper->seen.size(), 3u);
+    // The kept touch is left as its finger ended, and the next finger got another object.
+    EXPECT_NE(keeper->seen[1], keeper->seen[0]);
+    EXPECT_EQ(keeper->kept[0]->getId(), 1);
+    EXPECT_EQ(keeper->kept[0]->getLocation(), Vec2(20, 20));
+    EXPECT_EQ(keeper->kept[0]->getStartLocation(), Vec2(10, 10));
+    // Nobody kept the second finger's touch: the third reuses it, started afresh.
+    EXPECT_EQ(keeper->seen[2], keeper->seen[1]);
+    EXPECT_EQ(keeper->seen[2]->getId(), 3);
+    EXPECT_EQ(keeper->seen[2]->getStartLocation(), Vec2(40, 40));
+    EXPECT_EQ(keeper->seen[2]->getLocation(), Vec2(41, 41));
+    EXPECT_EQ(director().getTouchDispatcher().activeTouchCount(), 0u);
+}
+
 TEST_F(InputTest, ALayerRemovedDuringItsOwnTouchSurvivesAndGetsNothingMore) {
     InputLayer* popup = add("popup", TouchMode::OneByOne, -10);
     add("below", TouchMode::OneByOne, 0);

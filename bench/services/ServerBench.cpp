@@ -1,0 +1,350 @@
+// zilvo-services under load, against the ceiling of a bare cpp-httplib handler, and the rank query's cost
+// as the stored scores grow from a thousand to a million.
+//
+// Load: a second process (this one) sends score submissions and rank queries over HTTPS keep-alive
+// connections from 4 threads, 2,000 requests in all (at most 30 s), to (1) a bare cpp-httplib HTTPS server
+// in a child process answering a fixed reply, (2) zilvo-services on SQLite, (3) zilvo-services on a
+// throwaway PostgreSQL cluster. Each reports requests per second and the p50 and p99 latency, and its
+// throughput as a ratio of the bare server's, measured in the same run.
+//
+// Rank cost: one board of 1,000 and one of 1,000,000 scores (loaded in one transaction each); the time of
+// a rank query for the median score through the bucket counts, with a plain COUNT over the score index
+// beside it. The figure to watch is rank_1M / rank_1k (aim: well within 10).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../../tests/services/Harness.h"
+#include "services/logic/Leaderboard.h"
+#include "services/server/Certificates.h"
+#include "services/store/Schema.h"
+#include "services/store/SqliteDatabase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace services_test;
+
+constexpr const char* kBareAddress = "127.0.0.200";
+constexpr const char* kSqliteAddress = "127.0.0.201";
+constexpr const char* kPostgresAddress = "127.0.0.202";
+constexpr int kThreads = 4;
+constexpr int kRequestsPerThread = 500;
+constexpr auto kTimeCap = std::chrono::seconds(30);
+
+struct LoadResult {
+    double requestsPerSecond = 0;
+    double p50Us = 0, p99Us = 0;
+    int failures = 0;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// One thread's connection: a curl handle kept across requests, so TLS is negotiated once.
+class Connection {
+  public:
+    explicit Connection(const std::string& ca) : curl_(curl_easy_init()) {
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, ca.c_str());
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 5000L);
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_PROXY, "");
+    }
+    ~Connection() { curl_easy_cleanup(curl_); }
+    // Returns the HTTP status, 0 when the exchange failed.
+    long send(const std::string& url, const std::string* form) {
+        body_.clear();
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        if (form) {
+            curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form->c_str());
+        } else {
+            curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+        }
+        if (curl_easy_perform(curl_) != CURLE_OK) return 0;
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        return status;
+    }
+    std::string& body() { return body_; }
+
+  private:
+    CURL* curl_;
+    std::string body_;
+};
+
+// Registers one device per thread, then alternates submissions and rank queries.
+LoadResult runLoad(const std::string& address, const std::string& ca, bool registerFirst) {
+    std::string base = "https://" + address + ":10001/leaderboard/";
+    std::string game = "game=com.brightmoor.zilvoattack&leaderboard=bench";
+    std::vector<std::vector<double>> latencies(kThreads);
+    std::atomic<int> failures{0};
+    auto started = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Connection connection(ca);
+            std::mt19937 random(static_cast<unsigned>(t + 1));
+            std::uniform_int_distribution<int> scores(0, 1000000);
+            // A registered device submits by its device name, as the game does after its first score.
+            std::string user = "zdbench";
+            if (registerFirst) {
+                std::string form =
+                    game + "&score=1&displayname=Bench" + std::to_string(t) + "&email=&highToLow=1";
+                connection.send(base + "score2.php", &form);
+                const std::string key = "\"devicename\":\"";
+                size_t at = connection.body().find(key);
+                if (at != std::string::npos) {
+                    at += key.size();
+                    user = connection.body().substr(at, connection.body().find('"', at) - at);
+                }
+            }
+            for (int i = 0; i < kRequestsPerThread && Clock::now() - started < kTimeCap; ++i) {
+                auto sent = Clock::now();
+                long status;
+                if (i % 2 == 0) {
+                    std::string form =
+                        game + "&score=" + std::to_string(scores(random)) + "&user=" + user + "&highToLow=1";
+                    status = connection.send(base + "score2.php", &form);
+                } else {
+                    status = connection.send(base + "leaderboard.php?func=rank&" + game +
+                                                 "&score=" + std::to_string(scores(random)) + "&highToLow=1",
+                                             nullptr);
+                }
+                latencies[t].push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+                if (status != 200) ++failures;
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    LoadResult r;
+    if (all.empty()) return r;
+    r.requestsPerSecond = static_cast<double>(all.size()) / seconds;
+    r.p50Us = all[all.size() / 2];
+    r.p99Us = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    r.failures = failures;
+    return r;
+}
+
+// The ceiling: cpp-httplib over the same TLS, answering a fixed reply; in a child process of its own.
+pid_t startBareServer(const services::TlsFiles& tls) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    httplib::SSLServer server(tls.cert.c_str(), tls.key.c_str());
+    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    server.set_tcp_nodelay(true);  // as zilvo-services does
+    auto fixed = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"data\":{\"rank\":\"1\"}}", "application/json");
+    };
+    server.Get("/leaderboard/leaderboard.php", fixed);
+    server.Post("/leaderboard/score2.php", fixed);
+    server.listen(kBareAddress, 10001);
+    _exit(0);
+}
+
+struct Servers {
+    TempDir temp;
+    services::TlsFiles bareTls;
+    pid_t bare = -1;
+    std::unique_ptr<TestStore> pgStore;
+    std::unique_ptr<ServerProcess> sqlite, postgres;
+    std::string pgState;
+    LoadResult ceiling;
+    bool ceilingMeasured = false;
+};
+Servers* servers = nullptr;
+
+void waitForPort(const std::string& address, const std::string& ca) {
+    Connection probe(ca);
+    for (int i = 0; i < 500; ++i) {
+        if (probe.send("https://" + address + ":10001/leaderboard/leaderboard.php?func=rank", nullptr) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void report(benchmark::State& state, const LoadResult& r) {
+    state.counters["req_per_s"] = r.requestsPerSecond;
+    state.counters["p50_us"] = r.p50Us;
+    state.counters["p99_us"] = r.p99Us;
+    state.counters["failures"] = r.failures;
+    if (servers->ceilingMeasured && servers->ceiling.requestsPerSecond > 0)
+        state.counters["of_bare"] = r.requestsPerSecond / servers->ceiling.requestsPerSecond;
+}
+
+void BM_LoadBareHttplib(benchmark::State& state) {
+    for (auto _ : state) {
+        servers->ceiling = runLoad(kBareAddress, servers->temp.path() + "/bare/ca.pem", false);
+        servers->ceilingMeasured = true;
+    }
+    report(state, servers->ceiling);
+}
+
+void BM_LoadServicesSqlite(benchmark::State& state) {
+    LoadResult r;
+    for (auto _ : state) r = runLoad(kSqliteAddress, servers->sqlite->caFile(), true);
+    report(state, r);
+}
+
+void BM_LoadServicesPostgres(benchmark::State& state) {
+    if (!servers->postgres) {
+        state.SkipWithError("no PostgreSQL cluster could be started");
+        return;
+    }
+    LoadResult r;
+    for (auto _ : state) r = runLoad(kPostgresAddress, servers->postgres->caFile(), true);
+    report(state, r);
+}
+
+// Rank cost at two sizes. Scores are loaded directly (one transaction) with their bucket counts built by
+// GROUP BY, the same keys as Leaderboard::bucketKey; the bench checks one rank against a plain count.
+struct RankBoard {
+    std::unique_ptr<services::SqliteDatabase> db;
+    int32_t median = 0;
+};
+
+RankBoard makeBoard(const std::string& path, int64_t rows) {
+    RankBoard b;
+    b.db = std::make_unique<services::SqliteDatabase>(path);
+    services::createSchema(*b.db);
+    services::Database& db = *b.db;
+    db.beginWrite();
+    db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
+    // Pseudo-random scores from 0 to 9,999,999 by a multiplicative hash of the row number.
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO scores (board, device, score, achieved_at) SELECT 1, i, (i * 2654435761) % 10000000, i "
+        "FROM n",
+        {services::Param::of(rows)});
+    for (int level = 0; level < 4; ++level) {
+        db.execute(
+            "INSERT INTO score_buckets (board, level, bucket, count) "
+            "SELECT 1, ?, (score + 2147483648) >> ?, COUNT(*) FROM scores WHERE board = 1 GROUP BY 2, 3",
+            {services::Param::of(level), services::Param::of(8 * level)});
+    }
+    db.commit();
+    services::Rows m = db.query("SELECT score FROM scores WHERE board = 1 ORDER BY score LIMIT 1 OFFSET ?",
+                                {services::Param::of(rows / 2)});
+    b.median = static_cast<int32_t>(m.at(0).at(0).asInteger());
+    return b;
+}
+
+std::map<int64_t, RankBoard>* boards = nullptr;
+std::map<int64_t, double>* rankCost = nullptr;
+
+RankBoard& board(int64_t rows) {
+    auto it = boards->find(rows);
+    if (it == boards->end())
+        it = boards
+                 ->emplace(rows,
+                           makeBoard(servers->temp.path() + "/rank" + std::to_string(rows) + ".sqlite", rows))
+                 .first;
+    return it->second;
+}
+
+void BM_RankMedianBuckets(benchmark::State& state) {
+    RankBoard& b = board(state.range(0));
+    services::Leaderboard lb(*b.db);
+    int64_t counted = b.db->query("SELECT COUNT(*) FROM scores WHERE board = 1 AND score > ?",
+                                  {services::Param::of(b.median)})[0][0]
+                          .asInteger();
+    if (lb.rank("g", "b", b.median, true) != counted + 1) {
+        state.SkipWithError("bucket rank differs from a plain count");
+        return;
+    }
+    auto started = Clock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lb.rank("g", "b", b.median, true));
+        ++n;
+    }
+    double us =
+        std::chrono::duration<double, std::micro>(Clock::now() - started).count() / std::max<int64_t>(n, 1);
+    (*rankCost)[state.range(0)] = us;
+    state.counters["rank_us"] = us;
+    if (rankCost->count(1000) && state.range(0) != 1000) state.counters["of_1k"] = us / (*rankCost)[1000];
+}
+
+void BM_RankMedianPlainCount(benchmark::State& state) {
+    RankBoard& b = board(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.db->query("SELECT COUNT(*) FROM scores WHERE board = 1 AND score > ?",
+                                             {services::Param::of(b.median)}));
+    }
+}
+
+BENCHMARK(BM_LoadBareHttplib)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadServicesSqlite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadServicesPostgres)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RankMedianBuckets)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankMedianPlainCount)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Servers s;
+    servers = &s;
+    std::map<int64_t, RankBoard> boardStore;
+    std::map<int64_t, double> costs;
+    boards = &boardStore;
+    rankCost = &costs;
+    // The bare server forks before this process starts any thread.
+    ::mkdir((s.temp.path() + "/bare").c_str(), 0700);
+    s.bareTls = services::ensureCertificates(s.temp.path() + "/bare", kBareAddress);
+    s.bare = startBareServer(s.bareTls);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+
+    s.sqlite = std::make_unique<ServerProcess>(kSqliteAddress, s.temp.path() + "/sqlite");
+    std::string why;
+    if (!s.sqlite->start(&why)) std::fprintf(stderr, "services bench: %s\n", why.c_str());
+
+    s.pgState = s.temp.path() + "/pg.state";
+    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/tests/services/postgres-cluster.sh";
+    bool pg = std::system((cluster + " start " + s.pgState + " >/dev/null").c_str()) == 0;
+    if (pg) {
+        setenv("ZILVO_TEST_PG_STATE", s.pgState.c_str(), 1);
+        s.pgStore = std::make_unique<TestStore>(StoreKind::Postgres);
+        s.postgres =
+            std::make_unique<ServerProcess>(kPostgresAddress, s.temp.path() + "/postgres", s.pgStore->args());
+        if (!s.postgres->start(&why)) {
+            std::fprintf(stderr, "services bench: %s\n", why.c_str());
+            s.postgres.reset();
+        }
+    }
+    waitForPort(kBareAddress, s.temp.path() + "/bare/ca.pem");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    boardStore.clear();
+    s.sqlite.reset();
+    s.postgres.reset();
+    s.pgStore.reset();
+    if (pg) std::system((cluster + " stop " + s.pgState + " >/dev/null").c_str());
+    ::kill(s.bare, SIGKILL);
+    ::waitpid(s.bare, nullptr, 0);
+    return 0;
+}

@@ -1,0 +1,111 @@
+// Test harness for zilvo-services: starts real server processes on a loopback address of their own, talks
+// to them with libcurl and with the curl program, and gives each test a fresh store (a SQLite folder, or a
+// new database in the run's throwaway PostgreSQL cluster).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace services_test {
+
+enum class StoreKind { Sqlite, Postgres };
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A fresh, empty store for one test: the connection string is empty for SQLite.
+class TestStore {
+  public:
+    explicit TestStore(StoreKind kind);
+    ~TestStore();
+    StoreKind kind() const { return kind_; }
+    const std::string& conninfo() const { return conninfo_; }
+    // "--postgres CONNINFO", or nothing for SQLite.
+    std::vector<std::string> args() const;
+
+  private:
+    StoreKind kind_;
+    std::string adminConninfo_, database_, conninfo_;
+};
+
+// The connection string of the run's PostgreSQL cluster (from ZILVO_TEST_PG_STATE), or empty.
+std::string clusterConninfo();
+
+// Holds a loopback address for this test across processes (an flock on a file in /tmp), so that two test
+// runs on one machine (two build trees, say) take turns on an address instead of failing to bind it.
+class AddressLock {
+  public:
+    explicit AddressLock(const std::string& address, double seconds = 180);
+    ~AddressLock();
+    AddressLock(const AddressLock&) = delete;
+    AddressLock& operator=(const AddressLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+// One zilvo-services process. `start` waits until its three ports accept connections.
+class ServerProcess {
+  public:
+    ServerProcess(std::string address, std::string dataDir, std::vector<std::string> extraArgs = {});
+    ~ServerProcess();  // SIGKILL when still running
+    // With `waitWhileBusy`, a port held by a server outside this test is waited for (up to 30 s).
+    bool start(std::string* why = nullptr, bool waitWhileBusy = true);
+    // SIGTERM (or another signal) and wait; returns the exit status, or -1 when it did not end in `seconds`.
+    int stop(int signal = 15, double seconds = 10);
+    bool running() const { return pid_ > 0; }
+    const std::string& address() const { return address_; }
+    std::string log() const;
+    std::string caFile() const { return dataDir_ + "/ca.pem"; }
+    std::string leaderboardUrl(const std::string& rest) const;  // https://ADDRESS:10001/leaderboard/...
+    std::string secureUrl(const std::string& path) const;       // https://ADDRESS:10001 + path
+    std::string plainUrl(const std::string& path) const;        // http://ADDRESS:10000 + path
+    std::string analyticsUrl(const std::string& path) const;    // http://ADDRESS:10002 + path
+
+  private:
+    std::string address_, dataDir_;
+    std::vector<std::string> extraArgs_;
+    pid_t pid_ = -1;
+};
+
+// Runs `zilvo-services ARGS...`; returns the exit status and collects its output.
+int runServices(const std::vector<std::string>& args, std::string* output = nullptr);
+
+struct Reply {
+    int curlCode = 0;  // CURLE_OK when the exchange completed
+    long status = 0;
+    std::string body;
+};
+
+struct Request {
+    std::string url;
+    std::string body;  // sent as a form POST when `post`
+    bool post = false;
+    std::string ca;  // the CA file for HTTPS
+    long timeoutMs = 5000;
+};
+Reply fetch(const Request& request);
+Reply get(const std::string& url, const std::string& ca = "");
+Reply post(const std::string& url, const std::string& body, const std::string& ca = "");
+
+// Runs the curl program with these arguments (no shell); returns its exit status, stdout in `output`.
+int runCurl(const std::vector<std::string>& args, std::string* output);
+
+// A loopback address for one test: 127.0.0.(base + index) with base 2 for SQLite and 20 for PostgreSQL
+// tests, so that ctest can run every test at once without two servers on one address.
+std::string testAddress(StoreKind kind, int index);
+
+std::string readFile(const std::string& path);
+std::string servicesBinary();
+
+}  // namespace services_test
