@@ -159,8 +159,10 @@ def gen_ingame(out):
                 content=lambda cx, cy, n=name, sel=(suffix == "b"): texts.label(cx, cy - 2, n, "en", 170, 40) +
                 (base.star(22, 20, 16, 7, 5, fill("yellow"), INK, 3) if sel else "")))
     # Stamina, cocoa and items.
-    out.add(A, "menu_stamina01", doc(60, 60, icons.bolt(30, 30, 56)))
-    out.add(A, "menu_cocoa01", doc(60, 60, icons.cocoa(30, 30, 56)))
+    # The top bar's icons are small: the prepare scene sizes its texts from them, and the stamina countdown
+    # has to fit between the stamina points and the cocoa.
+    out.add(A, "menu_stamina01", doc(42, 42, icons.bolt(21, 21, 39)))
+    out.add(A, "menu_cocoa01", doc(42, 42, icons.cocoa(21, 21, 39)))
     out.add(A, "item_cocoa", doc(44, 44, icons.cocoa(22, 22, 40)))
     out.add(A, "shop_item_cocoa", doc(66, 66, icons.cocoa(33, 33, 60)))
     for iid, color, draw in (("01", "red", lambda cx, cy, s: icons.heart(cx, cy, s)),

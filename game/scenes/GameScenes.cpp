@@ -4,10 +4,12 @@
 #include "battle/MXBattleExits.h"
 #include "scenes/HelpScene.h"
 #include "scenes/MainMenuScene.h"
+#include "scenes/PrepareScene.h"
 #include "scenes/SettingScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kSettings, [] { return SettingScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kHelp, [] { return HelpScene::scene(); });
     // Each screen adds its line here as it lands.

@@ -36,10 +36,6 @@ engine::SettingsStore& store() {
     return engine::SettingsStore::shared();
 }
 
-int nowSeconds() {
-    return engine::saturate<int>(engine::Clock::current().now());
-}
-
 }  // namespace
 
 engine::Ptr<Nubrix::StaticText> MXGameConfig::pText;
@@ -152,21 +148,35 @@ int MXGameConfig::getStaminaTime() {
     return store().getInt(kStaminaKey, kDefaultStamina);
 }
 
-void MXGameConfig::fillStaminaTime(long delta) {
-    long long value = static_cast<long long>(getStaminaTime()) + delta;
+void MXGameConfig::fillStaminaTime(int64_t delta) {
+    // Both terms are far inside the 64-bit range after the clamp of the delta, so the sum cannot wrap.
+    const int64_t bound = int64_t(1) << 40;
+    const int64_t step = delta > bound ? bound : delta < -bound ? -bound : delta;
+    int64_t value = static_cast<int64_t>(getStaminaTime()) + step;
     if (value > kStaminaCeiling - 1) value = kStaminaCeiling;
+    // A wall clock set backwards credits a negative time; below 0 it would lock the player out of battles
+    // for as long as the clock was moved back, so the clock stops at empty.
+    if (value < 0) value = 0;
     store().setInt(kStaminaKey, engine::saturate<int>(value));
     engine::NotificationCenter::shared().postNotification(kStaminaChangedNotification);
     store().flush();
 }
 
 void MXGameConfig::recordCurrentTime() {
-    store().setInt(kTimeKey, nowSeconds());
+    store().setInt64(kTimeKey, engine::Clock::current().now());
     store().flush();
 }
 
-int MXGameConfig::getLastRecordTime() {
-    return store().getInt(kTimeKey, nowSeconds());
+int64_t MXGameConfig::getLastRecordTime() {
+    return store().getInt64(kTimeKey, engine::Clock::current().now());
+}
+
+int64_t MXGameConfig::secondsSinceLastRecord() {
+    const int64_t now = engine::Clock::current().now();
+    const int64_t then = getLastRecordTime();
+    int64_t passed = 0;
+    if (__builtin_sub_overflow(now, then, &passed)) return now < then ? INT64_MIN : INT64_MAX;
+    return passed;
 }
 
 std::string MXGameConfig::getUserName() {

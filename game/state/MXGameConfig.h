@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "data/StaticText.h"
@@ -75,13 +76,16 @@ class MXGameConfig {
 
     // The stamina clock in seconds; default 3000.
     static int getStaminaTime();
-    // Adds delta, caps the result at 1500 (no floor), stores, posts kStaminaChangedNotification, flushes.
-    static void fillStaminaTime(long delta);
+    // Adds delta, keeps the result within 0..1500, stores, posts kStaminaChangedNotification, flushes.
+    static void fillStaminaTime(int64_t delta);
 
-    // Stores the wall clock's seconds since 1970 and flushes.
+    // Stores the wall clock's seconds since 1970 (64-bit: no wrap after 2038) and flushes.
     static void recordCurrentTime();
     // The stored time, or the current time when none was stored.
-    static int getLastRecordTime();
+    static int64_t getLastRecordTime();
+    // What the wall clock says has passed since the stored time (negative for a clock set back), without
+    // overflow whatever the stored value.
+    static int64_t secondsSinceLastRecord();
 
     static std::string getUserName();
     static void setUserName(const std::string& name);

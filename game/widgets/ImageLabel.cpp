@@ -6,21 +6,34 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 
-engine::Ptr<ImageLabel> ImageLabel::create(const std::string& iconFrameName) {
-    return engine::makeRef<ImageLabel>(iconFrameName);
+namespace {
+
+constexpr int kVietnamese = 4;
+
+// The frames must be in the cache; the atlases' batch nodes are not wanted under every icon.
+void loadFrames() {
+    engine::Ptr<engine::Node> loader = engine::Node::create();
+    Common::loadInGame(loader);
 }
 
-bool ImageLabel::init(const std::string& iconFrameName) {
-    Common::loadInGame(this);
-    if (!initWithSpriteFrameName(iconFrameName) && !Sprite::init()) return false;
-    setCascadeOpacityEnabled(true);
-    float share = MXGameConfig::getCurrentLanguage() == 4 ? 0.7f : 0.8f;
-    float size = getContentSize().height * share;
-    label = engine::Label::create("", Common::getFontName(), size > 1 ? size : 1);
+}  // namespace
+
+engine::Ptr<ImageLabel> ImageLabel::create(const std::string& iconFrame) {
+    return engine::makeRef<ImageLabel>(iconFrame);
+}
+
+bool ImageLabel::init(const std::string& iconFrame) {
+    loadFrames();
+    if (!initWithSpriteFrameName(iconFrame)) return false;
+    float factor = MXGameConfig::getCurrentLanguage() == kVietnamese ? 0.7f : 0.8f;
+    labelFontSize = getFontSize() * factor;
+    label = engine::Label::create("", Common::getFontName(), labelFontSize);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
     addChild(label);
     placeLabel();
+    setCascadeOpacityEnabled(true);
     return true;
 }
 
@@ -34,20 +47,24 @@ void ImageLabel::setText(const std::string& text) {
     placeLabel();
 }
 
-void ImageLabel::setCount(int value, bool animated) {
-    int old = count;
-    count = value;
+void ImageLabel::setText(const std::string& text, float maxWidth) {
+    label->setFontSize(labelFontSize);
+    label->setString(text);
+    fitLabelToWidth(label.get(), maxWidth);
+    placeLabel();
+}
+
+void ImageLabel::setCount(int n, bool animated) {
+    long long change = static_cast<long long>(count) - n;  // no overflow between far-apart counts
+    count = n;
     if (!animated) return;
-    long difference = static_cast<long>(old) - value;
     char text[32];
-    if (difference >= 0) {
-        std::snprintf(text, sizeof text, "- %li", difference);
-    } else {
-        std::snprintf(text, sizeof text, "+ %li", -difference);
-    }
+    if (change >= 0)
+        std::snprintf(text, sizeof text, "- %lld", change);
+    else
+        std::snprintf(text, sizeof text, "+ %lld", -change);
     float size = getFontSize();
-    engine::Ptr<engine::Label> floating =
-        engine::Label::create(text, Common::getFontName(), size > 1 ? size : 1);
+    engine::Ptr<engine::Label> floating = engine::Label::create(text, Common::getFontName(), size);
     floating->setAnchorPoint(engine::Vec2(0, 0.5f));
     floating->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(floating);
@@ -58,7 +75,7 @@ void ImageLabel::setCount(int value, bool animated) {
 }
 
 int ImageLabel::getCount() const {
-    return count > kCountCap ? kCountCap : count;
+    return count < kMaxCount ? count : kMaxCount;
 }
 
 float ImageLabel::getFontSize() const {

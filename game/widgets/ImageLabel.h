@@ -1,10 +1,13 @@
-// ImageLabel: an icon with a text to its right (a stock count, a price), and a floating change text when
-// the count changes ("- 3" for a spend, "+ 3" for a gain) that drifts down and fades in 0.4 s.
+// ImageLabel: an icon (the sprite itself) with a text to its right, and a floating "- n" / "+ n" that shows
+// how a count changed.
 //
-// The text's size is 0.8 of the icon's height (0.7 for Vietnamese), anchored at its left middle 10 points
-// right of the icon. The icon's opacity cascades to the text. The count only remembers a number (owners
-// set the text themselves); getCount reports it capped at 5.
-// Main thread only.
+// The label (font Common::getFontName(), size 0.8 x the icon's height, 0.7 x for language 4) is anchored
+// left-middle at (icon width + 10, icon height / 2); setText replaces its text there. setCount stores the
+// count (the label's text is the owner's business); animated, it floats the change (old - new: "- d" for
+// d >= 0, "+ -d" otherwise) from the icon's centre one font size down while it fades out over 0.4 s, and
+// then the float removes itself. setText(text, maxWidth) lowers the label's size for a long text. getCount
+// never reports more than 5 (the stamina pips it shows). Opacity cascades to the label, so fading the icon
+// fades its text. Main thread only.
 #pragma once
 
 #include <string>
@@ -14,16 +17,16 @@
 
 class ImageLabel : public engine::Sprite {
   public:
-    static constexpr int kCountCap = 5;
+    static constexpr int kMaxCount = 5;
 
-    static engine::Ptr<ImageLabel> create(const std::string& iconFrameName);
-    bool init(const std::string& iconFrameName);
+    static engine::Ptr<ImageLabel> create(const std::string& iconFrame);
+    bool init(const std::string& iconFrame);
 
     void setText(const std::string& text);
-    // Stores the count; animated, floats the difference from the old count.
+    // As setText, at the label's own size lowered as far as needed to keep the text within maxWidth.
+    void setText(const std::string& text, float maxWidth);
     void setCount(int count, bool animated);
     int getCount() const;
-    // The icon's height, the floating text's size.
     float getFontSize() const;
     void changeSpriteFrame(engine::Ptr<engine::SpriteFrame> frame);
 
@@ -34,4 +37,5 @@ class ImageLabel : public engine::Sprite {
 
     engine::Ptr<engine::Label> label;
     int count = 0;
+    float labelFontSize = 0;
 };

@@ -1,12 +1,15 @@
-// MXAlertLayer: a confirmation over a banner: a content node (an item's picture, a price) on the left, OK
-// (tag 1) and Cancel (tag 2) on the right, and in its edit-box form a text field where the content goes.
-// Kept by its owner and shown again and again: built hidden (scale 0), show() grows it in, a press hides it
-// at once and passes the pressed button to the callback; it stays in its parent.
+// MXAlertLayer: a confirmation on a banner, with a content node (an item's picture, a text, an edit box)
+// on the left and OK (tag 1) / Cancel (tag 2) on the right. Kept by its owner and shown again and again.
 //
-// Layout, with (w, h) the visible size: the banner "battle_bar_bg01.png" at the centre, the content (and
-// the edit box) centred at (w/4, h/2), the two buttons side by side with a gap of 20 at (3w/4, h/2).
-// While it is shown it takes every touch, so nothing under it reacts; hidden, it takes none.
-// Main thread only.
+// Layout, with (w, h) the visible size: the banner "battle_bar_bg01.png" at (w/2, h/2); the content node
+// (if any) centred at (w/4, h/2); the two buttons side by side with a gap of 20 at (3w/4, h/2); in the
+// edit-box form the edit box (if any) at (w/4, h/2) as well. Built at scale 0 (hidden); show() grows it
+// to 1.2 over 7/24 s and back to 1 over 4/24 s; hide(true) shrinks it to 0 over 0.1 s, hide(false) at once.
+// A press hides it at once, then calls the callback (if any) with the pressed button; the alert stays in
+// its parent. While it is shown (scale above 0) it takes every touch, so nothing under it reacts; hidden,
+// it takes none.
+// The item record is held with a reference until the alert goes. The edit box is a child (not owned
+// otherwise). Main thread only.
 #pragma once
 
 #include <functional>
@@ -24,31 +27,32 @@ class MXAlertLayer : public engine::Layer {
     // Takes the pressed button.
     using Callback = std::function<void(engine::MenuItem*)>;
 
-    // Content and item may be null.
-    static engine::Ptr<MXAlertLayer> create(engine::Ptr<engine::Node> content, ItemData* item,
+    // content and item may be null.
+    static engine::Ptr<MXAlertLayer> create(engine::Ptr<engine::Node> content, engine::Ptr<ItemData> item,
                                             engine::Ref* target, Callback callback);
-    // Content and edit box may be null.
+    // content and textField may be null.
     static engine::Ptr<MXAlertLayer> createWithTextField(engine::Ptr<engine::Node> content,
                                                          engine::Ptr<engine::EditBox> textField,
                                                          engine::Ref* target, Callback callback);
-    bool init(engine::Ptr<engine::Node> content, ItemData* item, engine::Ptr<engine::EditBox> textField,
-              engine::Ref* target, Callback callback);
+    bool init(engine::Ptr<engine::Node> content, engine::Ptr<ItemData> item,
+              engine::Ptr<engine::EditBox> textField, engine::Ref* target, Callback callback);
 
-    // Grows to 1.2 in 7/24 s, then settles at 1 in 4/24 s.
     void show();
-    // Shrinks to nothing in 0.1 s, or at once.
     void hide(bool animated);
     void buttonPress(engine::MenuItem* sender);
 
-    engine::EditBox* getTextField() const { return textField; }
+    engine::EditBox* getTextField() const { return textField.get(); }
     ItemData* getItemData() const { return itemData.get(); }
     engine::Menu* getMenu() const { return menu.get(); }
+    // True from show() until a press or hide().
     bool isShown() const { return getScale() > 0; }
 
     bool touchBegan(engine::Touch* touch) override;
 
   private:
-    engine::EditBox* textField = nullptr;  // a child of the alert
+    void setInteractive(bool on);
+
+    engine::Ptr<engine::EditBox> textField;
     engine::Ptr<ItemData> itemData;
     engine::Ref* target = nullptr;
     Callback callback;

@@ -8,3 +8,6 @@
 #include <string>
 
 std::string formatNumbers(const char* format, std::initializer_list<long> numbers);
+// As formatNumbers, and each "%s" takes the next text (copied as it is, never read as a format).
+std::string formatNumbersAndTexts(const char* format, std::initializer_list<long> numbers,
+                                  std::initializer_list<std::string> texts);

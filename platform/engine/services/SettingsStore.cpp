@@ -414,6 +414,21 @@ int SettingsStore::getInt(const std::string& key, int fallback) const {
     return saturate<int>(number, fallback);
 }
 
+int64_t SettingsStore::getInt64(const std::string& key, int64_t fallback) const {
+    const Value* v = lookup(key);
+    if (v == nullptr) return fallback;
+    if (v->isInteger()) return v->asInt64();
+    if (v->isString()) {
+        const std::string text = v->asString();
+        const char* start = text.c_str();
+        char* end = nullptr;
+        long long n = std::strtoll(start, &end, 10);  // clamps to the 64-bit range on overflow
+        if (end != start && *end != '.' && *end != 'e' && *end != 'E') return n;
+    }
+    double number = getDouble(key, std::nan(""));
+    return saturate<int64_t>(number, fallback);
+}
+
 float SettingsStore::getFloat(const std::string& key, float fallback) const {
     return static_cast<float>(getDouble(key, fallback));
 }
@@ -432,6 +447,9 @@ void SettingsStore::setBool(const std::string& key, bool value) {
     store(key, Value(value));
 }
 void SettingsStore::setInt(const std::string& key, int value) {
+    store(key, Value(value));
+}
+void SettingsStore::setInt64(const std::string& key, int64_t value) {
     store(key, Value(value));
 }
 void SettingsStore::setFloat(const std::string& key, float value) {

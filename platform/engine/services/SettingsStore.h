@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ class SettingsStore {
 
     bool getBool(const std::string& key, bool fallback = false) const;
     int getInt(const std::string& key, int fallback = 0) const;
+    // The whole 64-bit value of an integer (getInt clamps it to int); other types read as getInt does,
+    // widened. Written by setInt64 as the same integer type, so a file reader sees no difference.
+    int64_t getInt64(const std::string& key, int64_t fallback = 0) const;
     float getFloat(const std::string& key, float fallback = 0) const;
     double getDouble(const std::string& key, double fallback = 0) const;
     std::string getString(const std::string& key, const std::string& fallback = std::string()) const;
@@ -72,6 +76,7 @@ class SettingsStore {
 
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
+    void setInt64(const std::string& key, int64_t value);
     void setFloat(const std::string& key, float value);
     void setDouble(const std::string& key, double value);
     void setString(const std::string& key, const std::string& value);

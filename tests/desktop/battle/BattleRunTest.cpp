@@ -112,11 +112,12 @@ TEST_F(BattleRun, ABattlePlayedToTheResultStoresRecordExperienceStickerAndHero) 
     EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 2) << "the battle took one health pack";
     EXPECT_EQ(settings["MXItemStoredKey_id_02"].GetInt(), 2) << "and one super-skill item";
 
-    // Next opens a new battle (while there is no prepare scene), which takes its own items.
+    // Next leads to the prepare scene, which takes nothing until its start button is pressed.
     rapidjson::Document next = dump("next.json");
     ASSERT_TRUE(next.IsObject());
+    EXPECT_STREQ(next["screen"].GetString(), "PrepareScene");
     EXPECT_FALSE(findClass(next["nodes"], "MXResultLayer"));
-    EXPECT_EQ(next["settings"]["MXItemStoredKey_id_01"].GetInt(), 1);
+    EXPECT_EQ(next["settings"]["MXItemStoredKey_id_01"].GetInt(), 2);
 }
 
 }  // namespace
@@ -269,10 +270,10 @@ TEST_F(BattleRun, BadRatesCountsAndMissingEnemiesAreClampedOrSkippedAndTheBattle
 
 namespace {
 
-TEST_F(BattleRun, HomeFromThePauseMenuLeavesForANewBattleWithoutAResult) {
+TEST_F(BattleRun, HomeFromThePauseMenuLeavesForThePrepareSceneWithoutAResult) {
     const std::string script =
         "wait 0.5\ntap 512 400\nwait 0.5\ntap 512 400\nwait 3\nkey back\nwait 0.3\ntap-frame btn_home.png\n"
-        "wait 0.5\ntap-frame btn_ok.png\nwait 1\nexpect-screen GameScene\ndump " +
+        "wait 0.5\ntap-frame btn_ok.png\nwait 1\nexpect-screen PrepareScene\ndump " +
         dir + "/home.json\n";
     std::string err;
     ASSERT_EQ(run("home", script, "data", "", &err), 0) << err;
@@ -282,7 +283,7 @@ TEST_F(BattleRun, HomeFromThePauseMenuLeavesForANewBattleWithoutAResult) {
     const rapidjson::Value& settings = document["settings"];
     EXPECT_FALSE(settings.HasMember("MXGameRecordKey")) << "an abandoned battle stores no record";
     EXPECT_FALSE(settings.HasMember("MXCollectionItemUnlockedCount"));
-    EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 1) << "the new battle took its own items";
+    EXPECT_EQ(settings["MXItemStoredKey_id_01"].GetInt(), 2) << "only the abandoned battle took an item";
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ class Pictures {
         engine::SpriteFrameCache::shared().removeSpriteFrames();
         engine::FileUtils::shared().setResourceRoot(kResources);
         engine::FileUtils::shared().setSearchPaths({set, ""});
-        for (const char* atlas : {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "ani_menu"})
+        for (const char* atlas :
+             {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "ani_menu"})
             engine::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(atlas) + ".plist");
     }
     bool resolves(const std::string& name) const {
@@ -39,15 +40,15 @@ class Pictures {
 };
 
 struct Finding {
-    std::vector<std::string> missing;  // frames that resolve to no picture
+    std::vector<std::string> missing;   // frames that resolve to no picture
     std::vector<std::string> spilling;  // labels that leave their picture or the screen
     int frames = 0, labels = 0;
 };
 
 // Walks the visible nodes. A label must lie within the screen, and within the picture it sits on (a label
 // whose parent shows a frame; an ImageLabel's text sits beside its icon by design).
-void check(const rapidjson::Value& node, const Pictures& pictures, double scale, const rapidjson::Value* parent,
-           double screenWidth, Finding* out) {
+void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
+           const rapidjson::Value* parent, double screenWidth, Finding* out) {
     if (!node.IsObject() || !node["visible"].GetBool()) return;
     scale *= node["scale_x"].GetDouble();
     if (scale == 0) return;  // a hidden alert
@@ -61,12 +62,15 @@ void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
         const std::string text = node["text"].GetString();
         const double left = node["world_left"].GetDouble(), right = node["world_right"].GetDouble();
         if (left < -0.5 || right > screenWidth + 0.5) out->spilling.push_back(text + " (screen)");
-        if (parent && parent->HasMember("frame") && std::string((*parent)["class"].GetString()) != "ImageLabel" &&
-            (left < (*parent)["world_left"].GetDouble() - 0.5 || right > (*parent)["world_right"].GetDouble() + 0.5))
+        if (parent && parent->HasMember("frame") &&
+            std::string((*parent)["class"].GetString()) != "ImageLabel" &&
+            (left < (*parent)["world_left"].GetDouble() - 0.5 ||
+             right > (*parent)["world_right"].GetDouble() + 0.5))
             out->spilling.push_back(text + " (picture)");
     }
     if (node.HasMember("children"))
-        for (const auto& child : node["children"].GetArray()) check(child, pictures, scale, &node, screenWidth, out);
+        for (const auto& child : node["children"].GetArray())
+            check(child, pictures, scale, &node, screenWidth, out);
 }
 
 TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguageSizeAndSet) {
@@ -79,15 +83,18 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
         for (const char* size : {"1024x800", "1280x720"}) {
             for (int language = 0; language < 5; ++language) {
                 const std::string run_ = std::string(set.set) + "-" + size + "-" + std::to_string(language);
-                ASSERT_EQ(run(run_ + "-store", "setting int MXGameLanguageKey " + std::to_string(language) + "\nquit\n",
-                              run_, "--start sample"),
+                ASSERT_EQ(run(run_ + "-store",
+                              "setting int MXGameLanguageKey " + std::to_string(language) + "\nquit\n", run_,
+                              "--start sample"),
                           0);
                 std::string script;
                 for (const std::string& screen : menuScreens())
-                    script += "open " + screen + "\nwait 3.5\ndump " + path(run_ + "-" + screen + ".json") + "\n";
+                    script +=
+                        "open " + screen + "\nwait 3.5\ndump " + path(run_ + "-" + screen + ".json") + "\n";
                 std::string err;
                 ASSERT_EQ(run(run_, script, run_,
-                              std::string("--start menu --size ") + size + " --max-texture " + set.maxTexture, &err),
+                              std::string("--start menu --size ") + size + " --max-texture " + set.maxTexture,
+                              &err),
                           0)
                     << run_ << ": " << err;
                 EXPECT_NE(err.find(std::string("using ") + set.set), std::string::npos) << run_;
@@ -95,7 +102,8 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
                     const rapidjson::Document shown = dump(run_ + "-" + screen + ".json");
                     ASSERT_TRUE(shown.IsObject()) << run_ << " " << screen;
                     Finding finding;
-                    check(shown["nodes"], pictures, 1.0, nullptr, shown["nodes"]["width"].GetDouble(), &finding);
+                    check(shown["nodes"], pictures, 1.0, nullptr, shown["nodes"]["width"].GetDouble(),
+                          &finding);
                     EXPECT_GT(finding.frames, 3) << run_ << " " << screen;
                     EXPECT_TRUE(finding.missing.empty())
                         << run_ << " " << screen << ": " << ::testing::PrintToString(finding.missing);

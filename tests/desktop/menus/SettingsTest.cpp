@@ -41,10 +41,11 @@ TEST_F(Settings, TheSoundButtonShowsTheSavedSwitchAndTogglesIt) {
                                    "\ntap-frame " + c.afterFrame + "\nwait 0.3\ndump " +
                                    path(data + "-again.json") + "\n";
         std::string err;
-        ASSERT_EQ(runSettings(data, std::string("setting bool MXSoundOnOffKey ") + (c.savedOn ? "true" : "false") +
-                                        "\n",
-                              script, data, &err),
-                  0)
+        ASSERT_EQ(
+            runSettings(data,
+                        std::string("setting bool MXSoundOnOffKey ") + (c.savedOn ? "true" : "false") + "\n",
+                        script, data, &err),
+            0)
             << err;
         const rapidjson::Document before = dump(data + "-before.json");
         const rapidjson::Document after = dump(data + "-after.json");
@@ -73,7 +74,8 @@ TEST_F(Settings, TheCurrentLanguageIsShownSelectedAndTheOneWithoutAButtonSelects
             const std::string normal = std::string("language_") + codes[button] + "a.png";
             const std::string selected = std::string("language_") + codes[button] + "b.png";
             const bool isCurrent = button == language;
-            EXPECT_EQ(findVisibleFrame(shown["nodes"], selected) != nullptr, isCurrent) << language << selected;
+            EXPECT_EQ(findVisibleFrame(shown["nodes"], selected) != nullptr, isCurrent)
+                << language << selected;
             EXPECT_EQ(findVisibleFrame(shown["nodes"], normal) != nullptr, !isCurrent) << language << normal;
         }
     }
@@ -85,7 +87,8 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
     const struct {
         const char* frame;
         int language;
-    } cases[] = {{"language_enb.png", 0}, {"language_mya.png", 1}, {"language_tha.png", 2}, {"language_ida.png", 3}};
+    } cases[] = {
+        {"language_enb.png", 0}, {"language_mya.png", 1}, {"language_tha.png", 2}, {"language_ida.png", 3}};
     std::vector<std::string> english;
     for (const auto& c : cases) {
         const std::string lang = std::to_string(c.language);
@@ -93,14 +96,16 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
         ASSERT_EQ(run(reference + "-store", "setting int MXGameLanguageKey " + lang + "\nquit\n", reference,
                       "--start sample"),
                   0);
-        ASSERT_EQ(run(reference, "wait 3.5\ndump " + path(reference + ".json") + "\n", reference, "--start menu"), 0);
+        ASSERT_EQ(
+            run(reference, "wait 3.5\ndump " + path(reference + ".json") + "\n", reference, "--start menu"),
+            0);
 
         const std::string data = "change" + lang;
         std::string err;
         ASSERT_EQ(runSettings(data, "",
                               "wait 0.3\ntap-frame " + std::string(c.frame) +
-                                  "\nwait 0.3\nexpect-screen MainMenuScene\nwait 3.5\ndump " + path(data + ".json") +
-                                  "\n",
+                                  "\nwait 0.3\nexpect-screen MainMenuScene\nwait 3.5\ndump " +
+                                  path(data + ".json") + "\n",
                               data, &err),
                   0)
             << err;
@@ -120,7 +125,8 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
 }
 
 TEST_F(Settings, BackAndTheBackKeyOpenThePrepareScreenAndKeepTheLanguage) {
-    // Until the prepare scene lands, the desktop puts a battle started as its start button would in its place.
+    // Until the prepare scene lands, the desktop puts a battle started as its start button would in its
+    // place.
     const std::string reference = "wait 0.5\ndump " + path("prepare.json") + "\n";
     const int status = run("prepare", reference, "prepare", "--start prepare");
     if (status == 2) {
@@ -136,8 +142,8 @@ TEST_F(Settings, BackAndTheBackKeyOpenThePrepareScreenAndKeepTheLanguage) {
         const std::string data = std::string("back") + (leave[0] == 'k' ? "key" : "button");
         std::string err;
         ASSERT_EQ(runSettings(data, "setting int MXGameLanguageKey 1\n",
-                              "wait 0.3\n" + std::string(leave) + "\nwait 0.6\nexpect-screen " + prepareScreen +
-                                  "\ndump " + path(data + ".json") + "\n",
+                              "wait 0.3\n" + std::string(leave) + "\nwait 0.6\nexpect-screen " +
+                                  prepareScreen + "\ndump " + path(data + ".json") + "\n",
                               data, &err),
                   0)
             << leave << ": " << err;

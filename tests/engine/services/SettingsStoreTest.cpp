@@ -345,6 +345,23 @@ TEST_F(SettingsStoreTest, ALinkToARegularFileIsReadAndTheNextFlushReplacesTheLin
     EXPECT_EQ(store.getInt("MXGameCocoaCountKey"), 5);
 }
 
+TEST_F(SettingsStoreTest, SixtyFourBitIntegersKeepEveryDigitAcrossAReopen) {
+    const int64_t after2038 = int64_t(1) << 32;  // seconds since 1970, in 2106
+    store.setInt64("MXTimeKey", after2038);
+    store.setInt64("negative", INT64_MIN);
+    store.setInt("small", 7);
+    store.setString("text", "4294967296");
+    ASSERT_TRUE(store.flush());
+    reopen();
+    EXPECT_EQ(store.getInt64("MXTimeKey"), after2038);
+    EXPECT_EQ(store.getInt("MXTimeKey"), INT32_MAX) << "the int reader still clamps";
+    EXPECT_EQ(store.getInt64("negative"), INT64_MIN);
+    EXPECT_EQ(store.getInt64("small"), 7);
+    EXPECT_EQ(store.getInt64("text"), after2038);
+    EXPECT_EQ(store.getInt64("missing", -5), -5);
+    EXPECT_TRUE(store.snapshot().get("MXTimeKey").isInteger()) << "the same integer type in the file";
+}
+
 TEST_F(SettingsStoreTest, AnIntegerBeyond64BitsCostsThatKeyAloneClamped) {
     store.close();
     folder.write("settings.plist",

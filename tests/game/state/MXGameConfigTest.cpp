@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "SettingsFile.h"
@@ -69,15 +70,15 @@ TEST_F(GameConfig, RecordAndCollectionOnlyGoUp) {
     EXPECT_EQ(MXGameConfig::getCollectionUnlocked(), 3);
 }
 
-TEST_F(GameConfig, StaminaClockIsCappedAt1500AndAlwaysNotifies) {
+TEST_F(GameConfig, StaminaClockStaysWithin0And1500AndAlwaysNotifies) {
     PostCounter posts(MXGameConfig::kStaminaChangedNotification);
     struct Case {
         int start;
-        long delta;
+        int64_t delta;
         int stored;
     };
-    const Case cases[] = {
-        {1499, 1, 1500}, {1500, 1, 1500}, {1500, -300, 1200}, {3000, 0, 1500}, {100, -400, -300}};
+    const Case cases[] = {{1499, 1, 1500}, {1500, 1, 1500},      {1500, -300, 1200},  {3000, 0, 1500},
+                          {100, -400, 0},  {1200, INT64_MIN, 0}, {0, INT64_MAX, 1500}};
     int expectedPosts = 0;
     for (const Case& c : cases) {
         engine::SettingsStore::shared().setInt("MXStaminaKey", c.start);
@@ -86,6 +87,21 @@ TEST_F(GameConfig, StaminaClockIsCappedAt1500AndAlwaysNotifies) {
         EXPECT_EQ(posts.count, ++expectedPosts);
     }
     EXPECT_NE(settings.onDisk().find("MXStaminaKey"), std::string::npos) << "stamina is flushed";
+}
+
+TEST_F(GameConfig, RecordedTimesPast2038NeitherWrapNorOverflowTheirDifference) {
+    const int64_t in2106 = int64_t(1) << 32;
+    clock->set(in2106);
+    MXGameConfig::recordCurrentTime();
+    EXPECT_EQ(MXGameConfig::getLastRecordTime(), in2106);
+    clock->advance(400);
+    EXPECT_EQ(MXGameConfig::secondsSinceLastRecord(), 400);
+    clock->set(1700000000);
+    EXPECT_EQ(MXGameConfig::secondsSinceLastRecord(), 1700000000 - in2106) << "a clock set back";
+    engine::SettingsStore::shared().setInt64("MXTimeKey", INT64_MIN);  // a hand-edited file
+    EXPECT_EQ(MXGameConfig::secondsSinceLastRecord(), INT64_MAX);
+    engine::SettingsStore::shared().setString("MXTimeKey", "garbage");
+    EXPECT_EQ(MXGameConfig::secondsSinceLastRecord(), 0) << "an unreadable time credits nothing";
 }
 
 TEST_F(GameConfig, CocoaAndItemWritesNotifyEvenWhenUnchanged) {
