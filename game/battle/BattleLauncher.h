@@ -1,10 +1,10 @@
-// BattleLauncher: how a battle is started and left while the game has no prepare scene yet.
+// BattleLauncher: a battle started without the prepare scene (`--start battle`, for development and checks).
 //
-// startBattle does what the prepare scene's start button will do with the items: every item record ("01"
-// the health pack, "02" the super-skill item) that is in stock is selected and one of each is spent, the
-// selection is handed to GameManager, and a new battle scene is built in the same call (the hand-over lasts
-// one frame). It does not spend stamina. Until the prepare scene exists, the battle's exits (MXBattleExits:
-// the result's next button, the pause menu's home button) open a new battle through it.
+// startBattle does what the prepare scene's start button does with the items, with every item chosen:
+// each item record ("01" the health pack, "02" the super-skill item) that is in stock is selected and one
+// of each is spent, the selection is handed to GameManager, and a new battle scene is built in the same
+// call (the hand-over lasts one frame). It does not spend stamina. The battle's exits lead to the prepare
+// scene as always.
 #pragma once
 
 #include "engine/core/Ref.h"

@@ -2,7 +2,9 @@
 
 #include "app/SceneFlow.h"
 #include "battle/MXBattleExits.h"
+#include "scenes/CollectionScene.h"
 #include "scenes/HelpScene.h"
+#include "scenes/InfoScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PrepareScene.h"
 #include "scenes/SettingScene.h"
@@ -11,6 +13,8 @@ void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kSettings, [] { return SettingScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kInfo, [] { return InfoScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kCollection, [] { return CollectionScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kHelp, [] { return HelpScene::scene(); });
     // Each screen adds its line here as it lands.
     MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });

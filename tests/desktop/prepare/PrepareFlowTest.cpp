@@ -150,6 +150,18 @@ TEST_F(PrepareFlow, ABattleAndBackSpendsAStaminaPointAndTheChosenItem) {
     EXPECT_LT(clock, 1300);
 }
 
+TEST_F(PrepareFlow, TheBackKeyLeadsToTheTitleAndRecordsTheTime) {
+    const std::string data = dataFolder("data", {{"MXStaminaKey", 900}, {"MXTimeKey", kNow - 100}});
+    const std::string script =
+        "wait 2\nkey back\nwait 0.5\nexpect-screen MainMenuScene\n" + dumpLine("title");
+    std::string err;
+    ASSERT_EQ(run("back", script, data, kNow, &err), 0) << err;
+    rapidjson::Document title = dump("title");
+    EXPECT_GE(setting(title, "MXTimeKey"), kNow + 2) << "the time of leaving";
+    EXPECT_GE(setting(title, "MXStaminaKey"), 1001) << "the 100 s away and the ticks while shown";
+    EXPECT_LE(setting(title, "MXStaminaKey"), 1003);
+}
+
 TEST_F(PrepareFlow, WithoutStaminaStartOpensOneRefillAlert) {
     struct Case {
         const char* name;
