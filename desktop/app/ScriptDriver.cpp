@@ -7,6 +7,7 @@
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/cli/Text.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/scene/Director.h"
 #include "engine/services/SettingsStore.h"
@@ -76,6 +77,14 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         }
         case ScriptOp::Background:
             game.enterBackground();
+            return true;
+        case ScriptOp::WaitNetwork:
+            // Headless frames run faster than a reply travels: block until every request sent so far (and
+            // any that the delivered answers send in turn) has been answered and delivered.
+            do {
+                engine::HttpClient::shared().waitIdle();
+                game.advance(DesktopGame::kFrame);
+            } while (engine::HttpClient::shared().pending() > 0 && !game.stopRequested());
             return true;
         case ScriptOp::Foreground:
             game.enterForeground();

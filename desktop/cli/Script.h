@@ -28,6 +28,7 @@ enum class ScriptOp {
     Type,
     Background,
     Foreground,
+    WaitNetwork,
     ClockForward,
     Setting,
     Screenshot,
