@@ -8,11 +8,13 @@
 #include "scenes/LeaderboardScene.h"
 #include "scenes/MainMenuScene.h"
 #include "scenes/PrepareScene.h"
+#include "scenes/SettingScene.h"
 #include "scenes/ShopScene.h"
 
 void GameScenes::registerAll() {
     SceneFlow::setFactory(SceneFlow::kMenu, [] { return MainMenuScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kPrepare, [] { return PrepareScene::scene(); });
+    SceneFlow::setFactory(SceneFlow::kSettings, [] { return SettingScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kInfo, [] { return InfoScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kCollection, [] { return CollectionScene::scene(); });
     SceneFlow::setFactory(SceneFlow::kShop, [] { return ShopScene::scene(); });

@@ -24,6 +24,8 @@ namespace {
 
 const engine::Color3B kNameFieldColor{242, 192, 15};
 constexpr int kAlertDepth = 4;
+// The top navigator's strip and its margin.
+constexpr float kTopBarHeight = 100;
 
 // Smaller words for Vietnamese, whose font runs wider.
 float languageFactor() {
@@ -117,7 +119,8 @@ bool MXMyRankPiece::init() {
     badge_->setPosition(0, size.height);
     addChild(badge_);
     const engine::Size badge = badge_->getContentSize();
-    badgeLabel_ = makeLabel(MXGameConfig::localizedText("rank"), 0.8f * badge.height * f, engine::Vec2(0.5f, 0.5f));
+    badgeLabel_ =
+        makeLabel(MXGameConfig::localizedText("rank"), 0.8f * badge.height * f, engine::Vec2(0.5f, 0.5f));
     badgeLabel_->setPosition(badge.width / 2, badge.height / 2);
     badge_->addChild(badgeLabel_);
     nameLabel_ = makeLabel(MXGameConfig::localizedText("name"), 60 * f, engine::Vec2(0.5f, 0.8f));
@@ -138,13 +141,23 @@ void MXMyRankPiece::setRank(MXRank* rank) {
     updateUI();
 }
 
+float MXMyRankPiece::getExtentBelowCentre() const {
+    const float scale = getScale();
+    return (getContentSize().height / 2 + 30 + scoreLabel_->getContentSize().height) * scale;
+}
+
+void MXMyRankPiece::setFit(float fit) {
+    fit_ = fit > 0 && fit < 1 ? fit : 1;
+    updateUI();
+}
+
 void MXMyRankPiece::updateUI() {
     const engine::Size size = getContentSize();
     if (!hasRank_ || size.width <= 0) {
         setScale(0);
         return;
     }
-    setScale(kShownWidth / size.width);
+    setScale(fit_ * kShownWidth / size.width);
     nameLabel_->setPosition(size.width / 2, 0);
     nameLabel_->setString(name_);
     scoreLabel_->setPosition(size.width / 2, -30);
@@ -194,11 +207,14 @@ bool LeaderboardScene::init() {
         addChild(navigator, 3);
     }
 
-    const float headerY = bandTop_ - (MXGameConfig::getCurrentLanguage() == 4 ? 20 : 0);
+    // On the band's top edge, but never under the top bar.
+    const float headerY = std::min(bandTop_ - (MXGameConfig::getCurrentLanguage() == 4 ? 20 : 0),
+                                   visible.height - kTopBarHeight - 30 * f);
     engine::Ptr<engine::Label> rank =
         makeLabel(MXGameConfig::localizedText("rank"), 60 * f, engine::Vec2(0.5f, 0.5f));
     rank->setPosition(130, headerY);
-    engine::Ptr<engine::Label> name = makeLabel(MXGameConfig::localizedText("name"), 60 * f, engine::Vec2(0, 0.5f));
+    engine::Ptr<engine::Label> name =
+        makeLabel(MXGameConfig::localizedText("name"), 60 * f, engine::Vec2(0, 0.5f));
     name->setPosition(250, headerY);
     engine::Ptr<engine::Label> score =
         makeLabel(MXGameConfig::localizedText("score2"), 60 * f, engine::Vec2(0, 0.5f));
@@ -215,20 +231,33 @@ bool LeaderboardScene::init() {
     }
     updateUI();
 
-    myRank_ = MXMyRankPiece::create();
-    if (!myRank_) return false;
-    myRank_->setPosition(1.7f * visible.width / 2, 1.2f * visible.height / 2);
-    addChild(myRank_, 2);
-    engine::Ptr<MXRank> own = MXRank::create(MXGameConfig::getUserName(), 0, MXGameConfig::getRecord());
-    myRank_->setRank(own.get());
-
     engine::Ptr<engine::Sprite> shareLook = engine::Sprite::createWithSpriteFrameName("battle_win_share.png");
-    engine::Ptr<engine::Sprite> sharePressed = engine::Sprite::createWithSpriteFrameName("battle_win_share.png");
+    engine::Ptr<engine::Sprite> sharePressed =
+        engine::Sprite::createWithSpriteFrameName("battle_win_share.png");
     engine::Ptr<engine::MenuItemSprite> share = engine::MenuItemSprite::create(
         shareLook, sharePressed, [this](engine::Ref* sender) { onItemClicked(sender); });
     share->setTag(kShareTag);
     share->setPosition(0.7f * visible.width / 2, -0.6f * visible.height / 2);
     addChild(engine::Menu::create({share}), 2);
+
+    myRank_ = MXMyRankPiece::create();
+    if (!myRank_) return false;
+    addChild(myRank_, 2);
+    engine::Ptr<MXRank> own = MXRank::create(MXGameConfig::getUserName(), 0, MXGameConfig::getRecord());
+    myRank_->setRank(own.get());
+    // On a wide screen (a short visible height) the piece, badge on top and texts below, would reach under
+    // the top bar and over the share button: shrink it into the room between them and keep it there.
+    const float shareTop =
+        visible.height / 2 - 0.6f * visible.height / 2 + share->getContentSize().height / 2;
+    const float room = visible.height - kTopBarHeight - shareTop - 10;
+    const float scale = myRank_->getScale();
+    const float above = (myRank_->getContentSize().height / 2 + myRank_->getBadgeHeight() / 2) * scale;
+    const float below = myRank_->getExtentBelowCentre();
+    if (above + below > room && above + below > 0) myRank_->setFit(room / (above + below));
+    const float fit = myRank_->getFit();
+    const float highest = visible.height - kTopBarHeight - above * fit;
+    myRank_->setPosition(1.7f * visible.width / 2, std::min(1.2f * visible.height / 2, highest));
+
     return true;
 }
 
@@ -244,7 +273,8 @@ void LeaderboardScene::onEnter() {
     engine::NotificationCenter& center = engine::NotificationCenter::shared();
     center.addObserver(this, Nubrix::LeaderboardHelper::kHighScoreNotification,
                        [this](engine::Ref* o) { onGetHighScore(o); });
-    center.addObserver(this, Nubrix::LeaderboardHelper::kRankNotification, [this](engine::Ref* o) { onGetMyRank(o); });
+    center.addObserver(this, Nubrix::LeaderboardHelper::kRankNotification,
+                       [this](engine::Ref* o) { onGetMyRank(o); });
     const char* device = board()->getDeviceName();
     engine::log("device name >%s<", device);
     if (*device) {
@@ -265,9 +295,10 @@ void LeaderboardScene::keyBackClicked() {
 }
 
 void LeaderboardScene::onBackClicked(engine::Ref*) {
-    SceneFlow::replaceWith(SceneFlow::kPrepare, [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return engine::TransitionSlideInT::create(0.2f, next);
-    });
+    SceneFlow::replaceWith(SceneFlow::kPrepare,
+                           [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                               return engine::TransitionSlideInT::create(0.2f, next);
+                           });
 }
 
 void LeaderboardScene::sendRequests() {
@@ -339,7 +370,8 @@ void LeaderboardScene::onGetHighScore(engine::Ref* object) {
     for (std::size_t i = 0; ranks && i < ranks->count() && row < rows_.size(); ++i) {
         auto* entry = dynamic_cast<Nubrix::Rank*>(ranks->at(i));
         if (!entry) continue;
-        engine::Ptr<MXRank> rank = MXRank::create(entry->getDisplayName(), entry->getPosition(), entry->getScore());
+        engine::Ptr<MXRank> rank =
+            MXRank::create(entry->getDisplayName(), entry->getPosition(), entry->getScore());
         engine::log("Rank object %i = %i, %ld, %s", static_cast<int>(row), rank->position,
                     static_cast<long>(rank->score), rank->displayName.c_str());
         rows_[row++]->setRank(rank);
@@ -353,7 +385,8 @@ void LeaderboardScene::onGetMyRank(engine::Ref* object) {
     auto* value = dynamic_cast<engine::ValueObject*>(response->getData());
     const int position = value ? static_cast<int>(value->value.asInt()) : 0;
     engine::log("LeaderboardScene::onGetMyRank rank = %i", position);
-    engine::Ptr<MXRank> own = MXRank::create(MXGameConfig::getUserName(), position, MXGameConfig::getRecord());
+    engine::Ptr<MXRank> own =
+        MXRank::create(MXGameConfig::getUserName(), position, MXGameConfig::getRecord());
     myRank_->setRank(own.get());
     updateUI();
 }
@@ -361,10 +394,11 @@ void LeaderboardScene::onGetMyRank(engine::Ref* object) {
 void LeaderboardScene::onItemClicked(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item || item->getTag() != kShareTag) return;
-    const std::string message = formatNumbers(MXGameConfig::localizedText("share"), {MXGameConfig::getRecord()});
+    const std::string message =
+        formatNumbers(MXGameConfig::localizedText("share"), {MXGameConfig::getRecord()});
     Nubrix::logEvent("facebook", "leaderboard");
-    const std::string record = message + "|" + MXResultLayer::kShareTitle + "|" + MXResultLayer::kShareDescription +
-                               "|" + shareIconUrl();
+    const std::string record = message + "|" + MXResultLayer::kShareTitle + "|" +
+                               MXResultLayer::kShareDescription + "|" + shareIconUrl();
     Nubrix::share_facebook(record.c_str(), kStorePageUrl);
 }
 

@@ -71,11 +71,18 @@ class MXMyRankPiece : public engine::Sprite {
     void updateUI();
 
     engine::Label* getBadgeLabel() const { return badgeLabel_.get(); }
+    // How far the score text reaches below the piece's centre, at its current scale.
+    float getExtentBelowCentre() const;
+    // Shrinks the piece to fit (0 < fit <= 1) of its shown width; kept across setRank.
+    void setFit(float fit);
+    float getFit() const { return fit_; }
+    float getBadgeHeight() const { return badge_ ? badge_->getContentSize().height : 0; }
     engine::Label* getNameLabel() const { return nameLabel_.get(); }
     engine::Label* getScoreLabel() const { return scoreLabel_.get(); }
 
   private:
     bool hasRank_ = false;
+    float fit_ = 1;
     std::string name_;
     int position_ = 0;
     int score_ = 0;

@@ -70,13 +70,14 @@ bool ShopScene::init() {
         background->setPosition(visible.width / 2, visible.height / 2);
         addChild(background);
     }
-    engine::Ptr<MXTopNavigator> navigator =
-        MXTopNavigator::create("shop_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
+    engine::Ptr<MXTopNavigator> navigator = MXTopNavigator::create(
+        "shop_title.png", this, [this](engine::Ref* sender) { backButtonPress(sender); });
     if (navigator) {
         navigator->setPosition(-visible.width / 2, visible.height / 2);
         addChild(navigator, 3);
     }
-    engine::Ptr<engine::Sprite> band = engine::Sprite::createColorRect(engine::Size(1, 1), engine::Color3B(3, 3, 3));
+    engine::Ptr<engine::Sprite> band =
+        engine::Sprite::createColorRect(engine::Size(1, 1), engine::Color3B(3, 3, 3));
     band->setScaleX(1024);
     band->setScaleY(385);
     band->setOpacity(153);
@@ -86,8 +87,8 @@ bool ShopScene::init() {
     buildButtons(visible);
     buildCount(visible);
     buildRedeemAlert(visible);
-    engine::NotificationCenter::shared().addObserver(
-        this, Nubrix::RedeemCodeHelper::kRedeemNotification, [this](engine::Ref* o) { onRedeemResult(o); });
+    engine::NotificationCenter::shared().addObserver(this, Nubrix::RedeemCodeHelper::kRedeemNotification,
+                                                     [this](engine::Ref* o) { onRedeemResult(o); });
     return true;
 }
 
@@ -121,8 +122,8 @@ void ShopScene::buildCount(const engine::Size& visible) {
     countLabel_ = engine::Label::create("x0", Common::getFontName(), 50);
     countLabel_->setColor(kCocoaColor);
     countItem_ = engine::MenuItemLabel::create(countLabel_);
-    engine::Ptr<engine::MenuItemSprite> icon =
-        engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("shop_item_cocoa.png"), nullptr);
+    engine::Ptr<engine::MenuItemSprite> icon = engine::MenuItemSprite::create(
+        engine::Sprite::createWithSpriteFrameName("shop_item_cocoa.png"), nullptr);
     countMenu_ = engine::Menu::create({icon, countItem_});
     countMenu_->alignItemsHorizontally();
     countMenu_->setPosition(1.7f * visible.width / 2 + 10, visible.height / 2);
@@ -138,20 +139,21 @@ void ShopScene::buildRedeemAlert(const engine::Size& visible) {
     promptItem->setPosition(0, 40);
     // A long prompt is shrunk into the banner's left half.
     const float maxWidth = 0.45f * visible.width;
-    if (prompt->getContentSize().width > maxWidth) promptItem->setScale(maxWidth / prompt->getContentSize().width);
+    if (prompt->getContentSize().width > maxWidth)
+        promptItem->setScale(maxWidth / prompt->getContentSize().width);
     engine::Ptr<engine::Menu> content = engine::Menu::create({promptItem});
     content->setEnabled(false);
 
-    redeemField_ = engine::EditBox::create(engine::Size(400, 70), "text_bar.png", engine::Rect(0, 0, 520, 81));
+    redeemField_ =
+        engine::EditBox::create(engine::Size(400, 70), "text_bar.png", engine::Rect(0, 0, 520, 81));
     redeemField_->setFont(Common::getFontName(), 50);
     redeemField_->setFontColor(kCocoaColor);
     redeemField_->setReturnType(engine::KeyboardReturnType::Done);
     redeemField_->setInputMode(engine::EditBoxInputMode::Any);
     redeemField_->setDelegate(this);
 
-    redeemAlert_ = MXAlertLayer::createWithTextField(content, redeemField_, this, [this](engine::MenuItem* b) {
-        onRedeemAlertPressed(b);
-    });
+    redeemAlert_ = MXAlertLayer::createWithTextField(
+        content, redeemField_, this, [this](engine::MenuItem* b) { onRedeemAlertPressed(b); });
     // Hangs from its top edge below the prompt.
     redeemField_->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
     addChild(redeemAlert_, 10);
@@ -180,9 +182,10 @@ void ShopScene::keyBackClicked() {
 }
 
 void ShopScene::backButtonPress(engine::Ref*) {
-    SceneFlow::replaceWith(SceneFlow::kPrepare, [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
-        return engine::TransitionFlipX::create(0.2f, next);
-    });
+    SceneFlow::replaceWith(SceneFlow::kPrepare,
+                           [](engine::Ptr<engine::Scene> next) -> engine::Ptr<engine::Scene> {
+                               return engine::TransitionFlipX::create(0.2f, next);
+                           });
 }
 
 void ShopScene::setCocoaCount(int n) {
@@ -247,7 +250,8 @@ void ShopScene::onRedeemResult(engine::Ref* object) {
         case Nubrix::RedeemCodeResponse::REDEEM_SUCCESS: {
             const std::size_t prefix = std::strlen(kRedeemGrantPrefix);
             if (std::strncmp(response->parameter, kRedeemGrantPrefix, prefix) != 0) return;
-            const int cocoa = addSaturating(MXGameConfig::getCocoaCount(), grantedCocoa(response->parameter, prefix));
+            const int cocoa =
+                addSaturating(MXGameConfig::getCocoaCount(), grantedCocoa(response->parameter, prefix));
             MXGameConfig::setCocoaCount(cocoa);
             setCocoaCount(cocoa);
             showMessage("redeem_success");
