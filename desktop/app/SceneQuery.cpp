@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -13,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
+#include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 
 namespace desktop {
@@ -107,6 +110,11 @@ void dumpNode(Writer& w, const Node* node) {
     number(w, world.x);
     w.Key("world_y");
     number(w, world.y);
+    // The horizontal extent of the node's box on the screen, so a check can tell text that leaves it.
+    w.Key("world_left");
+    number(w, node->convertToWorldSpace(engine::Vec2(0, 0)).x);
+    w.Key("world_right");
+    number(w, node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, 0)).x);
     w.Key("width");
     number(w, node->getContentSize().width);
     w.Key("height");
@@ -149,6 +157,16 @@ bool visitFrontToBack(Node* node, const std::function<bool(Node*)>& visit) {
     return false;
 }
 
+// The process's resident set in KiB (from /proc/self/statm), or -1 where that cannot be read.
+long residentKiB() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long total = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &total, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
 }  // namespace
 
 std::string dumpJson(double gameSeconds) {
@@ -160,6 +178,10 @@ std::string dumpJson(double gameSeconds) {
     number(w, gameSeconds);
     w.Key("screen");
     string(w, runningScreen());
+    w.Key("observers");
+    w.Int(engine::NotificationCenter::shared().totalObserverCount());
+    w.Key("resident_kib");
+    w.Int64(residentKiB());
     w.Key("settings");
     w.StartObject();
     for (const auto& entry : engine::SettingsStore::shared().snapshot()) {

@@ -5,6 +5,7 @@
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
+#include "desktop/app/ScreenRegistry.h"
 #include "desktop/cli/Text.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
@@ -118,6 +119,16 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 *error = "dump: cannot write " + shortened(c.text) + ": " + reason;
                 return false;
             }
+            return true;
+        }
+        case ScriptOp::Open: {
+            std::string why;
+            engine::Ptr<engine::Scene> scene = makeScreen(c.text, &why);
+            if (!scene) {
+                *error = "open: " + why;
+                return false;
+            }
+            director.replaceScene(scene);
             return true;
         }
         case ScriptOp::ExpectScreen: {

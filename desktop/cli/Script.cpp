@@ -89,6 +89,7 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         const char* name;
         ScriptOp op;
     } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},
+                  {"open", ScriptOp::Open},
                   {"screenshot", ScriptOp::Screenshot},
                   {"dump", ScriptOp::Dump},
                   {"expect-screen", ScriptOp::ExpectScreen}};

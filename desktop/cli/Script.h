@@ -22,6 +22,7 @@ enum class ScriptOp {
     Down,
     Up,
     TapFrame,
+    Open,
     KeyBack,
     KeyReturn,
     Type,
