@@ -46,7 +46,8 @@ void check(const engine::Node* node, const engine::Node* board, float screenWidt
         const std::string& frame = sprite->getDisplayFrameName();
         if (!frame.empty()) {
             ++out->pictures;
-            if (!engine::SpriteFrameCache::shared().getSpriteFrameByName(frame) || sprite->getContentSize().width <= 0)
+            if (!engine::SpriteFrameCache::shared().getSpriteFrameByName(frame) ||
+                sprite->getContentSize().width <= 0)
                 out->problems.push_back("no picture " + frame);
         }
     }
@@ -64,7 +65,8 @@ void check(const engine::Node* node, const engine::Node* board, float screenWidt
             }
         }
     }
-    for (const engine::Ptr<engine::Node>& child : node->getChildren()) check(child.get(), board, screenWidth, out);
+    for (const engine::Ptr<engine::Node>& child : node->getChildren())
+        check(child.get(), board, screenWidth, out);
 }
 
 TEST_F(PrepareLayoutTest, EveryPictureResolvesAndEveryTextStaysOnItsBoardInEveryLanguage) {
@@ -77,8 +79,8 @@ TEST_F(PrepareLayoutTest, EveryPictureResolvesAndEveryTextStaysOnItsBoardInEvery
         director.setFrameSize(shape.width, shape.height);
         director.setDesignResolutionSize(shape.width, shape.height, engine::ResolutionPolicy::ExactFit);
         for (int language = 0; language < 5; ++language) {
-            SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)) + ", language " +
-                         std::to_string(language));
+            SCOPED_TRACE(std::to_string(int(shape.width)) + "x" + std::to_string(int(shape.height)) +
+                         ", language " + std::to_string(language));
             MXGameConfig::setLanguage(language);
             MXGameConfig::loadTextTable();
             // Figures as long as a player can make them.
