@@ -215,8 +215,14 @@ Node* findNodeShowingFrame(Node* root, const std::string& name) {
     Node* found = nullptr;
     forEachFrontToBack(root, [&](Node* node) {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
-        if (sprite && sprite->getDisplayFrameName() == name) found = node;
-        return found != nullptr;
+        if (!sprite || sprite->getDisplayFrameName() != name) return false;
+        // A picture shrunk to nothing (a hidden alert's button at scale 0) is not there for a player.
+        const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 high = node->convertToWorldSpace(
+            engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+        if (std::fabs(high.x - low.x) < 0.5f || std::fabs(high.y - low.y) < 0.5f) return false;
+        found = node;
+        return true;
     });
     return found;
 }

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -153,6 +154,43 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     EXPECT_EQ(after["observers"].GetInt(), before["observers"].GetInt());
     const long grown = after["resident_kib"].GetInt64() - before["resident_kib"].GetInt64();
     EXPECT_LT(grown, 4096) << "resident memory grew by " << grown << " KiB over a hundred visits";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuRun, TheDemoPlaysWholeSessionsThroughEveryScreenButHelpAndShootsEach) {
+    const std::string shots = path("shots");
+    const std::string command =
+        std::string(ZILVO_BINARY_DIR) +
+        "/zilvo --headless --seed 1 --clock 1700000000 --demo --seconds 1800 --data-dir " + path("data") +
+        " --screenshots " + shots + " >" + path("summary.json") + " 2>" + path("demo.err");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const rapidjson::Document summary = dump("summary.json");
+    ASSERT_TRUE(summary.IsObject());
+    std::set<std::string> screens;
+    for (const auto& screen : summary["screens"].GetArray()) screens.insert(screen.GetString());
+    for (const char* screen : {"MainMenuScene", "PrepareScene", "InfoScene", "ShopScene", "LeaderboardScene",
+                               "CollectionScene", "SettingScene", "GameScene"})
+        EXPECT_EQ(screens.count(screen), 1u) << screen;
+    EXPECT_EQ(screens.count("HelpScene"), 0u);
+    EXPECT_GE(summary["battles"].GetInt(), 2);
+    EXPECT_GE(summary["rounds"].GetInt(), 2);
+    // Every screenshot it names is a picture on disk, one per new screen at least.
+    std::size_t pictures = 0;
+    for (const auto& shot : summary["screenshots"].GetArray()) {
+        std::ifstream png(shots + "/" + shot.GetString(), std::ios::binary);
+        char magic[4] = {};
+        png.read(magic, 4);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << shot.GetString();
+        ++pictures;
+    }
+    EXPECT_GE(pictures, summary["screens"].Size());
+    // The settings changed the language on the way (the first round's button is Malay).
+    std::ifstream settings(path("data") + "/settings.plist");
+    std::string stored((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("MXGameLanguageKey"), std::string::npos);
 }
 
 }  // namespace
