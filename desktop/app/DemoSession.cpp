@@ -31,7 +31,9 @@ void DemoSession::buildRound() {
     auto tapFrame = [&](const char* frame) { steps_.push_back({Kind::TapFrame, frame, 0, 0, kFindWithin}); };
     auto tapIfShown = [&](const char* frame) { steps_.push_back({Kind::TapFrameIfShown, frame, 0, 0, 0}); };
     auto wait = [&](double s) { steps_.push_back({Kind::Wait, "", 0, 0, s}); };
-    auto waitScreen = [&](const char* screen, double s) { steps_.push_back({Kind::WaitScreen, screen, 0, 0, s}); };
+    auto waitScreen = [&](const char* screen, double s) {
+        steps_.push_back({Kind::WaitScreen, screen, 0, 0, s});
+    };
     auto tapPoint = [&](float x, float y) { steps_.push_back({Kind::TapPoint, "", x, y, 0}); };
     auto type = [&](const std::string& text) { steps_.push_back({Kind::Type, text, 0, 0, 0}); };
 
@@ -207,7 +209,8 @@ bool DemoSession::step(double now) {
             break;
         case Kind::WaitNetwork:
             // Headless frames run far faster than a reply travels; in a window the frames go on meanwhile.
-            if (headless_ && engine::HttpClient::shared().pending() > 0) engine::HttpClient::shared().waitIdle();
+            if (headless_ && engine::HttpClient::shared().pending() > 0)
+                engine::HttpClient::shared().waitIdle();
             done = engine::HttpClient::shared().pending() == 0;
             break;
         case Kind::WaitScreen:
@@ -232,8 +235,8 @@ bool DemoSession::step(double now) {
     }
     if (done) {
         if (std::getenv("ZILVO_DEMO_TRACE"))
-            engine::log("demo step %zu kind %d %s at %.1f on %s", next_, int(step.kind), step.text.c_str(), now,
-                        runningScreen().c_str());
+            engine::log("demo step %zu kind %d %s at %.1f on %s", next_, int(step.kind), step.text.c_str(),
+                        now, runningScreen().c_str());
         ++next_;
         stepStartedAt_ = -1;
         if (step.kind != Kind::Wait && step.kind != Kind::WaitScreen && step.kind != Kind::WaitNetwork)

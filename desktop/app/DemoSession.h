@@ -1,16 +1,17 @@
 // DemoSession: how the demo plays the screens around the battle, as a player would on a phone: the title
-// and its daily reward, the prepare hub, the items taken into a battle, the battle (played by DemoBattlePlayer)
-// and back, the heroes (a hero unlocked when the cocoa allows), the sticker album's two
+// and its daily reward, the prepare hub, the items taken into a battle, the battle (played by
+// DemoBattlePlayer) and back, the heroes (a hero unlocked when the cocoa allows), the sticker album's two
 // pages, the shop (the cocoa pack, a video, a redeem code), the leaderboard (a name when it asks for one),
 // the settings with the sound switched off and on and a language changed, and again from the title.
 //
 // It works through a tour of steps, one step at most every 0.6 s of game time (a person's pace): tap the
-// picture named, tap it only if it is shown, tap a point, type into the focused field, wait, wait for a screen,
-// or wait for the replies of the network. A step that cannot be done in time (its picture never shows) is skipped with one log line, so a
-// screen that looks different never stalls the session, and the player then closes what is in front and
-// goes back one screen (the back key) to find its way again; a battle is left to DemoBattlePlayer until the
-// prepare scene returns. Each round of the tour changes the language to the next one with a button.
-// With ZILVO_DEMO_TRACE set in the environment, every step done is logged (the step, its time, the screen).
+// picture named, tap it only if it is shown, tap a point, type into the focused field, wait, wait for a
+// screen, or wait for the replies of the network. A step that cannot be done in time (its picture never
+// shows) is skipped with one log line, so a screen that looks different never stalls the session, and the
+// player then closes what is in front and goes back one screen (the back key) to find its way again; a battle
+// is left to DemoBattlePlayer until the prepare scene returns. Each round of the tour changes the language to
+// the next one with a button. With ZILVO_DEMO_TRACE set in the environment, every step done is logged (the
+// step, its time, the screen).
 #pragma once
 
 #include <string>
@@ -30,7 +31,17 @@ class DemoSession {
     int skippedSteps() const { return skipped_; }
 
   private:
-    enum class Kind { TapFrame, TapFrameIfShown, TapPoint, Type, KeyReturn, KeyBack, Wait, WaitScreen, WaitNetwork };
+    enum class Kind {
+        TapFrame,
+        TapFrameIfShown,
+        TapPoint,
+        Type,
+        KeyReturn,
+        KeyBack,
+        Wait,
+        WaitScreen,
+        WaitNetwork
+    };
     struct Step {
         Kind kind;
         std::string text;  // a frame, a text to type or a screen
