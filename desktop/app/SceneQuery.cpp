@@ -110,11 +110,19 @@ void dumpNode(Writer& w, const Node* node) {
     number(w, world.x);
     w.Key("world_y");
     number(w, world.y);
-    // The horizontal extent of the node's box on the screen, so a check can tell text that leaves it.
+    // The edges of the node's box on the screen, so a check can tell text that leaves its picture or the
+    // screen.
+    const engine::Vec2 lowerLeft = node->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 upperRight =
+        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
     w.Key("world_left");
-    number(w, node->convertToWorldSpace(engine::Vec2(0, 0)).x);
+    number(w, lowerLeft.x);
     w.Key("world_right");
-    number(w, node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, 0)).x);
+    number(w, upperRight.x);
+    w.Key("world_bottom");
+    number(w, lowerLeft.y);
+    w.Key("world_top");
+    number(w, upperRight.y);
     w.Key("width");
     number(w, node->getContentSize().width);
     w.Key("height");
@@ -207,8 +215,14 @@ Node* findNodeShowingFrame(Node* root, const std::string& name) {
     Node* found = nullptr;
     forEachFrontToBack(root, [&](Node* node) {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
-        if (sprite && sprite->getDisplayFrameName() == name) found = node;
-        return found != nullptr;
+        if (!sprite || sprite->getDisplayFrameName() != name) return false;
+        // A picture shrunk to nothing (a hidden alert's button at scale 0) is not there for a player.
+        const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 high = node->convertToWorldSpace(
+            engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+        if (std::fabs(high.x - low.x) < 0.5f || std::fabs(high.y - low.y) < 0.5f) return false;
+        found = node;
+        return true;
     });
     return found;
 }

@@ -17,6 +17,7 @@
 #include "nubrix/NativeBridge.h"
 #include "nubrix/ServiceUrls.h"
 #include "state/MXGameConfig.h"
+#include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 #include "widgets/MXTopNavigator.h"
 
@@ -240,6 +241,12 @@ bool LeaderboardScene::init() {
     engine::Ptr<engine::Label> score =
         makeLabel(MXGameConfig::localizedText("score2"), 60 * f, engine::Vec2(0, 0.5f));
     score->setPosition(500, headerY);
+    // Each header keeps to its column (the rank's is centred on 130 with the names from 250, the score's ends
+    // before the player's medal): a long word in some languages would cross the screen's edge or its
+    // neighbour.
+    fitLabelToWidth(rank.get(), 230);
+    fitLabelToWidth(name.get(), 240);
+    fitLabelToWidth(score.get(), 210);
     addChild(rank, 2);
     addChild(name, 2);
     addChild(score, 2);

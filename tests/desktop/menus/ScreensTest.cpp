@@ -1,4 +1,5 @@
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ namespace {
 
 // The menu screens this build has, by their `--start` names. A screen joins the list when it lands.
 const std::vector<std::string>& menuScreens() {
-    static const std::vector<std::string> screens = {"menu", "settings"};
+    static const std::vector<std::string> screens = {"menu",        "prepare",    "info",     "shop",
+                                                     "leaderboard", "collection", "settings", "help"};
     return screens;
 }
 
@@ -45,10 +47,25 @@ struct Finding {
     int frames = 0, labels = 0;
 };
 
-// Walks the visible nodes. A label must lie within the screen, and within the picture it sits on (a label
-// whose parent shows a frame; an ImageLabel's text sits beside its icon by design).
+struct Box {
+    double left, right, bottom, top;
+};
+
+Box boxOf(const rapidjson::Value& node) {
+    return {node["world_left"].GetDouble(), node["world_right"].GetDouble(), node["world_bottom"].GetDouble(),
+            node["world_top"].GetDouble()};
+}
+
+// True when the box reaches over the edge at `edge` (part on each side); a box wholly beyond it (a panel
+// waiting off screen to slide in) is not shown at all.
+bool crosses(double low, double high, double edge) {
+    return low < edge - 0.5 && high > edge + 0.5;
+}
+
+// Walks the visible nodes. A label must not reach over an edge of the screen, and a label whose centre lies
+// on the picture it is a child of (a button's caption, a board's text) must stay within that picture.
 void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
-           const rapidjson::Value* parent, double screenWidth, Finding* out) {
+           const rapidjson::Value* parent, const Box& screen, Finding* out) {
     if (!node.IsObject() || !node["visible"].GetBool()) return;
     scale *= node["scale_x"].GetDouble();
     if (scale == 0) return;  // a hidden alert
@@ -60,17 +77,22 @@ void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
     if (std::string(node["class"].GetString()) == "engine::Label" && node["width"].GetDouble() > 0) {
         ++out->labels;
         const std::string text = node["text"].GetString();
-        const double left = node["world_left"].GetDouble(), right = node["world_right"].GetDouble();
-        if (left < -0.5 || right > screenWidth + 0.5) out->spilling.push_back(text + " (screen)");
-        if (parent && parent->HasMember("frame") &&
-            std::string((*parent)["class"].GetString()) != "ImageLabel" &&
-            (left < (*parent)["world_left"].GetDouble() - 0.5 ||
-             right > (*parent)["world_right"].GetDouble() + 0.5))
-            out->spilling.push_back(text + " (picture)");
+        const Box label = boxOf(node);
+        if (crosses(label.left, label.right, screen.left) || crosses(label.left, label.right, screen.right) ||
+            crosses(label.bottom, label.top, screen.bottom) || crosses(label.bottom, label.top, screen.top))
+            out->spilling.push_back(text + " (screen)");
+        if (parent && parent->HasMember("frame")) {
+            const Box picture = boxOf(*parent);
+            const double x = (label.left + label.right) / 2, y = (label.bottom + label.top) / 2;
+            const bool onPicture =
+                x > picture.left && x < picture.right && y > picture.bottom && y < picture.top;
+            if (onPicture && (label.left < picture.left - 0.5 || label.right > picture.right + 0.5))
+                out->spilling.push_back(text + " (picture)");
+        }
     }
     if (node.HasMember("children"))
         for (const auto& child : node["children"].GetArray())
-            check(child, pictures, scale, &node, screenWidth, out);
+            check(child, pictures, scale, &node, screen, out);
 }
 
 TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguageSizeAndSet) {
@@ -102,8 +124,9 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
                     const rapidjson::Document shown = dump(run_ + "-" + screen + ".json");
                     ASSERT_TRUE(shown.IsObject()) << run_ << " " << screen;
                     Finding finding;
-                    check(shown["nodes"], pictures, 1.0, nullptr, shown["nodes"]["width"].GetDouble(),
-                          &finding);
+                    const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
+                                       shown["nodes"]["height"].GetDouble()};
+                    check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
                     EXPECT_GT(finding.frames, 3) << run_ << " " << screen;
                     EXPECT_TRUE(finding.missing.empty())
                         << run_ << " " << screen << ": " << ::testing::PrintToString(finding.missing);
@@ -131,6 +154,43 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     EXPECT_EQ(after["observers"].GetInt(), before["observers"].GetInt());
     const long grown = after["resident_kib"].GetInt64() - before["resident_kib"].GetInt64();
     EXPECT_LT(grown, 4096) << "resident memory grew by " << grown << " KiB over a hundred visits";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuRun, TheDemoPlaysWholeSessionsThroughEveryScreenButHelpAndShootsEach) {
+    const std::string shots = path("shots");
+    const std::string command =
+        std::string(ZILVO_BINARY_DIR) +
+        "/zilvo --headless --seed 1 --clock 1700000000 --demo --seconds 1800 --data-dir " + path("data") +
+        " --screenshots " + shots + " >" + path("summary.json") + " 2>" + path("demo.err");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const rapidjson::Document summary = dump("summary.json");
+    ASSERT_TRUE(summary.IsObject());
+    std::set<std::string> screens;
+    for (const auto& screen : summary["screens"].GetArray()) screens.insert(screen.GetString());
+    for (const char* screen : {"MainMenuScene", "PrepareScene", "InfoScene", "ShopScene", "LeaderboardScene",
+                               "CollectionScene", "SettingScene", "GameScene"})
+        EXPECT_EQ(screens.count(screen), 1u) << screen;
+    EXPECT_EQ(screens.count("HelpScene"), 0u);
+    EXPECT_GE(summary["battles"].GetInt(), 2);
+    EXPECT_GE(summary["rounds"].GetInt(), 2);
+    // Every screenshot it names is a picture on disk, one per new screen at least.
+    std::size_t pictures = 0;
+    for (const auto& shot : summary["screenshots"].GetArray()) {
+        std::ifstream png(shots + "/" + shot.GetString(), std::ios::binary);
+        char magic[4] = {};
+        png.read(magic, 4);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << shot.GetString();
+        ++pictures;
+    }
+    EXPECT_GE(pictures, summary["screens"].Size());
+    // The settings changed the language on the way (the first round's button is Malay).
+    std::ifstream settings(path("data") + "/settings.plist");
+    std::string stored((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("MXGameLanguageKey"), std::string::npos);
 }
 
 }  // namespace
