@@ -10,6 +10,8 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+# Screenshots are encoded with libpng directly, at a fast compression level.
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
 include(GoogleTest)
 

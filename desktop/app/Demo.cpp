@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "desktop/app/DemoBattlePlayer.h"
+#include "desktop/app/DemoSession.h"
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
-#include "engine/nodes/MenuItem.h"
 #include "engine/scene/Director.h"
 #include "state/MXGameConfig.h"
 
@@ -32,17 +32,6 @@ long residentKb() {
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// The enabled menu items a player could press now, front-most first.
-std::vector<engine::Node*> pressableItems() {
-    std::vector<engine::Node*> items;
-    forEachFrontToBack(engine::Director::shared().getRunningScene(), [&](engine::Node* node) {
-        auto* item = dynamic_cast<engine::MenuItem*>(node);
-        if (item && item->isEnabled() && item->getContentSize().width > 0) items.push_back(item);
-        return false;
-    });
-    return items;
 }
 
 std::string fileSafe(std::string name) {
@@ -64,10 +53,8 @@ std::string jsonString(const std::string& s) {
 int runDemo(DesktopGame& game) {
     const Options& options = game.options();
     const double seconds = options.seconds > 0 ? options.seconds : 60;
-    const double tapEvery = 0.75;
     std::vector<std::string> screens;
     std::string last;
-    double nextTap = 1.0;
     // Each new screen is shot as it appears and shot again, over the same file, once it has settled
     // (screens fade and slide in), so even a screen that leaves at once has its picture.
     const double settle = 1.0;
@@ -84,6 +71,7 @@ int runDemo(DesktopGame& game) {
     auto shoot = [&] { shootTo(shotPath); };
     std::vector<std::string> shots;
     DemoBattlePlayer battle;
+    DemoSession session(options.headless);
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
     std::vector<long> residentByMinute;
     game.frame(DesktopGame::kFrame);
@@ -96,7 +84,7 @@ int runDemo(DesktopGame& game) {
             screens.push_back(screen);
             if (!options.screenshots.empty()) {
                 char name[32];
-                std::snprintf(name, sizeof name, "%02zu-", screens.size());
+                std::snprintf(name, sizeof name, "%02zu-", shots.size() + 1);
                 shotPath = options.screenshots + "/" + name + fileSafe(screen) + ".png";
                 shoot();
                 shots.push_back(shotPath.substr(options.screenshots.size() + 1));
@@ -107,28 +95,16 @@ int runDemo(DesktopGame& game) {
             settledAt = -1;
         }
         // A battle is played as a person would; its moments worth a picture are shot as they come.
-        const bool played = battle.step(game.gameTime());
+        battle.step(game.gameTime());
         for (const std::string& moment : battle.takeShotRequests()) {
             if (options.screenshots.empty()) break;
             char name[48];
             std::snprintf(name, sizeof name, "%02zu-battle-%s.png", shots.size() + 1, moment.c_str());
             if (shootTo(options.screenshots + "/" + name)) shots.push_back(name);
         }
-        if (played) nextTap = game.gameTime() + tapEvery;
-        if (!played && game.gameTime() >= nextTap) {
-            nextTap += tapEvery;
-            std::vector<engine::Node*> items = pressableItems();
-            engine::Vec2 point;
-            if (!items.empty()) {
-                point = worldCentre(items[std::size_t(lrand48()) % items.size()]);
-            } else {
-                engine::Size size = engine::Director::shared().getVisibleSize();
-                point = engine::Vec2(float(lrand48() % long(size.width > 1 ? size.width : 1)),
-                                     float(lrand48() % long(size.height > 1 ? size.height : 1)));
-            }
-            engine::Director::shared().dispatchTouchBegan(0, point);
-            engine::Director::shared().dispatchTouchEnded(0, point);
-        }
+        // Around the battle, the screens are played as a player goes through them (during a battle the
+        // session only counts its waits).
+        session.step(game.gameTime());
         game.frame(DesktopGame::kFrame);
     }
     residentByMinute.push_back(residentKb());  // the end of the run
@@ -136,8 +112,10 @@ int runDemo(DesktopGame& game) {
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
     const int waves = battle.wavesReached(), score = battle.bestScore();
-    summary += "], \"waves\": " + std::to_string(waves) + ", \"score\": " + std::to_string(score) +
-               ", \"best_score\": " + std::to_string(best) + ", \"screenshots\": [";
+    summary += "], \"battles\": " + std::to_string(battle.battles()) +
+               ", \"rounds\": " + std::to_string(session.rounds()) + ", \"waves\": " + std::to_string(waves) +
+               ", \"score\": " + std::to_string(score) + ", \"best_score\": " + std::to_string(best) +
+               ", \"screenshots\": [";
     for (std::size_t i = 0; i < shots.size(); ++i) summary += (i ? ", " : "") + jsonString(shots[i]);
     summary += "], \"resident_kb_by_minute\": [";
     for (std::size_t i = 0; i < residentByMinute.size(); ++i)

@@ -1,10 +1,11 @@
-// The demo: the game plays itself for --seconds of game time (60 by default), as a player who taps what
-// is there to tap: the enabled buttons of the running screen, picked at random (lrand48, so --seed makes
-// the run repeatable); a battle is played as a fair human would (DemoBattlePlayer.h). It saves a screenshot
+// The demo: the game plays itself for --seconds of game time (60 by default), as a player goes through
+// whole sessions: the screens around the battle by a tour (DemoSession.h: the title, prepare, battles,
+// heroes, album, shop, leaderboard, settings and a language change, round after round), a battle as a fair
+// human would (DemoBattlePlayer.h; --seed makes its aim repeatable). It saves a screenshot
 // of each new screen and of each battle moment worth one (each new wave among them) into --screenshots and
 // ends by printing one JSON line: {"screens": [...], "waves": N, "score": N, "best_score": N,
-// "screenshots": [file names], "resident_kb_by_minute": [...], "peak_resident_kb": N}. Exits 0, or 1 when
-// any screenshot could not be written in full (each failure is logged as it happens).
+// "battles": N, "rounds": N, "screenshots": [file names], "resident_kb_by_minute": [...], "peak_resident_kb":
+// N}. Exits 0, or 1 when any screenshot could not be written in full (each failure is logged as it happens).
 #pragma once
 
 namespace desktop {

@@ -224,6 +224,7 @@ bool DesktopGame::start(const Options& options) {
 
     // The game's own start-up: store, design resolution, resource set, words, services, splash, sound.
     application_ = engine::makeRef<GameApplication>();
+    application_->setShowsSplash(options_.start.empty());
     return application_->launch();
 }
 

@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -13,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
+#include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 
 namespace desktop {
@@ -107,6 +110,19 @@ void dumpNode(Writer& w, const Node* node) {
     number(w, world.x);
     w.Key("world_y");
     number(w, world.y);
+    // The edges of the node's box on the screen, so a check can tell text that leaves its picture or the
+    // screen.
+    const engine::Vec2 lowerLeft = node->convertToWorldSpace(engine::Vec2(0, 0));
+    const engine::Vec2 upperRight =
+        node->convertToWorldSpace(engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+    w.Key("world_left");
+    number(w, lowerLeft.x);
+    w.Key("world_right");
+    number(w, upperRight.x);
+    w.Key("world_bottom");
+    number(w, lowerLeft.y);
+    w.Key("world_top");
+    number(w, upperRight.y);
     w.Key("width");
     number(w, node->getContentSize().width);
     w.Key("height");
@@ -149,6 +165,16 @@ bool visitFrontToBack(Node* node, const std::function<bool(Node*)>& visit) {
     return false;
 }
 
+// The process's resident set in KiB (from /proc/self/statm), or -1 where that cannot be read.
+long residentKiB() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long total = 0, resident = 0;
+    const bool read = std::fscanf(f, "%ld %ld", &total, &resident) == 2;
+    std::fclose(f);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
 }  // namespace
 
 std::string dumpJson(double gameSeconds) {
@@ -160,6 +186,10 @@ std::string dumpJson(double gameSeconds) {
     number(w, gameSeconds);
     w.Key("screen");
     string(w, runningScreen());
+    w.Key("observers");
+    w.Int(engine::NotificationCenter::shared().totalObserverCount());
+    w.Key("resident_kib");
+    w.Int64(residentKiB());
     w.Key("settings");
     w.StartObject();
     for (const auto& entry : engine::SettingsStore::shared().snapshot()) {
@@ -185,8 +215,14 @@ Node* findNodeShowingFrame(Node* root, const std::string& name) {
     Node* found = nullptr;
     forEachFrontToBack(root, [&](Node* node) {
         auto* sprite = dynamic_cast<engine::Sprite*>(node);
-        if (sprite && sprite->getDisplayFrameName() == name) found = node;
-        return found != nullptr;
+        if (!sprite || sprite->getDisplayFrameName() != name) return false;
+        // A picture shrunk to nothing (a hidden alert's button at scale 0) is not there for a player.
+        const engine::Vec2 low = node->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 high = node->convertToWorldSpace(
+            engine::Vec2(node->getContentSize().width, node->getContentSize().height));
+        if (std::fabs(high.x - low.x) < 0.5f || std::fabs(high.y - low.y) < 0.5f) return false;
+        found = node;
+        return true;
     });
     return found;
 }

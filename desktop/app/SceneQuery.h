@@ -30,7 +30,8 @@ std::string dumpJson(double gameSeconds);
 
 // Nodes that are visible all the way up and running, in front-to-back order (the reverse of drawing).
 void forEachFrontToBack(engine::Node* root, const std::function<bool(engine::Node*)>& visit);
-// The first such node showing sprite frame `name`, or null.
+// The first such node showing sprite frame `name` with a size on the screen (a picture shrunk to nothing
+// is not shown), or null.
 engine::Node* findNodeShowingFrame(engine::Node* root, const std::string& name);
 // The centre of a node's content box in world (design) points.
 engine::Vec2 worldCentre(const engine::Node* node);

@@ -5,7 +5,9 @@
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
+#include "desktop/app/ScreenRegistry.h"
 #include "desktop/cli/Text.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/scene/Director.h"
 #include "engine/services/SettingsStore.h"
@@ -76,6 +78,14 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         case ScriptOp::Background:
             game.enterBackground();
             return true;
+        case ScriptOp::WaitNetwork:
+            // Headless frames run faster than a reply travels: block until every request sent so far (and
+            // any that the delivered answers send in turn) has been answered and delivered.
+            do {
+                engine::HttpClient::shared().waitIdle();
+                game.advance(DesktopGame::kFrame);
+            } while (engine::HttpClient::shared().pending() > 0 && !game.stopRequested());
+            return true;
         case ScriptOp::Foreground:
             game.enterForeground();
             return true;
@@ -109,6 +119,16 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 *error = "dump: cannot write " + shortened(c.text) + ": " + reason;
                 return false;
             }
+            return true;
+        }
+        case ScriptOp::Open: {
+            std::string why;
+            engine::Ptr<engine::Scene> scene = makeScreen(c.text, &why);
+            if (!scene) {
+                *error = "open: " + why;
+                return false;
+            }
+            director.replaceScene(scene);
             return true;
         }
         case ScriptOp::ExpectScreen: {

@@ -89,6 +89,7 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         const char* name;
         ScriptOp op;
     } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},
+                  {"open", ScriptOp::Open},
                   {"screenshot", ScriptOp::Screenshot},
                   {"dump", ScriptOp::Dump},
                   {"expect-screen", ScriptOp::ExpectScreen}};
@@ -103,8 +104,10 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
     struct NoArg {
         const char* name;
         ScriptOp op;
-    } noArg[] = {
-        {"background", ScriptOp::Background}, {"foreground", ScriptOp::Foreground}, {"quit", ScriptOp::Quit}};
+    } noArg[] = {{"background", ScriptOp::Background},
+                 {"foreground", ScriptOp::Foreground},
+                 {"quit", ScriptOp::Quit},
+                 {"wait-network", ScriptOp::WaitNetwork}};
     for (const NoArg& o : noArg) {
         if (name == o.name) {
             if (!wantArgs(0)) return fail(name + " takes no arguments");

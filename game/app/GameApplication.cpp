@@ -58,7 +58,7 @@ bool GameApplication::didFinishLaunching() {
     Nubrix::PokktListener::init();
 
     // 6. The splash, and the title after it.
-    director.runWithScene(Nubrix::SplashMenu::scene());
+    if (showsSplash_) director.runWithScene(Nubrix::SplashMenu::scene());
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::SplashMenu::kEndNotification,
         [this](engine::Ref* object) { splashSceneDidEnd(object); });

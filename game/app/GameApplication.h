@@ -11,8 +11,9 @@
 //   (Common::chooseResourceSet);
 //   4. the saved language's text table (MXGameConfig::loadTextTable);
 //   5. the full-screen ads and the rewarded-video listener;
-//   6. the splash as the first scene; "SplashMenu_end" (observed for the object's life) opens the title
-//      (SceneFlow::kMenu) and reports the analytics event "open_game" each time it is posted;
+//   6. the splash as the first scene (unless setShowsSplash(false)); "SplashMenu_end" (observed for the
+//      object's life) opens the title (SceneFlow::kMenu) and reports the analytics event "open_game" each
+//      time it is posted;
 //   7. the saved sound switch (Sound::setSoundOn with MXGameConfig::isSoundOn).
 // The static game data is not loaded here; its first reader loads it.
 //
@@ -47,6 +48,10 @@ class GameApplication : public engine::Application, public engine::Ref {
 
     EventHandler* getEventHandler() const { return eventHandler_.get(); }
 
+    // Whether launch puts up the splash (default true). A development host that opens another screen first
+    // (`--start`) turns it off before launch, so that no splash is built only to be replaced.
+    void setShowsSplash(bool shows) { showsSplash_ = shows; }
+
   protected:
     bool didFinishLaunching() override;
     void didEnterBackground() override;
@@ -55,4 +60,5 @@ class GameApplication : public engine::Application, public engine::Ref {
   private:
     engine::Ptr<EventHandler> eventHandler_;
     engine::Ptr<IAPStore> store_;
+    bool showsSplash_ = true;
 };

@@ -1,5 +1,6 @@
 #include "scenes/MainMenuScene.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "app/Common.h"
@@ -34,9 +35,10 @@ engine::Ptr<MenuBackgroundLayer> MenuBackgroundLayer::create() {
 }
 
 bool MenuBackgroundLayer::init() {
-    if (!engine::Layer::init()) return false;
-    Common::loadInGame(this);
-    return true;
+    // The shared atlases are not loaded here: the title shows only its own pictures (the armature's atlas),
+    // and what else it may show (the daily alert) loads them itself. Decoding them before the first picture
+    // took longer than everything the title draws.
+    return engine::Layer::init();
 }
 
 bool MenuBackgroundLayer::animate(std::function<void()> completion) {
@@ -48,6 +50,11 @@ bool MenuBackgroundLayer::animate(std::function<void()> completion) {
     }
     const engine::Size visible = engine::Director::shared().getVisibleSize();
     armature_->setPosition(engine::Vec2(visible.width / 2, visible.height / 2));
+    // The title is drawn for the nominal 1024 x 800; on a wider screen (a shorter design height) it shrinks
+    // to the height so that nothing is cut off, while the sky keeps covering the whole screen.
+    const float fit = std::min(1.0f, visible.height / float(Common::designHeight));
+    armature_->setScale(fit);
+    if (engine::Sprite* sky = armature_->getBoneDisplay(kSkyBone)) sky->setScale(1.0f / fit);
     armature_->getAnimation()->setMovementEventCallFunc(
         [this](engine::Armature* armature, engine::MovementEventType type, const std::string& id) {
             armatureAnimationCompleted(armature, type, id);

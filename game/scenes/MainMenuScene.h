@@ -2,7 +2,7 @@
 // touch anywhere then opens the prepare scene. Entering it grants the daily cocoa (10), at most once per
 // calendar day of the wall clock. The back key ends the application.
 //
-// Two layers in one scene, bottom first: MenuBackgroundLayer (the shared atlases and the title armature)
+// Two layers in one scene, bottom first: MenuBackgroundLayer (the title armature and its own atlas)
 // and MainMenuScene (the prompt, the invisible full-screen button, the daily alert, the back key).
 //
 // Entering: back key on, the menu music, the title animation (its completion builds the prompt), the daily
@@ -25,6 +25,7 @@ class MenuBackgroundLayer : public engine::Layer {
     static constexpr const char* kArmatureFile = "menu.json";
     static constexpr const char* kArmatureName = "menu";
     static constexpr const char* kArmatureAtlas = "ani_menu";
+    static constexpr const char* kSkyBone = "sky";
 
     static engine::Ptr<MenuBackgroundLayer> create();
     bool init() override;

@@ -15,3 +15,12 @@ constexpr const char* bossAchievement[kWaveThresholds] = {"ZilvoAchvWave00005", 
                                                           "ZilvoAchvWave00025"};
 
 }  // namespace MXAchievements
+
+namespace MXAchievements {
+
+// Unlocking a hero with cocoa: "01", "03" and "04" ("02" is the free starter).
+constexpr const char* kUnlockCharacter01 = "ZilvoAchvHero00001";
+constexpr const char* kUnlockCharacter03 = "ZilvoAchvHero00003";
+constexpr const char* kUnlockCharacter04 = "ZilvoAchvHero00004";
+
+}  // namespace MXAchievements

@@ -1,11 +1,13 @@
 #include "engine/render/RenderTarget.h"
 
-#include <SDL_image.h>
+#include <SDL.h>
 #include <fcntl.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -13,34 +15,48 @@ namespace engine {
 
 namespace {
 
-// An SDL stream that appends to a string, so the PNG encoder writes into memory and the file is written in
-// one checked step afterwards: SDL's file streams drop the error of the final flush at close, which let a
-// full disk end in an empty "written" picture.
-SDL_RWops* openStringWriter(std::string* bytes) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = bytes;
-    rw->size = [](SDL_RWops* self) -> Sint64 {
-        return Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
-    };
-    // Appending only: the encoder never seeks, and saying so beats writing in the wrong place.
-    rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-        auto* out = static_cast<std::string*>(self->hidden.unknown.data1);
-        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return Sint64(out->size());
-        return SDL_SetError("screenshot stream: seeking is not supported");
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(self->hidden.unknown.data1)
-            ->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    rw->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return rw;
+// Encodes opaque ARGB8888 rows as an 8-bit RGB PNG into *out. The file is written in one checked step
+// afterwards, so a full disk cannot end in an empty "written" picture. Screenshots favour speed (the title's
+// first picture is timed up to its file): compression level 1 and the Sub filter make files a little larger
+// than the default and several times faster to write.
+bool encodePng(const uint8_t* pixels, int pitch, int w, int h, std::string* out, std::string* error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "no memory for the encoder";
+        return false;
+    }
+    std::vector<uint8_t> row(std::size_t(w) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *error = "the encoder failed";
+        return false;
+    }
+    png_set_write_fn(
+        png, out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const auto* source = reinterpret_cast<const uint32_t*>(pixels + std::size_t(y) * std::size_t(pitch));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t argb = source[x];
+            row[std::size_t(x) * 3] = uint8_t(argb >> 16);
+            row[std::size_t(x) * 3 + 1] = uint8_t(argb >> 8);
+            row[std::size_t(x) * 3 + 2] = uint8_t(argb);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 // The whole of bytes into path; false with the reason when any of it was not written or the close failed.
@@ -81,22 +97,20 @@ bool RenderTarget::saveScreenshot(const std::string& path, std::string* reason) 
         return false;
     }
     std::string png;
+    std::string encodeError;
+    // The frame is opaque: only its colour goes into the file (stray alpha from blending would look washed
+    // out in viewers).
     bool encoded =
         SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    if (!encoded) encodeError = SDL_GetError();
     if (encoded) {
-        // The frame is opaque; a PNG with stray alpha from blending would look washed out in viewers.
-        SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
-        auto* p = static_cast<uint8_t*>(shot->pixels);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(p + y * shot->pitch);
-            for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
-        }
-        SDL_RWops* out = openStringWriter(&png);
-        encoded = out && IMG_SavePNG_RW(shot, out, 1) == 0 && !png.empty();
+        encoded =
+            encodePng(static_cast<const uint8_t*>(shot->pixels), shot->pitch, w, h, &png, &encodeError) &&
+            !png.empty();
     }
     SDL_FreeSurface(shot);
     if (!encoded) {
-        *reason = std::string("the picture could not be made: ") + SDL_GetError();
+        *reason = "the picture could not be made: " + encodeError;
         return false;
     }
     return writeWholeFile(path, png, reason);

@@ -101,4 +101,8 @@ int NotificationCenter::observerCount(const std::string& name) const {
     return count;
 }
 
+int NotificationCenter::totalObserverCount() const {
+    return static_cast<int>(observers().size());
+}
+
 }  // namespace engine

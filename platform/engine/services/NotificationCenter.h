@@ -40,6 +40,8 @@ class NotificationCenter {
     int removeAllObservers(const Ref* target) { return removeAllObservers(static_cast<const void*>(target)); }
     void postNotification(const std::string& name, Ref* object = nullptr);
     int observerCount(const std::string& name) const;
+    // Every observer of every name: what a leak check compares before and after.
+    int totalObserverCount() const;
 };
 
 }  // namespace engine

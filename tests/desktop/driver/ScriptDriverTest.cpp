@@ -71,9 +71,16 @@ TEST_F(ScriptDriver, TheSameScriptSeedAndClockGiveTheSameDump) {
     RunResult second = run("second.txt", script("second"));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_EQ(second.exitCode, 0) << second.err;
+    // The process's resident memory is the one line that is not the game's own state.
+    auto withoutMemory = [](std::string text) {
+        const std::size_t at = text.find("\"resident_kib\"");
+        if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+        return text;
+    };
     std::string a = readFile(dir + "/first.json"), b = readFile(dir + "/second.json");
     ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, b);
+    EXPECT_NE(a.find("\"resident_kib\": "), std::string::npos);
+    EXPECT_EQ(withoutMemory(a), withoutMemory(b));
     // The dump saw what the script did.
     EXPECT_NE(a.find("\"screen\": \"desktop::SampleLayer\""), std::string::npos);
     EXPECT_NE(a.find("\"text\": \"Taps: 2\""), std::string::npos);

@@ -54,6 +54,7 @@ TEST_F(NotificationCenterTest, RegisteringTwiceKeepsOneObserverWithTheNewerHandl
     center.addObserver(&b, "tick", [&](Ref*) { calls.push_back("b"); });
     center.addObserver(&a, "tick", [&](Ref*) { calls.push_back("new"); });
     EXPECT_EQ(center.observerCount("tick"), 2);
+    EXPECT_EQ(center.totalObserverCount(), 2);
     center.postNotification("tick");
     EXPECT_EQ(calls, (std::vector<std::string>{"new", "b"}));
 }
@@ -69,6 +70,7 @@ TEST_F(NotificationCenterTest, RemovalOneByOneAndByTarget) {
     EXPECT_EQ(center.removeAllObservers(&a), 1);
     EXPECT_EQ(center.removeAllObservers(&a), 0);
     EXPECT_EQ(center.observerCount("y"), 0);
+    EXPECT_EQ(center.totalObserverCount(), 1);  // b's "x"
 }
 
 TEST_F(NotificationCenterTest, ChangesDuringAPostAreSafe) {

@@ -1,0 +1,196 @@
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MenuRun.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/services/FileUtils.h"
+
+namespace {
+
+// The menu screens this build has, by their `--start` names. A screen joins the list when it lands.
+const std::vector<std::string>& menuScreens() {
+    static const std::vector<std::string> screens = {"menu",        "prepare",    "info",     "shop",
+                                                     "leaderboard", "collection", "settings", "help"};
+    return screens;
+}
+
+const char* const kResources = ZILVO_BINARY_DIR "/resources";
+
+// Every sprite frame of one built resource set, from its atlases' plists, and its stand-alone pictures,
+// looked up as the game does: the set's folder first, then the top of the resources.
+class Pictures {
+  public:
+    explicit Pictures(const std::string& set) : set_(set) {
+        engine::SpriteFrameCache::shared().removeSpriteFrames();
+        engine::FileUtils::shared().setResourceRoot(kResources);
+        engine::FileUtils::shared().setSearchPaths({set, ""});
+        for (const char* atlas :
+             {"ingame", "lang_en", "lang_my", "lang_th", "lang_id", "lang_vn", "ani_menu"})
+            engine::SpriteFrameCache::shared().addSpriteFramesWithFile(std::string(atlas) + ".plist");
+    }
+    bool resolves(const std::string& name) const {
+        if (engine::SpriteFrameCache::shared().findSpriteFrame(name)) return true;
+        return std::ifstream(std::string(kResources) + "/" + set_ + "/" + name).good() ||
+               std::ifstream(std::string(kResources) + "/" + name).good();
+    }
+
+  private:
+    std::string set_;
+};
+
+struct Finding {
+    std::vector<std::string> missing;   // frames that resolve to no picture
+    std::vector<std::string> spilling;  // labels that leave their picture or the screen
+    int frames = 0, labels = 0;
+};
+
+struct Box {
+    double left, right, bottom, top;
+};
+
+Box boxOf(const rapidjson::Value& node) {
+    return {node["world_left"].GetDouble(), node["world_right"].GetDouble(), node["world_bottom"].GetDouble(),
+            node["world_top"].GetDouble()};
+}
+
+// True when the box reaches over the edge at `edge` (part on each side); a box wholly beyond it (a panel
+// waiting off screen to slide in) is not shown at all.
+bool crosses(double low, double high, double edge) {
+    return low < edge - 0.5 && high > edge + 0.5;
+}
+
+// Walks the visible nodes. A label must not reach over an edge of the screen, and a label whose centre lies
+// on the picture it is a child of (a button's caption, a board's text) must stay within that picture.
+void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
+           const rapidjson::Value* parent, const Box& screen, Finding* out) {
+    if (!node.IsObject() || !node["visible"].GetBool()) return;
+    scale *= node["scale_x"].GetDouble();
+    if (scale == 0) return;  // a hidden alert
+    if (node.HasMember("frame")) {
+        ++out->frames;
+        const std::string frame = node["frame"].GetString();
+        if (!pictures.resolves(frame) || node["width"].GetDouble() <= 0) out->missing.push_back(frame);
+    }
+    if (std::string(node["class"].GetString()) == "engine::Label" && node["width"].GetDouble() > 0) {
+        ++out->labels;
+        const std::string text = node["text"].GetString();
+        const Box label = boxOf(node);
+        if (crosses(label.left, label.right, screen.left) || crosses(label.left, label.right, screen.right) ||
+            crosses(label.bottom, label.top, screen.bottom) || crosses(label.bottom, label.top, screen.top))
+            out->spilling.push_back(text + " (screen)");
+        if (parent && parent->HasMember("frame")) {
+            const Box picture = boxOf(*parent);
+            const double x = (label.left + label.right) / 2, y = (label.bottom + label.top) / 2;
+            const bool onPicture =
+                x > picture.left && x < picture.right && y > picture.bottom && y < picture.top;
+            if (onPicture && (label.left < picture.left - 0.5 || label.right > picture.right + 0.5))
+                out->spilling.push_back(text + " (picture)");
+        }
+    }
+    if (node.HasMember("children"))
+        for (const auto& child : node["children"].GetArray())
+            check(child, pictures, scale, &node, screen, out);
+}
+
+TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguageSizeAndSet) {
+    const struct {
+        const char* set;
+        const char* maxTexture;  // the driver's limit that selects the set
+    } sets[] = {{"1024", "4096"}, {"512", "2048"}};
+    for (const auto& set : sets) {
+        const Pictures pictures(set.set);
+        for (const char* size : {"1024x800", "1280x720"}) {
+            for (int language = 0; language < 5; ++language) {
+                const std::string run_ = std::string(set.set) + "-" + size + "-" + std::to_string(language);
+                ASSERT_EQ(run(run_ + "-store",
+                              "setting int MXGameLanguageKey " + std::to_string(language) + "\nquit\n", run_,
+                              "--start sample"),
+                          0);
+                std::string script;
+                for (const std::string& screen : menuScreens())
+                    script +=
+                        "open " + screen + "\nwait 3.5\ndump " + path(run_ + "-" + screen + ".json") + "\n";
+                std::string err;
+                ASSERT_EQ(run(run_, script, run_,
+                              std::string("--start menu --size ") + size + " --max-texture " + set.maxTexture,
+                              &err),
+                          0)
+                    << run_ << ": " << err;
+                EXPECT_NE(err.find(std::string("using ") + set.set), std::string::npos) << run_;
+                for (const std::string& screen : menuScreens()) {
+                    const rapidjson::Document shown = dump(run_ + "-" + screen + ".json");
+                    ASSERT_TRUE(shown.IsObject()) << run_ << " " << screen;
+                    Finding finding;
+                    const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
+                                       shown["nodes"]["height"].GetDouble()};
+                    check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
+                    EXPECT_GT(finding.frames, 3) << run_ << " " << screen;
+                    EXPECT_TRUE(finding.missing.empty())
+                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.missing);
+                    EXPECT_TRUE(finding.spilling.empty())
+                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.spilling);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMemory) {
+    std::string round;
+    for (const std::string& screen : menuScreens()) round += "open " + screen + "\nwait 0.1\n";
+    // One round first, so that what is built once and kept (atlases, tables, fonts) is in place.
+    std::string script = round + round + "dump " + path("before.json") + "\n";
+    for (int i = 0; i < 100; ++i) script += round;
+    script += "dump " + path("after.json") + "\n";
+    std::string err;
+    ASSERT_EQ(run("visits", script, "visits", "--start menu", &err), 0) << err;
+    const rapidjson::Document before = dump("before.json");
+    const rapidjson::Document after = dump("after.json");
+    ASSERT_TRUE(before.IsObject() && after.IsObject());
+    EXPECT_EQ(std::string(after["screen"].GetString()), std::string(before["screen"].GetString()));
+    EXPECT_EQ(after["observers"].GetInt(), before["observers"].GetInt());
+    const long grown = after["resident_kib"].GetInt64() - before["resident_kib"].GetInt64();
+    EXPECT_LT(grown, 4096) << "resident memory grew by " << grown << " KiB over a hundred visits";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuRun, TheDemoPlaysWholeSessionsThroughEveryScreenButHelpAndShootsEach) {
+    const std::string shots = path("shots");
+    const std::string command =
+        std::string(ZILVO_BINARY_DIR) +
+        "/zilvo --headless --seed 1 --clock 1700000000 --demo --seconds 1800 --data-dir " + path("data") +
+        " --screenshots " + shots + " >" + path("summary.json") + " 2>" + path("demo.err");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const rapidjson::Document summary = dump("summary.json");
+    ASSERT_TRUE(summary.IsObject());
+    std::set<std::string> screens;
+    for (const auto& screen : summary["screens"].GetArray()) screens.insert(screen.GetString());
+    for (const char* screen : {"MainMenuScene", "PrepareScene", "InfoScene", "ShopScene", "LeaderboardScene",
+                               "CollectionScene", "SettingScene", "GameScene"})
+        EXPECT_EQ(screens.count(screen), 1u) << screen;
+    EXPECT_EQ(screens.count("HelpScene"), 0u);
+    EXPECT_GE(summary["battles"].GetInt(), 2);
+    EXPECT_GE(summary["rounds"].GetInt(), 2);
+    // Every screenshot it names is a picture on disk, one per new screen at least.
+    std::size_t pictures = 0;
+    for (const auto& shot : summary["screenshots"].GetArray()) {
+        std::ifstream png(shots + "/" + shot.GetString(), std::ios::binary);
+        char magic[4] = {};
+        png.read(magic, 4);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << shot.GetString();
+        ++pictures;
+    }
+    EXPECT_GE(pictures, summary["screens"].Size());
+    // The settings changed the language on the way (the first round's button is Malay).
+    std::ifstream settings(path("data") + "/settings.plist");
+    std::string stored((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stored.find("MXGameLanguageKey"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Noon (UTC) of 15 November 2023, so that the local date is the same in any time zone within 11 hours.
+constexpr long kNoon = 1700049600;
+constexpr long kDay = 86400;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TitleRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zilvo-title-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::string command = "rm -rf '" + dir + "'";
+            if (std::system(command.c_str()) != 0) std::perror("rm");
+        }
+    }
+    // Runs zilvo headless on a script with the data directory `data`; returns the exit status. Dumps in the
+    // script name files of the test's folder.
+    int run(const std::string& script, const std::string& data, const std::string& extra) {
+        const std::string path = dir + "/script-" + std::to_string(++runs) + ".txt";
+        std::string lines = script;
+        for (std::size_t at = lines.find("dump "); at != std::string::npos; at = lines.find("dump ", at + 1))
+            lines.insert(at + 5, dir + "/");
+        std::ofstream(path) << lines;
+        const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --seed 1 --data-dir " +
+                                    dir + "/" + data + " --script " + path + " " + extra + " 2>" + path +
+                                    ".err";
+        const int status = std::system(command.c_str());
+        lastErr = readFile(path + ".err");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    rapidjson::Document dump(const std::string& name) {
+        rapidjson::Document document;
+        document.Parse(readFile(dir + "/" + name).c_str());
+        return document;
+    }
+    std::string dir, lastErr;
+    int runs = 0;
+};
+
+const rapidjson::Value* findClass(const rapidjson::Value& node, const char* name) {
+    if (node.HasMember("class") && std::string(name) == node["class"].GetString()) return &node;
+    for (const auto& child : node["children"].GetArray())
+        if (const rapidjson::Value* found = findClass(child, name)) return found;
+    return nullptr;
+}
+
+std::vector<std::string> texts(const rapidjson::Value& node) {
+    std::vector<std::string> out;
+    if (node.HasMember("text") && node["text"].IsString()) out.push_back(node["text"].GetString());
+    for (const auto& child : node["children"].GetArray())
+        for (std::string& text : texts(child)) out.push_back(std::move(text));
+    return out;
+}
+
+int setting(const rapidjson::Document& d, const char* key) {
+    const auto& settings = d["settings"];
+    return settings.HasMember(key) && settings[key].IsInt() ? settings[key].GetInt() : -1;
+}
+
+// The text of one key in a shipped text table, read here without the game's reader.
+std::string tableText(const char* file, const char* key) {
+    const std::string plist = readFile(std::string(ZILVO_BINARY_DIR) + "/resources/" + file);
+    const std::string open = "<key>" + std::string(key) + "</key>";
+    std::size_t at = plist.find(open);
+    if (at == std::string::npos) return "";
+    at = plist.find("<string>", at) + 8;
+    return plist.substr(at, plist.find("</string>", at) - at);
+}
+
+TEST_F(TitleRun, DailyCocoaOncePerCalendarDayAcrossLaunches) {
+    // From the splash, as a player launches the game.
+    const std::string script = "wait 4.1\nexpect-screen MainMenuScene\ndump title.json\n";
+    struct Launch {
+        long clock;
+        int cocoa;
+        bool alert;
+    };
+    const Launch launches[] = {
+        {kNoon, 10, true},                     // first launch ever: 0-0-0 is older than any date
+        {kNoon + 3600, 10, false},             // the same day
+        {kNoon + kDay, 20, true},              // the next day
+        {kNoon + kDay - 5 * kDay, 20, false},  // the clock set back: nothing until the stored date passes
+    };
+    for (const Launch& l : launches) {
+        ASSERT_EQ(run(script, "data", "--clock " + std::to_string(l.clock)), 0) << lastErr;
+        rapidjson::Document d = dump("title.json");
+        ASSERT_TRUE(d.IsObject());
+        EXPECT_EQ(setting(d, "MXGameCocoaCountKey"), l.cocoa) << "clock " << l.clock;
+        const rapidjson::Value* alert = findClass(d["nodes"], "MXTextAlertLayer");
+        EXPECT_EQ(alert != nullptr, l.alert) << "clock " << l.clock;
+        if (alert) {
+            std::vector<std::string> shown = texts(*alert);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], "Daily reward: 10 cocoa!");
+        }
+    }
+}
+
+TEST_F(TitleRun, StoredDateComparesYearThenMonthThenDay) {
+    struct Case {
+        int year, month, day;
+        long today;  // noon UTC
+        bool granted;
+    };
+    const Case cases[] = {
+        {2015, 12, 31, 1451649600, true},  // 2016-01-01
+        {2016, 2, 10, 1453291200, false},  // 2016-01-20
+        {2016, 1, 20, 1453291200, false},  // the same day
+        {2016, 1, 19, 1453291200, true},
+        {2043, 1, 1, 1453291200, false},  // a date years ahead, stored when the clock was wrong
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string data = "data" + std::to_string(++n);
+        const std::string script = "setting int MXGameLastLaunchDateKey_year " + std::to_string(c.year) +
+                                   "\nsetting int MXGameLastLaunchDateKey_month " + std::to_string(c.month) +
+                                   "\nsetting int MXGameLastLaunchDateKey_day " + std::to_string(c.day) +
+                                   "\nsetting int MXGameCocoaCountKey 5\nwait 4.1\ndump d.json\n";
+        ASSERT_EQ(run(script, data, "--clock " + std::to_string(c.today)), 0) << lastErr;
+        rapidjson::Document d = dump("d.json");
+        EXPECT_EQ(setting(d, "MXGameCocoaCountKey"), c.granted ? 15 : 5)
+            << c.year << "-" << c.month << "-" << c.day;
+    }
+}
+
+TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) {
+    // A touch during the title animation does nothing; the prompt and its button come when it ends.
+    const std::string touch =
+        "wait 1\ntap 512 100\nwait 0.1\nexpect-screen MainMenuScene\ndump early.json\n"
+        "wait 2\ndump late.json\ntap-frame btn_ok.png\nwait 0.1\ntap 512 100\nwait 0.1\n"
+        "dump after.json\n";
+    ASSERT_EQ(run(touch, "touch", "--start menu --clock " + std::to_string(kNoon)), 0) << lastErr;
+    rapidjson::Document early = dump("early.json"), late = dump("late.json"), after = dump("after.json");
+    // The title's own children: its button comes only with the prompt (the daily alert has its own menu).
+    auto titleHasMenu = [](const rapidjson::Document& d) {
+        const rapidjson::Value* title = findClass(d["nodes"], "MainMenuScene");
+        if (!title) return false;
+        for (const auto& child : (*title)["children"].GetArray())
+            if (std::string(child["class"].GetString()) == "engine::Menu") return true;
+        return false;
+    };
+    EXPECT_FALSE(titleHasMenu(early)) << "no button before the animation ends";
+    EXPECT_TRUE(titleHasMenu(late));
+    const std::string prompt = tableText("static_data_en.plist", "touch_to_start");
+    ASSERT_FALSE(prompt.empty());
+    std::vector<std::string> shown = texts(late["nodes"]);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end());
+    EXPECT_STREQ(after["screen"].GetString(), "PrepareScene") << "a touch opens the prepare scene";
+
+    // The back key ends the run at once: the lines after it never run.
+    const std::string back = "wait 3\nkey back\nsetting int after 1\nwait 1\n";
+    ASSERT_EQ(run(back, "back", "--start menu"), 0) << lastErr;
+    EXPECT_EQ(readFile(dir + "/back/settings.plist").find("<key>after</key>"), std::string::npos);
+}
+
+TEST_F(TitleRun, SavedLanguageIsTheTableTheTitleReads) {
+    struct Case {
+        int language;
+        const char* table;  // null: none loaded, the title falls back to no words
+    };
+    const Case cases[] = {
+        {0, "static_data_en.plist"}, {2, "static_data_th.plist"}, {4, "static_data_vn.plist"}};
+    for (const Case& c : cases) {
+        const std::string data = "lang" + std::to_string(c.language);
+        // The first run saves the language; the next launch reads it.
+        ASSERT_EQ(
+            run("setting int MXGameLanguageKey " + std::to_string(c.language) + "\n", data, "--start sample"),
+            0);
+        ASSERT_EQ(run("wait 3\ndump t.json\n", data, "--start menu"), 0) << lastErr;
+        rapidjson::Document d = dump("t.json");
+        const std::string expected = tableText(c.table, "touch_to_start");
+        ASSERT_FALSE(expected.empty()) << c.table;
+        std::vector<std::string> shown = texts(d["nodes"]);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), expected), shown.end()) << c.table;
+    }
+}
+
+TEST_F(TitleRun, ReturnToTheForegroundCancelsTheComeBackNotification) {
+    ASSERT_EQ(run("wait 1\nbackground\nwait 5\nforeground\nwait 0.1\n", "fg", "--start menu"), 0) << lastErr;
+    const std::string log = readFile(dir + "/fg/host.log");
+    const std::string cancel = "cancelLocalNotification (I)V 101";
+    EXPECT_NE(log.find(cancel), std::string::npos) << log;
+    EXPECT_EQ(log.find(cancel), log.rfind(cancel)) << "once per return";
+}
+
+}  // namespace
