@@ -11,7 +11,8 @@ namespace {
 
 // The menu screens this build has, by their `--start` names. A screen joins the list when it lands.
 const std::vector<std::string>& menuScreens() {
-    static const std::vector<std::string> screens = {"menu", "settings"};
+    static const std::vector<std::string> screens = {"menu", "info",     "collection",
+                                                     "shop", "settings", "help"};
     return screens;
 }
 
