@@ -4,7 +4,9 @@
 //
 // Two cases: a returning player (the daily reward already given today: the title shows only its own atlas,
 // "ani_menu") and the first launch of a day (the daily alert shows too, with its OK button from "ingame").
-// Each figure is the fastest of several runs; the ratio is what counts (aim: within 1.5 times).
+// Each figure is the fastest of several runs; the ratio is what counts (aim: within 1.5 times). The same
+// start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
+// (the process, its libraries, SDL, audio, the store and the text table).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,14 +35,14 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// One run to the title's first picture; `returning` runs it once first so that today's reward is given.
-double runToTitle(bool returning) {
+// One run to the first picture of `screen`; `returning` runs it once first so that today's reward is given.
+double runToScreen(const char* screen, bool returning) {
     char dir[] = "/tmp/zilvo-startup-bench-XXXXXX";
     if (!mkdtemp(dir)) std::perror("mkdtemp");
     const std::string script = std::string(dir) + "/shot.txt";
     std::ofstream(script) << "screenshot " << dir << "/title.png\n";
-    const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start menu --data-dir " +
-                                dir + " --script " + script + " >/dev/null 2>&1";
+    const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start " + screen +
+                                " --data-dir " + dir + " --script " + script + " >/dev/null 2>&1";
     if (returning && std::system(command.c_str()) != 0) std::fprintf(stderr, "startup_bench: a run failed\n");
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
@@ -90,8 +92,11 @@ int main() {
         std::vector<std::string> bytes;
         for (const std::string& picture : c.pictures) bytes.push_back(readFile(set + picture));
         const double decode = fastest(5, [&] { return decodeAll(bytes); });
-        const double startup = fastest(5, [&] { return runToTitle(c.returning); });
+        const double startup = fastest(5, [&] { return runToScreen("menu", c.returning); });
         std::printf("%-26s %12.1f %14.1f %8.2f\n", c.name, startup * 1000, decode * 1000, startup / decode);
     }
+    // The floor under both: a process that starts up the same way and pictures the engine's empty sample.
+    const double floor = fastest(5, [&] { return runToScreen("sample", false); });
+    std::printf("%-26s %12.1f\n", "(the sample scene)", floor * 1000);
     return 0;
 }

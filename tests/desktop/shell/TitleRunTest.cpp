@@ -205,3 +205,29 @@ TEST_F(TitleRun, ReturnToTheForegroundCancelsTheComeBackNotification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TitleRun, BackKeyFollowsTheSceneFlowFromEveryScreen) {
+    struct Case {
+        const char* start;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"prepare", "MainMenuScene"}, {"info", "PrepareScene"},        {"collection", "PrepareScene"},
+        {"shop", "PrepareScene"},     {"leaderboard", "PrepareScene"}, {"settings", "PrepareScene"},
+        {"help", "MainMenuScene"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("back-") + c.start + ".json";
+        ASSERT_EQ(
+            run("wait 1\nkey back\nwait 1\ndump " + name + "\n", "flow", std::string("--start ") + c.start),
+            0)
+            << c.start << ": " << lastErr;
+        rapidjson::Document d = dump(name);
+        ASSERT_TRUE(d.IsObject()) << c.start;
+        EXPECT_STREQ(d["screen"].GetString(), c.after) << "back from " << c.start;
+    }
+}
+
+}  // namespace
