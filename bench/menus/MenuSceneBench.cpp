@@ -78,8 +78,9 @@ int main() {
     const double empty = medianMs(times, [] { replaceAndEnter(engine::Scene::create()); });
     std::printf("%-28s %10s %12s %14s\n", "replacing with", "median ms", "of a frame", "x empty scene");
     std::printf("%-28s %10.3f %11.1f%% %14.1f\n", "an empty scene", empty, 100 * empty / kFrameMs, 1.0);
-    for (const char* name : {SceneFlow::kPrepare, SceneFlow::kShop, SceneFlow::kInfo, SceneFlow::kCollection,
-                             SceneFlow::kLeaderboard, SceneFlow::kSettings, SceneFlow::kHelp, SceneFlow::kMenu}) {
+    for (const char* name :
+         {SceneFlow::kPrepare, SceneFlow::kShop, SceneFlow::kInfo, SceneFlow::kCollection,
+          SceneFlow::kLeaderboard, SceneFlow::kSettings, SceneFlow::kHelp, SceneFlow::kMenu}) {
         replaceAndEnter(SceneFlow::make(name));
         engine::Scene* built = director.getRunningScene();
         if (!built || built->getChildren().empty()) {
@@ -94,8 +95,8 @@ int main() {
         replaceAndEnter(SceneFlow::make(SceneFlow::kShop));
         replaceAndEnter(SceneFlow::make(SceneFlow::kPrepare));
     });
-    std::printf("%-28s %10.3f %11.1f%% %14.1f\n", "prepare > shop > prepare", roundTrip, 100 * roundTrip / kFrameMs,
-                roundTrip / empty);
+    std::printf("%-28s %10.3f %11.1f%% %14.1f\n", "prepare > shop > prepare", roundTrip,
+                100 * roundTrip / kFrameMs, roundTrip / empty);
     // The album's two pages, turned back and forth on one album.
     replaceAndEnter(SceneFlow::make(SceneFlow::kCollection));
     CollectionScene* album = nullptr;

@@ -144,6 +144,8 @@ void dumpNode(Writer& w, const Node* node) {
     if (auto* label = dynamic_cast<const engine::Label*>(node)) {
         w.Key("text");
         string(w, label->getString());
+        w.Key("font");
+        string(w, label->getFontName());
     }
     w.Key("children");
     w.StartArray();
