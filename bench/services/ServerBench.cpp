@@ -7,13 +7,15 @@
 // throwaway PostgreSQL cluster. Each reports requests per second and the p50 and p99 latency, and its
 // throughput as a ratio of the bare server's, measured in the same run.
 //
-// Rank cost: one board of 1,000 and one of 1,000,000 scores (loaded in one transaction each); the time of
-// a rank query for the median score through the bucket counts, with a plain COUNT over the score index
-// beside it. The figure to watch is rank_1M / rank_1k (aim: well within 10).
+// Rank cost: one board of 1,000 and one of 1,000,000 scores (loaded in one transaction each), in SQLite and
+// in PostgreSQL; the time of a rank query for the median score through the bucket counts, with a plain
+// COUNT over the score index beside it (SQLite). The figure to watch is of_1k, the 1M cost over the 1k
+// cost (aim: well within 10).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include "../../tests/services/Harness.h"
 #include "services/logic/Leaderboard.h"
 #include "services/server/Certificates.h"
+#include "services/store/PostgresDatabase.h"
 #include "services/store/Schema.h"
 #include "services/store/SqliteDatabase.h"
 
@@ -152,6 +155,7 @@ LoadResult runLoad(const std::string& address, const std::string& ca, bool regis
 pid_t startBareServer(const services::TlsFiles& tls) {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the bench
     httplib::SSLServer server(tls.cert.c_str(), tls.key.c_str());
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server.set_tcp_nodelay(true);  // as zilvo-services does
@@ -221,27 +225,35 @@ void BM_LoadServicesPostgres(benchmark::State& state) {
 // Rank cost at two sizes. Scores are loaded directly (one transaction) with their bucket counts built by
 // GROUP BY, the same keys as Leaderboard::bucketKey; the bench checks one rank against a plain count.
 struct RankBoard {
-    std::unique_ptr<services::SqliteDatabase> db;
+    std::unique_ptr<services::Database> db;
     int32_t median = 0;
 };
 
-RankBoard makeBoard(const std::string& path, int64_t rows) {
+RankBoard makeBoard(std::unique_ptr<services::Database> database, int64_t rows) {
     RankBoard b;
-    b.db = std::make_unique<services::SqliteDatabase>(path);
+    b.db = std::move(database);
     services::createSchema(*b.db);
     services::Database& db = *b.db;
     db.beginWrite();
     db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
     // Pseudo-random scores from 0 to 9,999,999 by a multiplicative hash of the row number.
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO scores (board, device, score, achieved_at) SELECT 1, i, (i * 2654435761) % 10000000, i "
-        "FROM n",
-        {services::Param::of(rows)});
+    if (db.dialect() == services::Dialect::Sqlite) {
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO scores (board, device, score, achieved_at) "
+            "SELECT 1, i, (i * 2654435761) % 10000000, i FROM n",
+            {services::Param::of(rows)});
+    } else {
+        db.execute(
+            "INSERT INTO scores (board, device, score, achieved_at) "
+            "SELECT 1, i, (i * 2654435761) % 10000000, i FROM generate_series(1::bigint, ?) AS i",
+            {services::Param::of(rows)});
+    }
     for (int level = 0; level < 4; ++level) {
         db.execute(
             "INSERT INTO score_buckets (board, level, bucket, count) "
-            "SELECT 1, ?, (score + 2147483648) >> ?, COUNT(*) FROM scores WHERE board = 1 GROUP BY 2, 3",
+            "SELECT 1, ?, (score + 2147483648) >> CAST(? AS INTEGER), COUNT(*) FROM scores WHERE board = 1 "
+            "GROUP BY 2, 3",
             {services::Param::of(level), services::Param::of(8 * level)});
     }
     db.commit();
@@ -251,21 +263,42 @@ RankBoard makeBoard(const std::string& path, int64_t rows) {
     return b;
 }
 
-std::map<int64_t, RankBoard>* boards = nullptr;
-std::map<int64_t, double>* rankCost = nullptr;
+// Boards and measured costs by (store, rows); store 0 is SQLite, 1 PostgreSQL.
+std::map<std::pair<int, int64_t>, RankBoard>* boards = nullptr;
+std::map<std::pair<int, int64_t>, double>* rankCost = nullptr;
 
-RankBoard& board(int64_t rows) {
-    auto it = boards->find(rows);
-    if (it == boards->end())
-        it = boards
-                 ->emplace(rows,
-                           makeBoard(servers->temp.path() + "/rank" + std::to_string(rows) + ".sqlite", rows))
-                 .first;
-    return it->second;
+RankBoard* board(int store, int64_t rows) {
+    auto key = std::make_pair(store, rows);
+    auto it = boards->find(key);
+    if (it != boards->end()) return &it->second;
+    std::unique_ptr<services::Database> db;
+    std::string name = "rank" + std::to_string(rows);
+    if (store == 0) {
+        db = std::make_unique<services::SqliteDatabase>(servers->temp.path() + "/" + name + ".sqlite");
+    } else {
+        std::string cluster = clusterConninfo();
+        if (cluster.empty()) return nullptr;
+        services::PostgresDatabase admin(cluster + " dbname=postgres");
+        admin.script("DROP DATABASE IF EXISTS " + name);
+        admin.script("CREATE DATABASE " + name);
+        db = std::make_unique<services::PostgresDatabase>(cluster + " dbname=" + name);
+    }
+    return &boards->emplace(key, makeBoard(std::move(db), rows)).first->second;
 }
 
-void BM_RankMedianBuckets(benchmark::State& state) {
-    RankBoard& b = board(state.range(0));
+void rankMedian(benchmark::State& state, int store) {
+    RankBoard* found = nullptr;
+    try {
+        found = board(store, state.range(0));
+    } catch (const services::StoreError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    if (!found) {
+        state.SkipWithError("no PostgreSQL cluster could be started");
+        return;
+    }
+    RankBoard& b = *found;
     services::Leaderboard lb(*b.db);
     int64_t counted = b.db->query("SELECT COUNT(*) FROM scores WHERE board = 1 AND score > ?",
                                   {services::Param::of(b.median)})[0][0]
@@ -282,13 +315,22 @@ void BM_RankMedianBuckets(benchmark::State& state) {
     }
     double us =
         std::chrono::duration<double, std::micro>(Clock::now() - started).count() / std::max<int64_t>(n, 1);
-    (*rankCost)[state.range(0)] = us;
+    (*rankCost)[{store, state.range(0)}] = us;
     state.counters["rank_us"] = us;
-    if (rankCost->count(1000) && state.range(0) != 1000) state.counters["of_1k"] = us / (*rankCost)[1000];
+    if (rankCost->count({store, 1000}) && state.range(0) != 1000)
+        state.counters["of_1k"] = us / (*rankCost)[{store, 1000}];
 }
 
-void BM_RankMedianPlainCount(benchmark::State& state) {
-    RankBoard& b = board(state.range(0));
+void BM_RankMedianBucketsSqlite(benchmark::State& state) {
+    rankMedian(state, 0);
+}
+void BM_RankMedianBucketsPostgres(benchmark::State& state) {
+    rankMedian(state, 1);
+}
+
+// The design it replaces, for scale: COUNT over the score index (SQLite).
+void BM_RankMedianPlainCountSqlite(benchmark::State& state) {
+    RankBoard& b = *board(0, state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.db->query("SELECT COUNT(*) FROM scores WHERE board = 1 AND score > ?",
                                              {services::Param::of(b.median)}));
@@ -298,16 +340,17 @@ void BM_RankMedianPlainCount(benchmark::State& state) {
 BENCHMARK(BM_LoadBareHttplib)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadServicesSqlite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadServicesPostgres)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RankMedianBuckets)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RankMedianPlainCount)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankMedianBucketsSqlite)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankMedianBucketsPostgres)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RankMedianPlainCountSqlite)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Servers s;
     servers = &s;
-    std::map<int64_t, RankBoard> boardStore;
-    std::map<int64_t, double> costs;
+    std::map<std::pair<int, int64_t>, RankBoard> boardStore;
+    std::map<std::pair<int, int64_t>, double> costs;
     boards = &boardStore;
     rankCost = &costs;
     // The bare server forks before this process starts any thread.

@@ -194,6 +194,17 @@ bool DesktopGame::start(const Options& options) {
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
+    GameScenes::registerAll();
+    for (const std::string& name : SceneFlow::names())
+        registerScreen(name, [name] { return SceneFlow::make(name); });
+    // `--start battle` opens a battle as the prepare scene's start button would, with every item in stock
+    // chosen and spent; without a prepare scene (a build without the menus) the battle's exits start the
+    // next.
+    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
+    if (!SceneFlow::has(SceneFlow::kPrepare)) {
+        SceneFlow::setFactory(SceneFlow::kPrepare, [] { return BattleLauncher::startBattle(); });
+        MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
+    }
     registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
     registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
     // Whoever shows the promotion layer removes it when it closes.
@@ -205,16 +216,6 @@ bool DesktopGame::start(const Options& options) {
                  std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
                 if (dynamic_cast<Nubrix::NubrixEvent*>(child.get())) child->removeFromParent();
         });
-    GameScenes::registerAll();
-    for (const std::string& name : SceneFlow::names())
-        registerScreen(name, [name] { return SceneFlow::make(name); });
-    // Until the prepare scene exists, the battle starts as its start button would (items selected and spent),
-    // and the battle's exits start the next one.
-    registerScreen("battle", [] { return BattleLauncher::startBattle(); });
-    if (!SceneFlow::has(SceneFlow::kPrepare)) {
-        SceneFlow::setFactory(SceneFlow::kPrepare, [] { return BattleLauncher::startBattle(); });
-        MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
-    }
     // The splash's end is what start-up waits for; say in the log when it comes.
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {

@@ -60,28 +60,76 @@ engine::Ptr<GameData> GameData::create() {
     return engine::makeRef<GameData>();
 }
 
+engine::Ptr<GameData> GameData::createFromMemory(const Tables& tables) {
+    return engine::makeRef<GameData>(tables);
+}
+
+template <class Read>
+void GameData::loadTables(Read read) {
+    using Take = void (*)(GameData&, const pugi::xml_document&);
+    struct Table {
+        const char* heading;
+        const char* file;
+        Take take;
+    };
+    static const Table tables[] = {
+        {"---------- Loading Path ----------", "XML/path.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadPaths(document); }},
+        {"---------- Loading Items ----------", "XML/items.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadItems(document); }},
+        {"---------- Loading Character ----------", "XML/character.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadCharacters(document); }},
+        {"---------- Loading Skills ----------", "XML/skills.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadSkills(document); }},
+        {"---------- Loading Enemy ----------", "XML/enemy_normal.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadEnemies(document); }},
+        {"---------- Loading Boss ----------", "XML/enemy_boss.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadBosses(document); }},
+        {"---------- Loading Stage ----------", "XML/stages.xml",
+         [](GameData& data, const pugi::xml_document& document) { data.loadStages(document); }},
+    };
+    std::size_t index = 0;
+    for (const Table& table : tables) {
+        engine::log("%s", table.heading);
+        pugi::xml_document document;
+        read(document, index++, table.file);
+        table.take(*this, document);
+    }
+}
+
 bool GameData::init() {
     loadResourses();
-    loadPaths();
-    loadItems();
-    loadCharacters();
-    loadSkills();
-    loadEnemies();
-    loadBosses();
-    loadStages();
+    loadTables([](pugi::xml_document& document, std::size_t, const char* file) {
+        loadXmlDocumentFromPath(document, file);
+    });
+    return true;
+}
+
+bool GameData::init(const Tables& tables) {
+    const TableBytes inOrder[] = {tables.paths,   tables.items,  tables.characters, tables.skills,
+                                  tables.enemies, tables.bosses, tables.stages};
+    loadTables([&inOrder](pugi::xml_document& document, std::size_t index, const char* file) {
+        loadXmlDocumentFromMemory(document, inOrder[index].data, inOrder[index].size, file);
+    });
     return true;
 }
 
 void GameData::loadXmlDocumentFromPath(pugi::xml_document& document, const char* path) {
     document.reset();
     std::vector<unsigned char> bytes = engine::FileUtils::shared().getFileData(path ? path : "");
-    if (bytes.empty()) {
-        engine::log("GameData: cannot read %s", path ? path : "(null)");
+    loadXmlDocumentFromMemory(document, bytes.data(), bytes.size(), path ? path : "(null)");
+}
+
+void GameData::loadXmlDocumentFromMemory(pugi::xml_document& document, const void* bytes, std::size_t size,
+                                         const char* name) {
+    document.reset();
+    if (!bytes || size == 0) {
+        engine::log("GameData: cannot read %s", name);
         return;
     }
-    pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size());
+    pugi::xml_parse_result result = document.load_buffer(bytes, size);
     if (!result) {
-        engine::log("GameData: %s is not well-formed XML (%s at byte %ld)", path, result.description(),
+        engine::log("GameData: %s is not well-formed XML (%s at byte %ld)", name, result.description(),
                     static_cast<long>(result.offset));
         document.reset();
     }
@@ -95,10 +143,7 @@ void GameData::loadResourses() {
     engine::AnimationCache::shared().addAnimationsWithFile("animation.plist");
 }
 
-void GameData::loadPaths() {
-    engine::log("---------- Loading Path ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/path.xml");
+void GameData::loadPaths(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<PathData> path(new PathData());
         path->id = textOf(e, "id");
@@ -113,10 +158,7 @@ void GameData::loadPaths() {
     });
 }
 
-void GameData::loadItems() {
-    engine::log("---------- Loading Items ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/items.xml");
+void GameData::loadItems(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<ItemData> item(new ItemData());
         item->id = textOf(e, "id");
@@ -130,10 +172,7 @@ void GameData::loadItems() {
     });
 }
 
-void GameData::loadCharacters() {
-    engine::log("---------- Loading Character ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/character.xml");
+void GameData::loadCharacters(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::log("abcde--- check 1");
         engine::Ptr<CharacterData> character(new CharacterData());
@@ -161,10 +200,7 @@ void GameData::loadCharacters() {
     engine::log("load character.xml done");
 }
 
-void GameData::loadSkills() {
-    engine::log("---------- Loading Skills ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/skills.xml");
+void GameData::loadSkills(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<SkillData> skill(new SkillData());
         skill->id = textOf(e, "id");
@@ -185,10 +221,7 @@ void GameData::loadSkills() {
     });
 }
 
-void GameData::loadEnemies() {
-    engine::log("---------- Loading Enemy ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/enemy_normal.xml");
+void GameData::loadEnemies(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<EnemyData> enemy(new EnemyData());
         enemy->id = textOf(e, "id");
@@ -205,10 +238,7 @@ void GameData::loadEnemies() {
     });
 }
 
-void GameData::loadBosses() {
-    engine::log("---------- Loading Boss ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/enemy_boss.xml");
+void GameData::loadBosses(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<BossData> boss(new BossData());
         boss->id = textOf(e, "id");
@@ -231,10 +261,7 @@ void GameData::loadBosses() {
     });
 }
 
-void GameData::loadStages() {
-    engine::log("---------- Loading Stage ----------");
-    pugi::xml_document document;
-    loadXmlDocumentFromPath(document, "XML/stages.xml");
+void GameData::loadStages(const pugi::xml_document& document) {
     forEachElement(document, [this](const pugi::xml_node& e) {
         engine::Ptr<StageData> stage(new StageData());
         stage->id = textOf(e, "id");

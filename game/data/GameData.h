@@ -5,11 +5,15 @@
 // each into a dictionary from the record's id text to the record. Lookups compare ids byte for byte.
 // What it does not do: reload, purge, or validate cross references (the data tests check those).
 //
+// The tables come from the resource files, or from memory buffers (createFromMemory: the same parsing, with
+// no file reading and no resources; the fuzz target and tools use it).
+//
 // Bad input: a table that is missing or not well-formed XML leaves that dictionary empty (one log line) and
 // loading goes on with the next table. Non-numeric text in a numeric tag gives its leading number or 0.
 // Main thread only; the first call does all file reading inline.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -24,6 +28,19 @@ class GameData : public engine::Ref {
     static GameData* sharedGameData();
     // A new, fully loaded repository (tables and resources) independent of the shared one.
     static engine::Ptr<GameData> create();
+
+    // One table's XML bytes, not owned. No bytes (null or 0 long) is a missing table.
+    struct TableBytes {
+        const void* data = nullptr;
+        std::size_t size = 0;
+    };
+    // The seven tables, named after their files ("XML/path.xml", "XML/items.xml", ...).
+    struct Tables {
+        TableBytes paths, items, characters, skills, enemies, bosses, stages;
+    };
+    // A new repository of the given tables, parsed as the files would be (same log lines, same defaults);
+    // reads no file and loads no atlases or animations. The bytes need only live during the call.
+    static engine::Ptr<GameData> createFromMemory(const Tables& tables);
 
     PathData* getPathDataWithKey(const char* key) const;
     CharacterData* getCharacterDataWithKey(const char* key) const;
@@ -49,20 +66,28 @@ class GameData : public engine::Ref {
     // Reads a resource (through the resource look-up order) and parses it with the default options and
     // automatic encoding detection. A missing or malformed file leaves the document empty and logs one line.
     static void loadXmlDocumentFromPath(pugi::xml_document& document, const char* path);
+    // The same from bytes in memory; `name` names the table in the log line.
+    static void loadXmlDocumentFromMemory(pugi::xml_document& document, const void* bytes, std::size_t size,
+                                          const char* name);
     // Adds the frames of the skill and enemy atlases to the sprite-frame cache, in a fixed order, and the
     // animations of "animation.plist" to the animation cache.
     static void loadResourses();
 
     bool init();
+    bool init(const Tables& tables);
 
   private:
-    void loadPaths();
-    void loadItems();
-    void loadCharacters();
-    void loadSkills();
-    void loadEnemies();
-    void loadBosses();
-    void loadStages();
+    // Reads each table in the fixed order: its heading line, then `read` fills the document for the table's
+    // file name (index 0..6 in the order of Tables), then its records are taken.
+    template <class Read>
+    void loadTables(Read read);
+    void loadPaths(const pugi::xml_document& document);
+    void loadItems(const pugi::xml_document& document);
+    void loadCharacters(const pugi::xml_document& document);
+    void loadSkills(const pugi::xml_document& document);
+    void loadEnemies(const pugi::xml_document& document);
+    void loadBosses(const pugi::xml_document& document);
+    void loadStages(const pugi::xml_document& document);
 
     std::map<std::string, engine::Ptr<PathData>> paths_;
     std::map<std::string, engine::Ptr<CharacterData>> characters_;

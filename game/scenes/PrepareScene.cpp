@@ -92,8 +92,7 @@ bool PrepareScene::init() {
     countdownFontSize = staminaLabel->getFontSize() * 0.7f;
     countdownLabel = engine::Label::create("", Common::getFontName(), countdownFontSize);
     countdownLabel->enableShadow(engine::Vec2(2, -2), 0.8f, 2);
-    countdownLabel->setAnchorPoint(engine::Vec2(0, 1));
-    countdownLabel->setPosition(staminaLabel->getPositionX() + 70, staminaLabel->getPositionY());
+    countdownLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
     addChild(countdownLabel, 4);
 
     auto press = [this](engine::Ref* item) { onMenuItemPressed(item); };
@@ -205,12 +204,13 @@ void PrepareScene::updateUI() {
         countdownLabel->setString("");
         GameManager::getInstance()->stopCountStamina();
     }
-    // The countdown hangs from the bar's middle line 70 right of the stamina icon's centre, but never over
-    // the points (a wide language or font), and ends before the cocoa icon.
-    const float staminaTextRight = staminaTextLeft + staminaLabel->getLabel()->getContentSize().width;
+    // The countdown reads just left of the stamina icon, in the bar: at 70 right of the icon's centre, where
+    // smaller pictures would leave room, it runs into the points and the cocoa with this game's icons.
+    const float staminaIconLeft = staminaLabel->getPositionX() - staminaLabel->getContentSize().width / 2;
     countdownLabel->setFontSize(countdownFontSize);
-    countdownLabel->setPositionX(std::max(staminaLabel->getPositionX() + 70, staminaTextRight + 2));
-    fitLabelToWidth(countdownLabel.get(), cocoaIconLeft - countdownLabel->getPositionX() - 4);
+    countdownLabel->setPosition(staminaIconLeft - 6, staminaLabel->getPositionY());
+    fitLabelToWidth(countdownLabel.get(),
+                    staminaIconLeft - 6 - engine::Director::shared().getVisibleSize().width / 2);
 
     // A large count is drawn smaller rather than past the screen's edge.
     const float cocoaTextLeft = cocoaIconLeft + cocoaLabel->getLabel()->getPositionX();

@@ -26,9 +26,10 @@ engine::Ptr<ImageLabel> ImageLabel::create(const std::string& iconFrame) {
 
 bool ImageLabel::init(const std::string& iconFrame) {
     loadFrames();
-    if (!initWithSpriteFrameName(iconFrame)) return false;
+    if (!initWithSpriteFrameName(iconFrame) && !Sprite::init()) return false;
     float factor = MXGameConfig::getCurrentLanguage() == kVietnamese ? 0.7f : 0.8f;
     labelFontSize = getFontSize() * factor;
+    if (labelFontSize < 1) labelFontSize = 1;  // an icon without a picture
     label = engine::Label::create("", Common::getFontName(), labelFontSize);
     label->setAnchorPoint(engine::Vec2(0, 0.5f));
     addChild(label);
@@ -64,7 +65,8 @@ void ImageLabel::setCount(int n, bool animated) {
     else
         std::snprintf(text, sizeof text, "+ %lld", -change);
     float size = getFontSize();
-    engine::Ptr<engine::Label> floating = engine::Label::create(text, Common::getFontName(), size);
+    engine::Ptr<engine::Label> floating =
+        engine::Label::create(text, Common::getFontName(), size > 1 ? size : 1);
     floating->setAnchorPoint(engine::Vec2(0, 0.5f));
     floating->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(floating);
@@ -75,7 +77,7 @@ void ImageLabel::setCount(int n, bool animated) {
 }
 
 int ImageLabel::getCount() const {
-    return count < kMaxCount ? count : kMaxCount;
+    return count < kCountCap ? count : kCountCap;
 }
 
 float ImageLabel::getFontSize() const {

@@ -17,8 +17,9 @@
 
 class ImageLabel : public engine::Sprite {
   public:
-    static constexpr int kMaxCount = 5;
+    static constexpr int kCountCap = 5;
 
+    // A frame no atlas has gives an icon of size 0 (with the frame cache's log line), still with its label.
     static engine::Ptr<ImageLabel> create(const std::string& iconFrame);
     bool init(const std::string& iconFrame);
 

@@ -1,5 +1,8 @@
 #include "services/logic/Leaderboard.h"
 
+#include <map>
+#include <utility>
+
 #include "services/logic/Random.h"
 #include "services/logic/Time.h"
 
@@ -75,15 +78,28 @@ int64_t Leaderboard::boardIdCreating(const std::string& game, const std::string&
     return *id;
 }
 
-void Leaderboard::countScore(int64_t board, int32_t score, int64_t delta) {
-    int64_t key = bucketKey(score);
+void Leaderboard::moveScore(int64_t board, std::optional<int32_t> from, int32_t to) {
+    // The counters that change, with their net change: a replaced score often shares its coarser buckets
+    // with the new one, and those need no write at all. One statement for all of them.
+    std::map<std::pair<int, int64_t>, int64_t> deltas;
     for (int level = 0; level < kLevels; ++level) {
-        db_.execute(
-            "INSERT INTO score_buckets (board, level, bucket, count) VALUES (?, ?, ?, ?) "
-            "ON CONFLICT (board, level, bucket) DO UPDATE SET count = score_buckets.count + excluded.count",
-            {Param::of(board), Param::of(level), Param::of(key >> (kBitsPerLevel * level)),
-             Param::of(delta)});
+        deltas[{level, bucketKey(to) >> (kBitsPerLevel * level)}] += 1;
+        if (from) deltas[{level, bucketKey(*from) >> (kBitsPerLevel * level)}] -= 1;
     }
+    std::string sql = "INSERT INTO score_buckets (board, level, bucket, count) VALUES ";
+    std::vector<Param> params;
+    for (const auto& [key, delta] : deltas) {
+        if (delta == 0) continue;
+        if (!params.empty()) sql += ", ";
+        sql += "(?, ?, ?, ?)";
+        params.push_back(Param::of(board));
+        params.push_back(Param::of(key.first));
+        params.push_back(Param::of(key.second));
+        params.push_back(Param::of(delta));
+    }
+    if (params.empty()) return;
+    sql += " ON CONFLICT (board, level, bucket) DO UPDATE SET count = score_buckets.count + excluded.count";
+    db_.execute(sql, params);
 }
 
 bool Leaderboard::submit(const Device& device, const std::string& leaderboard, int32_t score,
@@ -101,7 +117,7 @@ bool Leaderboard::submit(const Device& device, const std::string& leaderboard, i
                 "ON CONFLICT (board, device) DO NOTHING",
                 {Param::of(board), Param::of(device.id), Param::of(score), Param::of(nowMicros())});
             if (inserted == 0) continue;  // rolled back by tx; read the other insert's row
-            countScore(board, score, +1);
+            moveScore(board, std::nullopt, score);
             tx.commit();
             return true;
         }
@@ -113,8 +129,7 @@ bool Leaderboard::submit(const Device& device, const std::string& leaderboard, i
         }
         db_.execute("UPDATE scores SET score = ?, achieved_at = ? WHERE board = ? AND device = ?",
                     {Param::of(score), Param::of(nowMicros()), Param::of(board), Param::of(device.id)});
-        countScore(board, static_cast<int32_t>(old), -1);
-        countScore(board, score, +1);
+        moveScore(board, static_cast<int32_t>(old), score);
         tx.commit();
         return true;
     }

@@ -10,7 +10,8 @@
 // The rank query does not count rows. It sums counts per score bucket: every stored score is counted in four
 // bucket levels (the score itself, and its value without the last 8, 16 and 24 bits of its order-preserving
 // 32-bit form). The scores above a score are then the buckets above it among its siblings at each level: at
-// most 4 × 255 bucket rows, whatever the number of stored scores. Each score change updates four counters.
+// most 4 × 255 bucket rows, whatever the number of stored scores. A score change updates at most eight
+// counters in one statement.
 //
 // Does not validate texts (the HTTP layer does) and does not authenticate beyond the device name.
 // Every operation runs on the given connection; writes run in one transaction each.
@@ -73,7 +74,8 @@ class Leaderboard {
   private:
     std::optional<int64_t> boardId(const std::string& game, const std::string& leaderboard);
     int64_t boardIdCreating(const std::string& game, const std::string& leaderboard);
-    void countScore(int64_t board, int32_t score, int64_t delta);
+    // Moves one score's counts from `from` (none for a new score) to `to`.
+    void moveScore(int64_t board, std::optional<int32_t> from, int32_t to);
     Database& db_;
 };
 

@@ -9,7 +9,8 @@
 
 namespace services {
 
-const char* const kDefaultGame = "com.brightmoor.zilvoattack";
+// The game's bundle id: what its redeem and promotion requests name it by ("id").
+const char* const kDefaultGame = "com.brightmoor.nubrix.zilvoattack";
 
 const char* const kUsage =
     "usage:\n"

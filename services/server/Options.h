@@ -19,7 +19,7 @@
 
 namespace services {
 
-extern const char* const kDefaultGame;  // the game id that commands use without --game
+extern const char* const kDefaultGame;  // the game id that commands use without --game: the bundle id
 extern const char* const kUsage;
 
 struct Options {

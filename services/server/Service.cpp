@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -40,10 +39,14 @@ void configure(httplib::Server& server, const char* label) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    // One line per request: never the query or the body, which may carry tokens.
+    // One line per request: never the query or the body, which may carry tokens. The path is the client's
+    // text: control bytes in it must not start lines of their own in the log.
     server.set_logger([label](const httplib::Request& req, const httplib::Response& res) {
+        std::string path = req.path.substr(0, 200);
+        for (char& c : path)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
         std::fprintf(stderr, "zilvo-services: %s %s %s %s %d\n", label, req.remote_addr.c_str(),
-                     req.method.c_str(), req.path.c_str(), res.status);
+                     req.method.c_str(), path.c_str(), res.status);
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -56,10 +59,13 @@ void configure(httplib::Server& server, const char* label) {
 }
 
 bool readFile(const std::string& path, size_t limit, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof() ? bytes.size() <= limit : false;
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<size_t>(size) > limit) return false;  // checked before anything is read
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(&bytes[0], size)) || size == 0;
 }
 
 std::string baseName(const std::string& path) {

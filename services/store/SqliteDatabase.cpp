@@ -10,10 +10,16 @@ namespace {
     throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+// Leaves a cached statement ready for its next use, however this one ended.
+struct Reset {
+    sqlite3_stmt* stmt;
+    ~Reset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
+
+constexpr size_t kMaxCachedStatements = 64;
 
 }  // namespace
 
@@ -30,13 +36,27 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
 }
 
-Rows SqliteDatabase::run(const std::string& sql, const std::vector<Param>& params, int64_t* changes) {
-    Statement st;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st.stmt, nullptr) != SQLITE_OK)
+sqlite3_stmt* SqliteDatabase::prepared(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
         fail(db_, "prepare");
+    if (statements_.size() >= kMaxCachedStatements) {
+        for (auto& [text, old] : statements_) sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+Rows SqliteDatabase::run(const std::string& sql, const std::vector<Param>& params, int64_t* changes) {
+    Reset st{prepared(sql)};
     if (sqlite3_bind_parameter_count(st.stmt) != static_cast<int>(params.size()))
         throw StoreError("sqlite: statement takes " + std::to_string(sqlite3_bind_parameter_count(st.stmt)) +
                          " parameters, " + std::to_string(params.size()) + " given");

@@ -1,15 +1,18 @@
 // SqliteDatabase: the embedded store, one SQLite file in the server's data folder.
 //
 // Opens the file in WAL mode with a busy timeout, so that several connections of one process (and several
-// processes on one file) read at once and take turns to write. Implements Database; see there.
+// processes on one file) read at once and take turns to write. Keeps each statement it has prepared for
+// the life of the connection. Implements Database; see there.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "services/store/Database.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace services {
 
@@ -29,7 +32,10 @@ class SqliteDatabase : public Database {
 
   private:
     Rows run(const std::string& sql, const std::vector<Param>& params, int64_t* changes);
+    sqlite3_stmt* prepared(const std::string& sql);
     sqlite3* db_ = nullptr;
+    // Statements are prepared once per connection and reused: the services run a small fixed set.
+    std::map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace services

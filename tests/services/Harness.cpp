@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, co
     argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test or bench that dies takes its servers with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);

@@ -30,11 +30,20 @@ TEST(LeaderboardRank, MatchesACountOfBetterScoresInBothOrders) {
     for (int i = 0; i < 50; ++i) spreads[1].push_back(wide(random));
 
     int boardNumber = 0;
-    for (const std::vector<int32_t>& scores : spreads) {
+    for (std::vector<int32_t>& scores : spreads) {
         std::string name = "b" + std::to_string(++boardNumber);
+        std::vector<Device> devices;
         for (int32_t s : scores) {
-            Device device = board.registerDevice({"g", "P", "", "android", ""});
-            ASSERT_TRUE(board.submit(device, name, s, true));
+            devices.push_back(board.registerDevice({"g", "P", "", "android", ""}));
+            ASSERT_TRUE(board.submit(devices.back(), name, s, true));
+        }
+        // Every third player improves (or fails to improve) on a nearby score: counts move between buckets.
+        std::uniform_int_distribution<int32_t> step(-400, 400);
+        for (size_t i = 0; i < scores.size(); i += 3) {
+            int64_t next = std::clamp<int64_t>(int64_t{scores[i]} + step(random), INT32_MIN, INT32_MAX);
+            bool better = next > scores[i];
+            ASSERT_EQ(board.submit(devices[i], name, static_cast<int32_t>(next), true), better);
+            if (better) scores[i] = static_cast<int32_t>(next);
         }
         std::vector<int32_t> probes = scores;
         for (int32_t s : scores) {

@@ -67,7 +67,7 @@ TEST_F(ServiceTest, TwoProcessesOnOneDatabaseGiveTheSameAnswers) {
         threads.emplace_back([&, t] {
             ServerProcess& s = *servers[t % 2];
             Reply r =
-                post(s.plainUrl("/ziredivizad/redeem.php"), std::string("id=") + kGame + "&code=ONCE&v=1");
+                post(s.plainUrl("/ziredivizad/redeem.php"), std::string("id=") + kAppId + "&code=ONCE&v=1");
             std::string code = json(r.body)["errcode"].GetString();
             if (code == "0000") ++granted;
             if (code == "0004") ++used;

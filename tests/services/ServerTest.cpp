@@ -97,7 +97,7 @@ TEST_F(ServiceTest, FaultsPlayEveryFailureKindAndDoNotAct) {
         std::string ep = c.endpoint;
         if (ep == "redeem") {
             request = {server().plainUrl("/ziredivizad/redeem.php"),
-                       "id=" + std::string(kGame) + "&code=KEEP&v=1", true, "", 1000};
+                       "id=" + std::string(kAppId) + "&code=KEEP&v=1", true, "", 1000};
         } else if (ep == "rank") {
             request.url =
                 server().leaderboardUrl("leaderboard.php?func=rank&game=g&leaderboard=b&score=1&highToLow=1");
@@ -193,6 +193,40 @@ TEST_F(ServiceTest, StopsCleanlyOnSigtermAndSigintEvenWithAStalledReply) {
         stalled.join();
         EXPECT_NE(server().log().find("zilvo-services: stopped"), std::string::npos);
     }
+}
+
+TEST_F(ServiceTest, FacebookLinksNeedAnAcceptedTokenAndFilterTheTopList) {
+    ASSERT_EQ(command({"add-facebook-token", "tok-ann", "fb1001"}), 0);
+    std::string dbFile =
+        readFile(dataDir() + "/services.sqlite") + readFile(dataDir() + "/services.sqlite-wal");
+    EXPECT_EQ(dbFile.find("tok-ann"), std::string::npos) << "tokens are kept as digests only";
+    startServer(12);
+    Player ann = registered("Ann", 10);
+    registered("Bob", 50);
+    auto link = [&](const std::string& token) {
+        return post(server().leaderboardUrl("score2.php"),
+                    std::string("game=") + kGame + "&leaderboard=" + kBoard +
+                        "&score=20&accesstoken=" + token + "&user=" + ann.devicename + "&highToLow=1",
+                    server().caFile());
+    };
+    EXPECT_EQ(link("tok-guess").status, 401);
+    Reply linked = link("tok-ann");
+    ASSERT_EQ(linked.status, 200) << linked.body;
+    EXPECT_STREQ(json(linked.body)["data"]["facebookid"].GetString(), "fb1001");
+    EXPECT_STREQ(json(submit(ann.devicename, 1).body)["data"]["facebookid"].GetString(), "fb1001");
+
+    std::string query = std::string("leaderboard.php?func=bestHighScore&game=") + kGame +
+                        "&leaderboard=" + kBoard + "&numOfRecords=5&highToLow=1";
+    EXPECT_EQ(rows(post(server().leaderboardUrl(query), "", server().caFile())),
+              (std::vector<std::string>{"Bob:50", "Ann:20"}));
+    EXPECT_EQ(
+        rows(post(server().leaderboardUrl(query + "&filterfb=1"), "accesstoken=tok-ann", server().caFile())),
+        std::vector<std::string>{"Ann:20"});
+    EXPECT_EQ(post(server().leaderboardUrl(query + "&filterfb=1"), "accesstoken=tok-guess", server().caFile())
+                  .status,
+              401);
+    EXPECT_EQ(post(server().leaderboardUrl(query + "&filterfb=1"), "", server().caFile()).status, 400);
+    EXPECT_EQ(server().log().find("tok-ann"), std::string::npos) << "tokens never reach the log";
 }
 
 TEST_F(ServiceTest, ASecondServerOnTheSameAddressRefusesToStart) {

@@ -19,7 +19,9 @@ constexpr StoreKind kStore = StoreKind::Postgres;
 constexpr StoreKind kStore = StoreKind::Sqlite;
 #endif
 
-constexpr const char* kGame = "com.brightmoor.zilvoattack";
+constexpr const char* kGame = "com.brightmoor.zilvoattack";  // the leaderboard's game id
+// The bundle id: what redeem and promotion requests name the game by, and what commands default to.
+constexpr const char* kAppId = "com.brightmoor.nubrix.zilvoattack";
 constexpr const char* kBoard = "zilvoattack_lb";
 
 struct Player {
@@ -55,7 +57,7 @@ class ServiceTest : public ::testing::Test {
                  const std::string& board = kBoard);
     Reply topScores(int count, bool highToLow, const std::string& board = kBoard);
     Reply rankOf(int score, bool highToLow, const std::string& board = kBoard);
-    Reply redeem(const std::string& code, const std::string& game = kGame);
+    Reply redeem(const std::string& code, const std::string& game = kAppId);
 
     // "name:score" per row of a high-score reply, or "not json".
     static std::vector<std::string> rows(const Reply& reply);

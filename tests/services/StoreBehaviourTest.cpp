@@ -110,7 +110,7 @@ TEST_F(ServiceTest, RedeemCodesAreSingleUseAndCheckedForGameAndExpiry) {
     };
     for (const Case& c : cases) {
         std::string out;
-        ASSERT_EQ(runCurl({"-d", std::string("id=") + kGame + "&code=" + c.code + "&v=1&platform=android",
+        ASSERT_EQ(runCurl({"-d", std::string("id=") + kAppId + "&code=" + c.code + "&v=1&platform=android",
                            server().plainUrl("/ziredivizad/redeem.php")},
                           &out),
                   0);
@@ -137,7 +137,7 @@ TEST_F(ServiceTest, PromotionsListTheirBannersWhichAreServedOverHttp) {
     EXPECT_EQ(command({"add-promotion", "--image", dataDir() + "-text.png"}), 2);
     startServer(3);
 
-    Reply events = get(server().secureUrl("/ziredivizad/events.php?id=") + kGame + "&platform=android&v=1",
+    Reply events = get(server().secureUrl("/ziredivizad/events.php?id=") + kAppId + "&platform=android&v=1",
                        server().caFile());
     ASSERT_EQ(events.status, 200);
     std::string banner = "http://" + server().address() + ":10000/banners/data-promo.png";

@@ -5,9 +5,11 @@
 namespace engine {
 
 namespace {
+// Never destroyed, like every process-wide object: what is still pooled when the process ends stays
+// reachable and is not released (a node's destructor must not run after the director's).
 std::vector<Ref*>& pool() {
-    static std::vector<Ref*> objects;
-    return objects;
+    static auto* objects = new std::vector<Ref*>();
+    return *objects;
 }
 }  // namespace
 

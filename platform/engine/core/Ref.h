@@ -5,7 +5,9 @@
 // (borrowed, valid while an owner lives). A parent node holds its children through Ptr.
 //
 // autorelease() keeps an object alive until the end of the current frame (the director drains the pool);
-// dispatchers use it so that an object removed during its own handler survives that handler.
+// dispatchers use it so that an object removed during its own handler survives that handler, and a node
+// removed from its parent is held this way until the frame ends. What is still pooled when the process ends
+// is kept, not released.
 //
 // Registrations: the process-wide registries that name an object as a target without holding it (the
 // scheduler, the notification centre) mark it here when they take it on. An owner that must not leave such

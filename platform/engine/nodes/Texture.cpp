@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/nodes/ImageHeader.h"
 
 namespace engine {
 
@@ -14,7 +15,17 @@ std::function<void(void*)>& handleReleaser() {
     static std::function<void(void*)> releaser;
     return releaser;
 }
+
+int maxImageSide = 4096;
 }  // namespace
+
+void Texture::setMaxImageSize(int pixels) {
+    maxImageSide = pixels < 1 ? 1 : pixels;
+}
+
+int Texture::maxImageSize() {
+    return maxImageSide;
+}
 
 void Texture::setHandleReleaser(std::function<void(void* handle)> releaser) {
     handleReleaser() = std::move(releaser);
@@ -48,10 +59,32 @@ Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_
         log("texture %s: no image data", what.c_str());
         return nullptr;
     }
+    // The header decides before the decoder allocates anything: its size is what the decoder would use.
+    const ImageHeader header = readImageHeader(bytes, length);
+    if (header.format == ImageFormat::Unknown) {
+        log("texture %s: not a PNG or JPEG image", what.c_str());
+        return nullptr;
+    }
+    if (header.width <= 0 || header.height <= 0) {
+        log("texture %s: cannot read the image's size from its header", what.c_str());
+        return nullptr;
+    }
+    if (header.width > maxImageSide || header.height > maxImageSide) {
+        log("texture %s: image is %dx%d, over the maximum texture size %d; not decoded", what.c_str(),
+            header.width, header.height, maxImageSide);
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
-    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* decoded =
+        rw ? IMG_LoadTyped_RW(rw, 1, header.format == ImageFormat::Png ? "PNG" : "JPG") : nullptr;
     if (!decoded) {
         log("texture %s: cannot decode image (%s)", what.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    if (decoded->w != header.width || decoded->h != header.height) {
+        log("texture %s: decoded %dx%d, but the header says %dx%d", what.c_str(), decoded->w, decoded->h,
+            header.width, header.height);
+        SDL_FreeSurface(decoded);
         return nullptr;
     }
     // RGBA32 is byte order R, G, B, A whatever the machine's endianness.

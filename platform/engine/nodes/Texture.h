@@ -24,10 +24,17 @@ class Texture : public Ref {
     // Takes rows of width*height RGBA8 pixels. Null when the size is not positive or the buffer is short.
     static Ptr<Texture> createWithPixels(std::vector<uint8_t> rgba, int width, int height, float contentScale,
                                          const std::string& key = std::string());
-    // Decodes PNG or JPEG bytes (format recognised from the data). Null and one log line naming `what` when
-    // the bytes do not decode.
+    // Decodes PNG or JPEG bytes (format recognised from the data; no other format is accepted). The size is
+    // read from the header first (ImageHeader.h): a picture wider or higher than maxImageSize() is refused
+    // before any pixel is decoded. Null and one log line naming `what` when the bytes are refused or do not
+    // decode.
     static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length,
                                             float contentScale, const std::string& what);
+    // The largest width or height that createWithImageData accepts: the maximum texture size. The Renderer
+    // sets it to its own when it is made; 4096 (the headless renderer's) until then. Values below 1 are
+    // taken as 1.
+    static void setMaxImageSize(int pixels);
+    static int maxImageSize();
 
     Texture() = default;
     ~Texture() override;

@@ -11,6 +11,7 @@
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Texture.h"
 #include "engine/render/CopyPlacement.h"
 #include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
@@ -44,6 +45,8 @@ Renderer::Renderer(SDL_Renderer* renderer, int maxTextureSize)
              maxTextureSize > 0
                  ? maxTextureSize
                  : (reportedMaxTextureSize(renderer) > 0 ? reportedMaxTextureSize(renderer) : 4096)) {
+    // Pictures too large to draw are refused when they are decoded, from their headers.
+    Texture::setMaxImageSize(store_.maxTextureSize());
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     copyPath_ = software_;

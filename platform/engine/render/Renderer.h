@@ -56,7 +56,8 @@ class NineSliceSprite;
 
 class Renderer {
   public:
-    // maxTextureSize 0: what the SDL renderer reports (4096 when it reports no limit).
+    // maxTextureSize 0: what the SDL renderer reports (4096 when it reports no limit). Also the largest
+    // picture the image decoder accepts from now on (Texture::setMaxImageSize).
     Renderer(SDL_Renderer* renderer, int maxTextureSize = 0);
     ~Renderer();
     Renderer(const Renderer&) = delete;

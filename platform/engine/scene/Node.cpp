@@ -108,9 +108,9 @@ void Node::detachChild(std::size_t index, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it != children_.end()) children_.erase(it);
     child->setParent(nullptr);
-    // Whoever removed the node during its own handler is protected by the dispatcher's reference; others
-    // get an end-of-frame reference so that a pointer they still hold stays valid until the frame ends.
-    if (child->referenceCount() == 1) child->autorelease();
+    // An end-of-frame reference whatever the count: a caller's own reference may be gone the next moment,
+    // and borrowed pointers must stay valid until the frame ends.
+    child->autorelease();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {

@@ -6,8 +6,9 @@
 // setLocalZOrder / reorderChild, which moves the child behind the others of its new z). getChildren() is
 // that order: back to front, the order the renderer draws and the order enter / exit reach the children.
 // Do not add or remove children while iterating getChildren(); copy the vector first.
-// A removed child that nobody else holds is released at the end of the frame (AutoreleasePool), not at
-// once, so a raw pointer to it stays valid until then (handlers often remove their own node).
+// A removed child is held until the end of the frame (AutoreleasePool) whoever else held it, so a raw
+// pointer to it stays valid until then: handlers often remove their own node, and a caller that held the
+// child only while removing it (a list of the dead) may drop it straight after.
 //
 // Lifecycle: onEnter runs when the node becomes part of the running scene, onExit when it leaves it. addChild
 // on a running parent calls the child's onEnter and onEnterTransitionDidFinish; removeChild on a running

@@ -65,6 +65,21 @@ std::vector<unsigned char> makePng(int width, int height, engine::Color4B fill, 
     return buffer;
 }
 
+std::vector<unsigned char> makeJpeg(int width, int height, engine::Color4B fill) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return {};
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, fill.r, fill.g, fill.b, fill.a));
+    std::vector<unsigned char> buffer(std::size_t(width) * std::size_t(height) * 4 + 4096);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), int(buffer.size()));
+    int status = IMG_SaveJPG_RW(surface, rw, 0, 90);
+    Sint64 length = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+    if (status != 0 || length <= 0) return {};
+    buffer.resize(std::size_t(length));
+    return buffer;
+}
+
 LogRecorder::LogRecorder() {
     engine::setLogToStderr(false);
     engine::setLogSink([this](const std::string& line) { lines_.push_back(line); });

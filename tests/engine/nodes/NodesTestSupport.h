@@ -16,6 +16,8 @@ void writeFile(const std::string& path, const std::string& contents);
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 // PNG bytes of a w x h picture in one colour, with pixel (0, 0) in `corner`.
 std::vector<unsigned char> makePng(int width, int height, engine::Color4B fill, engine::Color4B corner);
+// JPEG bytes of a w x h picture in one colour.
+std::vector<unsigned char> makeJpeg(int width, int height, engine::Color4B fill);
 
 // Records every log line while alive.
 class LogRecorder {

@@ -348,7 +348,9 @@ TEST_F(RendererTest, TexturesUploadOnceAndAgainWhenTheirPixelsChange) {
     EXPECT_EQ(renderer->textureStore().textureCount(), 1u);
     root->removeAllChildren();
     sprite = nullptr;
-    texture = nullptr;  // the last holder: the store lets its copy go
+    texture = nullptr;
+    AutoreleasePool::drain();  // the frame ends: the removed sprite, the last holder, goes with the store's
+                               // copy
     EXPECT_EQ(renderer->textureStore().textureCount(), 0u);
 }
 

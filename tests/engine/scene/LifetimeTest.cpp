@@ -170,6 +170,32 @@ TEST_F(LifetimeTest, ANodeBornWhereADeadOneLivedStartsClean) {
     EXPECT_EQ(calls.afterGone, 0);
 }
 
+TEST_F(LifetimeTest, ARemovedNodeStaysValidUntilTheFrameEndsWhoeverHeldIt) {
+    // Removed with only the parent holding it, or while the remover held it too and let go straight after
+    // (a list of the dead, cleared once they are removed).
+    for (const bool heldByTheRemover : {false, true}) {
+        SCOPED_TRACE(heldByTheRemover ? "held by the remover" : "held by the parent only");
+        director().resetForTests();
+        Scene* scene = runScene();
+        Calls calls;
+        Careless* raw = nullptr;
+        {
+            auto node = Careless::make(0, &calls);
+            raw = node.get();
+            scene->addChild(node);
+        }
+        {
+            Ptr<Careless> dying = heldByTheRemover ? Ptr<Careless>(raw) : Ptr<Careless>();
+            raw->removeFromParent();
+        }
+        EXPECT_FALSE(calls.gone[0]);
+        EXPECT_EQ(raw->getParent(), nullptr);  // still readable
+        director().step(kFrame);               // the frame ends: the pool lets go
+        EXPECT_TRUE(calls.gone[0]);
+        EXPECT_EQ(calls.afterGone, 0);
+    }
+}
+
 TEST_F(LifetimeTest, RegistrationsAfterCleanupGoWithTheNextCleanupOrTheDestructor) {
     Scene* scene = runScene();
     auto node = Node::create();

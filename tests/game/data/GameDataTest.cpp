@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "LogCapture.h"
 #include "data/GameData.h"
 #include "engine/services/FileUtils.h"
@@ -138,6 +142,48 @@ TEST_F(GameDataTables, SkillLookupLogsTheKeyAndTheOutcome) {
     EXPECT_NE(data->getSkillDataWithKey("01"), nullptr);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"get skill 01", "ret == ok"}));
     EXPECT_EQ(data->getSkillDataWithKey(nullptr), nullptr);
+}
+
+template <class Record>
+std::vector<std::string> idsOf(const std::map<std::string, engine::Ptr<Record>>& table) {
+    std::vector<std::string> ids;
+    for (const auto& entry : table) ids.push_back(entry.first);
+    return ids;
+}
+
+TEST_F(GameDataTables, TablesFromMemoryParseAsTheirFilesDo) {
+    // Every record logs its fields, so equal log lines from the first table on mean equal records.
+    const int first = log.indexOf("---------- Loading Path ----------");
+    ASSERT_GE(first, 0);
+    const std::vector<std::string> fromFiles(log.lines.begin() + first, log.lines.end());
+
+    auto bytesOf = [](const char* file) { return engine::FileUtils::shared().getFileData(file); };
+    const std::vector<unsigned char> paths = bytesOf("XML/path.xml"), items = bytesOf("XML/items.xml"),
+                                     characters = bytesOf("XML/character.xml"),
+                                     skills = bytesOf("XML/skills.xml"),
+                                     enemies = bytesOf("XML/enemy_normal.xml"),
+                                     bosses = bytesOf("XML/enemy_boss.xml");
+    GameData::Tables tables;
+    tables.paths = {paths.data(), paths.size()};
+    tables.items = {items.data(), items.size()};
+    tables.characters = {characters.data(), characters.size()};
+    tables.skills = {skills.data(), skills.size()};
+    tables.enemies = {enemies.data(), enemies.size()};
+    tables.bosses = {bosses.data(), bosses.size()};
+    // stages stays empty, as its file is missing from the fixture.
+    log.lines.clear();
+    engine::Ptr<GameData> fromMemory = GameData::createFromMemory(tables);
+    ASSERT_TRUE(fromMemory);
+
+    EXPECT_EQ(log.lines, fromFiles);
+    EXPECT_EQ(idsOf(fromMemory->paths()), idsOf(data->paths()));
+    EXPECT_EQ(idsOf(fromMemory->items()), idsOf(data->items()));
+    EXPECT_EQ(idsOf(fromMemory->characters()), idsOf(data->characters()));
+    EXPECT_EQ(idsOf(fromMemory->skills()), idsOf(data->skills()));
+    EXPECT_EQ(idsOf(fromMemory->enemies()), idsOf(data->enemies()));
+    EXPECT_EQ(idsOf(fromMemory->bosses()), idsOf(data->bosses()));
+    EXPECT_EQ(fromMemory->getStagesCount(), 0);
+    EXPECT_FALSE(fromMemory->characters().empty());
 }
 
 TEST_F(GameDataTables, LookupsCompareIdsExactly) {

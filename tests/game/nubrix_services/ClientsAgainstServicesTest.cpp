@@ -24,7 +24,9 @@ using Nubrix::RedeemCodeResponse;
 
 namespace {
 
-constexpr const char* kGame = "com.brightmoor.zilvoattack";
+constexpr const char* kGame = "com.brightmoor.zilvoattack";  // the leaderboard's game id
+// The bundle id, which redeem, promotions and analytics send, and which the service's commands default to.
+constexpr const char* kAppId = "com.brightmoor.nubrix.zilvoattack";
 
 std::string address(int index) {
     return "127.0.0." + std::to_string(40 + index);
@@ -34,7 +36,7 @@ class ServicesTest : public clienttest::ClientTest {
   protected:
     void SetUp() override {
         ClientTest::SetUp();
-        hostStandIn->bundleId = kGame;
+        hostStandIn->bundleId = kAppId;
         hostStandIn->strings["RedeemCodeVersion"] = "2";
         hostStandIn->strings["EventVersion"] = "1";
         // Generous: a sanitizer build on a busy machine is slow to shake hands. The stall test shortens them.
@@ -210,7 +212,7 @@ TEST_F(ServicesTest, AnalyticsEnvelopeAndCountryReachTheService) {
     envelope.Parse(body.c_str());
     ASSERT_FALSE(envelope.HasParseError()) << body;
     EXPECT_STREQ("TH", envelope["country"].GetString());
-    EXPECT_STREQ(kGame, envelope["app"].GetString());
+    EXPECT_STREQ(kAppId, envelope["app"].GetString());
     EXPECT_STREQ("line\nbreak", envelope["data"]["screen \"shop\""].GetString());
     EXPECT_EQ(7, envelope["data"]["wave"].GetInt());
 }

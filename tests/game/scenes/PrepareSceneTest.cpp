@@ -76,6 +76,7 @@ TEST_F(PrepareSceneTest, TheCountdownAndPointsFollowEachTick) {
 TEST_F(PrepareSceneTest, LeavingRecordsTheTimeAndTheNextVisitCreditsIt) {
     PrepareScene* scene = enter(1000);
     scene->removeFromParent();
+    step(1.0f / 60);
     EXPECT_EQ(MXGameConfig::getLastRecordTime(), 1700000000);
     clock->advance(400);
     engine::Ptr<PrepareScene> again = PrepareScene::create();
@@ -83,10 +84,14 @@ TEST_F(PrepareSceneTest, LeavingRecordsTheTimeAndTheNextVisitCreditsIt) {
     EXPECT_EQ(MXGameConfig::getStaminaTime(), 1400);
     EXPECT_EQ(again->getStaminaLabel()->getLabel()->getString(), "4/5");
     EXPECT_EQ(again->getCountdownLabel()->getString(), " 1:40");
+    again->removeFromParent();
 }
 
 TEST_F(PrepareSceneTest, VisitsAlternateTheInterstitialsOneInFour) {
-    for (int visit = 0; visit < 5; ++visit) enter(1500)->removeFromParent();
+    for (int visit = 0; visit < 5; ++visit) {
+        enter(1500)->removeFromParent();
+        step(1.0f / 60);
+    }
     EXPECT_EQ(hostCalls("showCBAds"), 2) << "the first and the fifth visit";
     EXPECT_EQ(hostCalls("showFullScreenAds"), 3);
 }
