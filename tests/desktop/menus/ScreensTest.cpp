@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -158,7 +159,15 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     for (int i = 0; i < 100; ++i) script += round;
     script += "dump " + path("after.json") + "\n";
     std::string err;
-    ASSERT_EQ(run("visits", script, "visits", "--start menu", &err), 0) << err;
+    // Under the address sanitizer freed memory waits in its quarantine (up to 256 MB) before it is reused,
+    // which would read as growth; without the quarantine, what grows is what the game keeps.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string saved = asan ? asan : "";
+    setenv("ASAN_OPTIONS",
+           (saved.empty() ? std::string() : saved + ":").append("quarantine_size_mb=0").c_str(), 1);
+    const int status = run("visits", script, "visits", "--start menu", &err);
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    ASSERT_EQ(status, 0) << err;
     const rapidjson::Document before = dump("before.json");
     const rapidjson::Document after = dump("after.json");
     ASSERT_TRUE(before.IsObject() && after.IsObject());

@@ -166,7 +166,7 @@ TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) 
     ASSERT_FALSE(prompt.empty());
     std::vector<std::string> shown = texts(late["nodes"]);
     EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end());
-    EXPECT_STRNE(after["screen"].GetString(), "MainMenuScene") << "a touch opens the next screen";
+    EXPECT_STREQ(after["screen"].GetString(), "PrepareScene") << "a touch opens the prepare scene";
 
     // The back key ends the run at once: the lines after it never run.
     const std::string back = "wait 3\nkey back\nsetting int after 1\nwait 1\n";
@@ -202,6 +202,32 @@ TEST_F(TitleRun, ReturnToTheForegroundCancelsTheComeBackNotification) {
     const std::string cancel = "cancelLocalNotification (I)V 101";
     EXPECT_NE(log.find(cancel), std::string::npos) << log;
     EXPECT_EQ(log.find(cancel), log.rfind(cancel)) << "once per return";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleRun, BackKeyFollowsTheSceneFlowFromEveryScreen) {
+    struct Case {
+        const char* start;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"prepare", "MainMenuScene"}, {"info", "PrepareScene"},        {"collection", "PrepareScene"},
+        {"shop", "PrepareScene"},     {"leaderboard", "PrepareScene"}, {"settings", "PrepareScene"},
+        {"help", "MainMenuScene"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("back-") + c.start + ".json";
+        ASSERT_EQ(
+            run("wait 1\nkey back\nwait 1\ndump " + name + "\n", "flow", std::string("--start ") + c.start),
+            0)
+            << c.start << ": " << lastErr;
+        rapidjson::Document d = dump(name);
+        ASSERT_TRUE(d.IsObject()) << c.start;
+        EXPECT_STREQ(d["screen"].GetString(), c.after) << "back from " << c.start;
+    }
 }
 
 }  // namespace

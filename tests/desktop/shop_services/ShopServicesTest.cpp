@@ -133,14 +133,8 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     rapidjson::Document d = dump("first.json");
     ASSERT_TRUE(d.IsObject());
     EXPECT_NE(std::string(d["settings"]["leaderboard_devicename"].GetString()), "") << "registered";
-    std::vector<const rapidjson::Value*> rows;
-    findAll(d["nodes"], "MXRankPiece", &rows);
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ((*rows[0])["scale_x"].GetDouble(), 1);
-    EXPECT_TRUE(showsText(*rows[0], "Ann"));
-    EXPECT_TRUE(showsText(*rows[0], "420"));
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        EXPECT_EQ((*rows[i])["scale_x"].GetDouble(), 0) << "one entry only";
+    // The three requests go out together, so this visit's top five may predate its own registration;
+    // the rank of 420 is 1 either way.
     const rapidjson::Value* own = findClass(d["nodes"], "MXMyRankPiece");
     ASSERT_TRUE(own);
     EXPECT_TRUE(showsText(*own, "1")) << "the rank on the badge";
@@ -149,8 +143,7 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     // A later visit sends at once, without the alert, and a better record moves up.
     const std::string later = "setting int MXGameRecordKey 900\nwait 0.5\n";
     ASSERT_EQ(run("shop", later, "data", gameArgs()), 0) << lastLog;
-    // The three requests go out together, so the top five of this visit may predate its own submission:
-    // the next visit shows it.
+    // As above, the first of these visits may show the top five from before its submission.
     for (int visit = 0; visit < 2; ++visit)
         ASSERT_EQ(run("leaderboard", "wait 0.5\nwait-network\nwait 0.5\n" + dumpLine("later.json"), "data",
                       gameArgs()),
@@ -159,12 +152,35 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     rapidjson::Document again = dump("later.json");
     ASSERT_TRUE(again.IsObject());
     EXPECT_FALSE(findClass(again["nodes"], "MXTextAlertLayer"));
-    rows.clear();
+    std::vector<const rapidjson::Value*> rows;
     findAll(again["nodes"], "MXRankPiece", &rows);
     ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ((*rows[0])["scale_x"].GetDouble(), 1);
+    EXPECT_TRUE(showsText(*rows[0], "Ann"));
     EXPECT_TRUE(showsText(*rows[0], "900")) << "the stored score was replaced by the better one";
     EXPECT_EQ((*rows[1])["scale_x"].GetDouble(), 0) << "the same player, not a second entry";
     EXPECT_EQ(count(shop_run::readFile(serverLog), "POST /leaderboard/score2.php"), 3);
+}
+
+TEST_F(ServicesRun, ANameTheServiceCannotTakeIsKeptLocallyTheListsStillLoadAndTheAlertReturns) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::ofstream(dir + "/host.conf") << "\n";
+    const std::string script =
+        "wait 0.5\ntap 256 300\ntype Ann_1\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n" +
+        dumpLine("first.json");
+    ASSERT_EQ(run("leaderboard", script, "data", gameArgs()), 0) << lastLog;
+    rapidjson::Document d = dump("first.json");
+    ASSERT_TRUE(d.IsObject());
+    EXPECT_EQ(std::string(d["settings"]["MXUserNameKey"].GetString()), "Ann_1") << "saved as typed";
+    EXPECT_EQ(std::string(d["settings"]["leaderboard_devicename"].GetString()), "") << "not registered";
+    EXPECT_TRUE(logged("Did")) << "the top five still loaded";
+    EXPECT_TRUE(logged("LeaderboardScene::onGetMyRank rank = 1")) << "and the rank";
+    const std::string served = shop_run::readFile(serverLog);
+    EXPECT_EQ(count(served, "/leaderboard/score2.php"), 0) << served;
+    ASSERT_EQ(run("leaderboard", "wait 0.5\n" + dumpLine("again.json"), "data", gameArgs()), 0) << lastLog;
+    rapidjson::Document again = dump("again.json");
+    ASSERT_TRUE(again.IsObject());
+    EXPECT_TRUE(findClass(again["nodes"], "MXTextAlertLayer")) << "asked again on the next visit";
 }
 
 }  // namespace
