@@ -25,6 +25,10 @@ namespace {
 
 const engine::Color3B kNameFieldColor{242, 192, 15};
 constexpr int kAlertDepth = 4;
+// The widest a row's position and score may be (the position ends 50 left of the avatar; the score ends
+// before the player's own row).
+constexpr float kPositionWidth = 90;
+constexpr float kScoreWidth = 230;
 // The top navigator's strip and its margin.
 constexpr float kTopBarHeight = 100;
 
@@ -41,6 +45,12 @@ engine::Ptr<engine::Label> makeLabel(const std::string& text, float size, const 
 
 bool initWithFrame(engine::Sprite* sprite, const std::string& frame) {
     return sprite->initWithSpriteFrameName(frame) || sprite->engine::Sprite::init();
+}
+
+// Scales a label down (never up) so that it is at most maxWidth wide in its parent's units.
+void shrinkToWidth(engine::Label* label, float maxWidth) {
+    const float width = label->getContentSize().width;
+    label->setScale(width > maxWidth && width > 0 ? maxWidth / width : 1);
 }
 
 Nubrix::LeaderboardHelper* board() {
@@ -92,14 +102,21 @@ void MXRankPiece::updateUI() {
     if (rank_->avatar) setSpriteFrame(rank_->avatar);
     const float a = getContentSize().width / 2;
     const float b = getContentSize().height / 2;
+    // Each text keeps to its column: a long position would leave the screen on the left, a long name run
+    // into the score, a long score into the player's own row.
     if (rank_->position >= 0) {
         positionLabel_->setString(std::to_string(rank_->position));
-        positionLabel_->setPosition(-a - positionLabel_->getContentSize().width / 2 - 50, b);
+        // Its right edge is a + 50 left of the avatar's left edge; it may reach the screen's margin.
+        const float room = getPositionX() - 2 * a - 50 - Common::designLeftPadding;
+        shrinkToWidth(positionLabel_.get(), room > 0 ? std::min(room, kPositionWidth) : kPositionWidth);
+        positionLabel_->setPosition(-a - positionLabel_->getBoundingBox().size.width / 2 - 50, b);
     }
     nameLabel_->setString(rank_->displayName);
+    shrinkToWidth(nameLabel_.get(), 320 - (a + 50) - 10);
     nameLabel_->setPosition(a + 50, b);
     if (rank_->score >= 0) {
         scoreLabel_->setString(std::to_string(rank_->score));
+        shrinkToWidth(scoreLabel_.get(), kScoreWidth);
         scoreLabel_->setPosition(320, b);
     }
 }
@@ -161,8 +178,12 @@ void MXMyRankPiece::updateUI() {
     setScale(fit_ * kShownWidth / size.width);
     nameLabel_->setPosition(size.width / 2, 0);
     nameLabel_->setString(name_);
+    // A long name or score stays within a little more than the piece's shown width.
+    const float textWidth = (kShownWidth + 40) / (fit_ * kShownWidth / size.width);
+    shrinkToWidth(nameLabel_.get(), textWidth);
     scoreLabel_->setPosition(size.width / 2, -30);
     scoreLabel_->setString(score_ > 0 ? std::to_string(score_) : "----");
+    shrinkToWidth(scoreLabel_.get(), textWidth);
     badgeLabel_->setString(position_ > 0 ? std::to_string(position_) : "");
 }
 

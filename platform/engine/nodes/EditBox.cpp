@@ -1,5 +1,7 @@
 #include "engine/nodes/EditBox.h"
 
+#include <vector>
+
 #include "engine/core/Utf8.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Touch.h"
@@ -52,6 +54,7 @@ void EditBox::setContentSize(const Size& size) {
     Node::setContentSize(size);
     if (background_) background_->setPreferredSize(size);
     if (label_) label_->setPosition(kTextPadding, size.height * 0.5f);
+    refreshLabel();
 }
 
 void EditBox::setText(const std::string& text) {
@@ -110,9 +113,26 @@ void EditBox::refreshLabel() {
         return;
     }
     // A password shows one star per code point.
-    label_->setString(inputFlag_ == EditBoxInputFlag::Password ? std::string(utf8::length(text_), '*')
-                                                               : text_);
+    const std::string shown =
+        inputFlag_ == EditBoxInputFlag::Password ? std::string(utf8::length(text_), '*') : text_;
+    label_->setString(shown);
     label_->setColor(fontColor_);
+    const float room = getContentSize().width - 2 * kTextPadding;
+    if (room <= 0 || label_->getContentSize().width <= room) return;
+    // Too wide for the box: show the end, where the typing happens. The longest tail of whole code points
+    // that fits, found by halving (a tail's width grows with its length).
+    std::vector<std::size_t> starts;  // byte offset of each code point
+    for (std::size_t i = 0; i < shown.size(); i += utf8::sequenceLength(shown, i)) starts.push_back(i);
+    std::size_t fits = 0, tooWide = starts.size();  // tail lengths in code points
+    while (tooWide - fits > 1) {
+        const std::size_t mid = fits + (tooWide - fits) / 2;
+        label_->setString(shown.substr(starts[starts.size() - mid]));
+        if (label_->getContentSize().width <= room)
+            fits = mid;
+        else
+            tooWide = mid;
+    }
+    label_->setString(fits ? shown.substr(starts[starts.size() - fits]) : std::string());
 }
 
 std::string EditBox::acceptable(const std::string& utf8Text) const {

@@ -8,6 +8,8 @@
 //
 // Text arrives from the platform (the desktop window's text input, the script driver's "type" and
 // "key return") through the focused box: insertText(utf8), deleteBackward(), returnPressed().
+// A text wider than the box shows its end (the part being typed): the longest tail of whole code points
+// that fits between the paddings; getText() is always the whole text.
 // The maximum length counts UTF-8 code points (a Thai character with its marks is several): input past it
 // is cut off at a code point; ill-formed UTF-8 (judged by engine/core/Utf8.h) and control characters are
 // dropped. Numeric and decimal modes accept only digits (and one '.', one leading '-' for decimal).

@@ -74,6 +74,29 @@ TEST_F(EditBoxTest, MaximumLengthCountsCodePointsNotBytes) {
     EXPECT_EQ(box_->getText(), "ninechar");
 }
 
+TEST_F(EditBoxTest, ATextWiderThanTheBoxShowsItsEndWithinTheBox) {
+    tap(Vec2(512, 400));
+    struct Case {
+        std::string text;
+    } cases[] = {{std::string(40, 'W') + "END"},
+                 {kThaiGreeting + kThaiGreeting + kThaiGreeting + kThaiGreeting},
+                 {std::string(20000, 'Q') + "xyz"}};
+    for (const Case& c : cases) {
+        box_->setText("");
+        ASSERT_TRUE(box_->insertText(c.text));
+        EXPECT_EQ(box_->getText(), c.text) << "the whole text is kept";
+        const std::string shown = box_->getLabel()->getString();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), c.text.size()) << "cut to the box";
+        EXPECT_EQ(c.text.compare(c.text.size() - shown.size(), shown.size(), shown), 0) << "its end is shown";
+        EXPECT_TRUE(utf8::isValid(shown)) << "cut at a code point";
+        EXPECT_LE(box_->getLabel()->getContentSize().width, 400 - 2 * 5);
+    }
+    // A short text is shown whole again.
+    box_->setText("ok");
+    EXPECT_EQ(box_->getLabel()->getString(), "ok");
+}
+
 TEST_F(EditBoxTest, DelegateHearsBeganChangedEndedReturnInThatOrder) {
     EXPECT_FALSE(box_->insertText("early"));  // not focused yet
     tap(Vec2(400, 380));

@@ -119,6 +119,43 @@ TEST_F(AnswersTest, TheTopFiveAndTheRankShowOnlyWhatASuccessfulAnswerCarries) {
         engine::NotificationCenter::shared().observerCount(Nubrix::LeaderboardHelper::kRankNotification), 0);
 }
 
+engine::Rect worldBox(engine::Node* node) {
+    engine::Rect box = node->getBoundingBox();
+    engine::Vec2 low = node->getParent()->convertToWorldSpace(box.origin);
+    engine::Vec2 high = node->getParent()->convertToWorldSpace(
+        engine::Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
+    return engine::Rect(low, engine::Size(high.x - low.x, high.y - low.y));
+}
+
+TEST_F(AnswersTest, LongPositionsNamesAndScoresKeepToTheirColumns) {
+    MXGameConfig::setUserName("Annabell");
+    MXGameConfig::setRecord(INT_MAX);
+    engine::Ptr<LeaderboardScene> board = LeaderboardScene::create();
+    ASSERT_TRUE(board);
+    root->addChild(board);
+    engine::Ptr<engine::RefArray> ranks = engine::RefArray::create();
+    ranks->add(Nubrix::Rank::create(1234567, INT_MAX, "WWWWWWWW"));
+    postBoard(Nubrix::LeaderboardHelper::kHighScoreNotification, Nubrix::NVCSResponse::NVCS_SUCCESS,
+              ranks.get());
+    MXRankPiece* row = board->getRows()[0].get();
+    const engine::Rect position = worldBox(row->getPositionLabel());
+    const engine::Rect name = worldBox(row->getNameLabel());
+    const engine::Rect score = worldBox(row->getScoreLabel());
+    const engine::Rect avatar = worldBox(row);
+    MXMyRankPiece* own = board->getMyRankPiece();
+    const engine::Rect ownName = worldBox(own->getNameLabel());
+    EXPECT_GE(position.origin.x, 0) << "on the screen";
+    EXPECT_LE(position.origin.x + position.size.width, avatar.origin.x);
+    EXPECT_LE(name.origin.x + name.size.width, score.origin.x);
+    EXPECT_LE(score.origin.x + score.size.width, worldBox(own).origin.x);
+    EXPECT_GE(ownName.origin.x, score.origin.x + score.size.width);
+    EXPECT_LE(ownName.origin.x + ownName.size.width, 1024);
+    const engine::Rect ownScore = worldBox(own->getScoreLabel());
+    EXPECT_EQ(own->getScoreLabel()->getString(), "2147483647");
+    EXPECT_GE(ownScore.origin.x, score.origin.x + score.size.width);
+    EXPECT_LE(ownScore.origin.x + ownScore.size.width, 1024);
+}
+
 TEST_F(AnswersTest, TheShareCarriesTheRecordInFourFields) {
     MXGameConfig::setRecord(4321);
     engine::Ptr<LeaderboardScene> board = LeaderboardScene::create();
