@@ -212,6 +212,11 @@ TEST_F(MenuRun, TheDemoPlaysWholeSessionsThroughEveryScreenButHelpAndShootsEach)
     std::ifstream settings(path("data") + "/settings.plist");
     std::string stored((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
     EXPECT_NE(stored.find("MXGameLanguageKey"), std::string::npos);
+    // The shop's cocoa pack came before the heroes, so a second hero was unlocked.
+    int heroes = 0;
+    for (const char* id : {"01", "03", "04"})
+        if (stored.find(std::string("MXGameCharacterUnlockedKey_") + id) != std::string::npos) ++heroes;
+    EXPECT_GE(heroes, 1);
 }
 
 }  // namespace
