@@ -63,34 +63,6 @@ void DemoSession::buildRound() {
         tapIfShown("btn_ok.png");  // a leftover alert (an interstitial's close, a refill offer)
     }
 
-    // The heroes: the next one, unlocked when the cocoa allows, and chosen.
-    tapFrame("btn_info.png");
-    waitScreen("InfoScene", 5);
-    wait(1.5);
-    tapFrame("btn_next.png");
-    wait(1);
-    tapIfShown("btn_unlock.png");
-    wait(1);
-    tapIfShown("btn_ok.png");
-    wait(1.5);
-    tapIfShown("btn_select.png");
-    wait(1);
-    tapFrame("btn_backmenu.png");
-    waitScreen("PrepareScene", 5);
-    wait(1);
-
-    // The sticker album, both pages.
-    tapFrame("btn_collection.png");
-    waitScreen("CollectionScene", 5);
-    wait(1.5);
-    tapFrame("btn_next2.png");
-    wait(2);
-    tapFrame("btn_back2.png");
-    wait(1);
-    tapFrame("btn_backmenu.png");
-    waitScreen("PrepareScene", 5);
-    wait(1);
-
     // The shop: the cocoa pack through the market, a video, a redeem code.
     tapFrame("btn_shop.png");
     waitScreen("ShopScene", 5);
@@ -111,6 +83,34 @@ void DemoSession::buildRound() {
     steps_.push_back({Kind::WaitNetwork, "", 0, 0, 0});
     wait(1.5);
     tapIfShown("btn_ok.png");
+    wait(1);
+    tapFrame("btn_backmenu.png");
+    waitScreen("PrepareScene", 5);
+    wait(1);
+
+    // The heroes: the next one, unlocked when the cocoa allows (the shop came first), and chosen.
+    tapFrame("btn_info.png");
+    waitScreen("InfoScene", 5);
+    wait(1.5);
+    tapFrame("btn_next.png");
+    wait(1);
+    tapIfShown("btn_unlock.png");
+    wait(1);
+    tapIfShown("btn_ok.png");
+    wait(1.5);
+    tapIfShown("btn_select.png");  // choosing a hero leads back to the prepare scene by itself
+    wait(1);
+    tapIfShown("btn_backmenu.png");
+    waitScreen("PrepareScene", 5);
+    wait(1);
+
+    // The sticker album, both pages.
+    tapFrame("btn_collection.png");
+    waitScreen("CollectionScene", 5);
+    wait(1.5);
+    tapFrame("btn_next2.png");
+    wait(2);
+    tapFrame("btn_back2.png");
     wait(1);
     tapFrame("btn_backmenu.png");
     waitScreen("PrepareScene", 5);

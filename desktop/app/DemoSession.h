@@ -1,8 +1,8 @@
 // DemoSession: how the demo plays the screens around the battle, as a player would on a phone: the title
 // and its daily reward, the prepare hub, the items taken into a battle, the battle (played by
-// DemoBattlePlayer) and back, the heroes (a hero unlocked when the cocoa allows), the sticker album's two
-// pages, the shop (the cocoa pack, a video, a redeem code), the leaderboard (a name when it asks for one),
-// the settings with the sound switched off and on and a language changed, and again from the title.
+// DemoBattlePlayer) and back, the shop (the cocoa pack, a video, a redeem code), the heroes (a hero
+// unlocked when the cocoa allows), the sticker album's two pages, the leaderboard (a name when it asks for
+// one), the settings with the sound switched off and on and a language changed, and again from the title.
 //
 // It works through a tour of steps, one step at most every 0.6 s of game time (a person's pace): tap the
 // picture named, tap it only if it is shown, tap a point, type into the focused field, wait, wait for a

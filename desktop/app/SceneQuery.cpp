@@ -13,6 +13,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/NotificationCenter.h"
@@ -139,11 +140,20 @@ void dumpNode(Writer& w, const Node* node) {
         if (!sprite->getDisplayFrameName().empty()) {
             w.Key("frame");
             string(w, sprite->getDisplayFrameName());
+            // The picture file the frame is cut from (its name only), so a check can tell the atlas.
+            if (const engine::Texture* texture = sprite->getTexture()) {
+                const std::string& key = texture->key();
+                w.Key("texture");
+                string(w, key.substr(key.find_last_of('/') == std::string::npos ? 0
+                                                                                : key.find_last_of('/') + 1));
+            }
         }
     }
     if (auto* label = dynamic_cast<const engine::Label*>(node)) {
         w.Key("text");
         string(w, label->getString());
+        w.Key("font");
+        string(w, label->getFontName());
     }
     w.Key("children");
     w.StartArray();

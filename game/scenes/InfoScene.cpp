@@ -390,6 +390,8 @@ void InfoScene::onEnter() {
     static const float kSeconds[] = {10, 6, 15};
     static const float kAngles[] = {-180, 180, -180};
     for (size_t i = 0; i < rings.size(); ++i) {
+        // Entering again (after a transition) must not stack a second spin on a ring.
+        rings[i]->stopAllActions();
         rings[i]->runAction(
             engine::RepeatForever::create(engine::RotateBy::create(kSeconds[i % 3], kAngles[i % 3])));
     }

@@ -104,6 +104,8 @@ TEST_F(ScriptDriver, FailedLinesExitOneNamingTheLine) {
         {"tap-frame no_such_frame.png\n",
          "bad.txt:1: tap-frame: no visible node shows frame no_such_frame.png"},
         {"type hello\n", "bad.txt:1: type: no edit box has focus"},
+        {"wait 0.1\nopen nowhere\n", "bad.txt:2: open: unknown screen \"nowhere\""},
+        {"open\n", "bad.txt:1: open wants one argument"},
     };
     for (const Case& c : cases) {
         RunResult r = run("bad.txt", c.script);

@@ -45,7 +45,10 @@ class Pictures {
 struct Finding {
     std::vector<std::string> missing;   // frames that resolve to no picture
     std::vector<std::string> spilling;  // labels that leave their picture or the screen
+    std::vector<std::string>
+        wrongFont;  // labels in another font than the language's, or one that is not there
     int frames = 0, labels = 0;
+    std::string font;  // the language's font
 };
 
 struct Box {
@@ -63,8 +66,9 @@ bool crosses(double low, double high, double edge) {
     return low < edge - 0.5 && high > edge + 0.5;
 }
 
-// Walks the visible nodes. A label must not reach over an edge of the screen, and a label whose centre lies
-// on the picture it is a child of (a button's caption, a board's text) must stay within that picture.
+// Walks the visible nodes. A label must be in the screen's font, a file that is there, and must not reach
+// over an edge of the screen, and a label whose centre lies on the picture it is a child of (a button's
+// caption, a board's text) must stay within that picture.
 void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
            const rapidjson::Value* parent, const Box& screen, Finding* out) {
     if (!node.IsObject() || !node["visible"].GetBool()) return;
@@ -79,6 +83,8 @@ void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
         ++out->labels;
         const std::string text = node["text"].GetString();
         const Box label = boxOf(node);
+        const std::string font = node["font"].GetString();
+        if (font != out->font || !pictures.resolves(font)) out->wrongFont.push_back(text + " in " + font);
         if (crosses(label.left, label.right, screen.left) || crosses(label.left, label.right, screen.right) ||
             crosses(label.bottom, label.top, screen.bottom) || crosses(label.bottom, label.top, screen.top))
             out->spilling.push_back(text + " (screen)");
@@ -125,12 +131,18 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
                     const rapidjson::Document shown = dump(run_ + "-" + screen + ".json");
                     ASSERT_TRUE(shown.IsObject()) << run_ << " " << screen;
                     Finding finding;
+                    // Every label is in the language's font, but help's, whose texts are English in every
+                    // language.
+                    finding.font =
+                        language == 4 && screen != "help" ? "fonts/FreeSans.ttf" : "fonts/bradybun.ttf";
                     const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
                                        shown["nodes"]["height"].GetDouble()};
                     check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
                     EXPECT_GT(finding.frames, 3) << run_ << " " << screen;
                     EXPECT_TRUE(finding.missing.empty())
                         << run_ << " " << screen << ": " << ::testing::PrintToString(finding.missing);
+                    EXPECT_TRUE(finding.wrongFont.empty())
+                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.wrongFont);
                     EXPECT_TRUE(finding.spilling.empty())
                         << run_ << " " << screen << ": " << ::testing::PrintToString(finding.spilling);
                 }
@@ -200,6 +212,11 @@ TEST_F(MenuRun, TheDemoPlaysWholeSessionsThroughEveryScreenButHelpAndShootsEach)
     std::ifstream settings(path("data") + "/settings.plist");
     std::string stored((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
     EXPECT_NE(stored.find("MXGameLanguageKey"), std::string::npos);
+    // The shop's cocoa pack came before the heroes, so a second hero was unlocked.
+    int heroes = 0;
+    for (const char* id : {"01", "03", "04"})
+        if (stored.find(std::string("MXGameCharacterUnlockedKey_") + id) != std::string::npos) ++heroes;
+    EXPECT_GE(heroes, 1);
 }
 
 }  // namespace

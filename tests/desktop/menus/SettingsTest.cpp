@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ class Settings : public MenuRun {
         return run(name, script, data, "--start settings", err);
     }
 };
+
+// The language atlases that the shown pictures are cut from.
+std::set<std::string> languageAtlases(const rapidjson::Value& node) {
+    std::set<std::string> atlases;
+    if (!node.IsObject()) return atlases;
+    if (node.HasMember("texture") && std::string(node["texture"].GetString()).rfind("lang_", 0) == 0)
+        atlases.insert(node["texture"].GetString());
+    if (node.HasMember("children"))
+        for (const auto& child : node["children"].GetArray())
+            for (const std::string& atlas : languageAtlases(child)) atlases.insert(atlas);
+    return atlases;
+}
 
 std::vector<std::string> labelTexts(const rapidjson::Value& node) {
     std::vector<std::string> texts;
@@ -89,6 +102,7 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
         int language;
     } cases[] = {
         {"language_enb.png", 0}, {"language_mya.png", 1}, {"language_tha.png", 2}, {"language_ida.png", 3}};
+    const char* const codes[] = {"en", "my", "th", "id"};
     std::vector<std::string> english;
     for (const auto& c : cases) {
         const std::string lang = std::to_string(c.language);
@@ -102,11 +116,14 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
 
         const std::string data = "change" + lang;
         std::string err;
-        ASSERT_EQ(runSettings(data, "",
-                              "wait 0.3\ntap-frame " + std::string(c.frame) +
-                                  "\nwait 0.3\nexpect-screen MainMenuScene\nwait 3.5\ndump " +
-                                  path(data + ".json") + "\n",
-                              data, &err),
+        ASSERT_EQ(runSettings(
+                      data, "",
+                      "wait 0.3\ntap-frame " + std::string(c.frame) +
+                          "\nwait 0.3\nexpect-screen MainMenuScene\nwait 3.5\ndump " + path(data + ".json") +
+                          "\ntap-frame btn_ok.png\nwait 0.5\ntap 512 300\nwait 2\nexpect-screen PrepareScene"
+                          "\ndump " +
+                          path(data + "-prepare.json") + "\n",
+                      data, &err),
                   0)
             << err;
         const rapidjson::Document expected = dump(reference + ".json");
@@ -116,6 +133,12 @@ TEST_F(Settings, ALanguageButtonStoresItsLanguageAndOpensTheTitleInIt) {
         const std::vector<std::string> texts = labelTexts(changed["nodes"]);
         EXPECT_EQ(texts, labelTexts(expected["nodes"])) << c.frame;
         EXPECT_FALSE(texts.empty());
+        // The next screens' word pictures come from the new language's atlas only.
+        const rapidjson::Document prepare = dump(data + "-prepare.json");
+        ASSERT_TRUE(prepare.IsObject());
+        EXPECT_EQ(languageAtlases(prepare["nodes"]),
+                  std::set<std::string>{std::string("lang_") + codes[c.language] + ".png"})
+            << c.frame;
         if (c.language == 0) {
             english = texts;
         } else {

@@ -137,6 +137,46 @@ TEST_F(InfoSceneTest, AnUnlockedHeroShowsItsStatistics) {
     }
 }
 
+TEST_F(InfoSceneTest, EveryTextEndsInsideThePanelInEveryLanguage) {
+    for (const char* id : {"01", "03", "04"}) {
+        engine::SettingsStore::shared().setBool(MXGameConfig::characterUnlockedKey(id), true);
+    }
+    for (int language = 0; language < 5; ++language) {
+        MXGameConfig::setLanguage(language);
+        MXGameConfig::loadTextTable();
+        InfoScene* info = open("02");
+        ASSERT_NE(info, nullptr);
+        step(MXCharacterInfo::kFadeSeconds + 0.05f);  // the shown panel has slid into place
+        for (const auto& panel : info->getPanels()) {
+            const std::vector<engine::Label*> labels = {
+                panel->getNameLabel(),  panel->getLevelLabel(),       panel->getHpLabel(),
+                panel->getExpLabel(),   panel->getSkillLabel(),       panel->getAttackLabel(),
+                panel->getSuperLabel(), panel->getSuperDescription(), panel->getExpInfo()->getLabel()};
+            for (engine::Label* label : labels) {
+                ASSERT_FALSE(label->getString().empty()) << "language " << language;
+                const engine::Vec2 left = label->convertToWorldSpace(engine::Vec2(0, 0));
+                const engine::Vec2 right =
+                    label->convertToWorldSpace(engine::Vec2(label->getContentSize().width, 0));
+                EXPECT_GE(left.x, 0) << "language " << language << ": " << label->getString();
+                EXPECT_LE(right.x, MXCharacterInfo::kWidth)
+                    << "language " << language << ": " << label->getString();
+            }
+            // The experience bar and the level row end inside the panel too.
+            const MXExpInfo* bar = panel->getExpInfo();
+            EXPECT_LE(bar->getPositionX() + bar->getContentSize().width * bar->getScaleX(),
+                      MXCharacterInfo::kWidth - MXCharacterInfo::kMargin + 0.5f)
+                << "language " << language;
+            EXPECT_LE(
+                panel->getLevelLabel()->getPositionX() +
+                    panel->getLevelLabel()->getContentSize().width * panel->getLevelLabel()->getScaleX(),
+                panel->getHpLabel()->getPositionX())
+                << "language " << language;
+        }
+    }
+    MXGameConfig::setLanguage(0);
+    MXGameConfig::loadTextTable();
+}
+
 TEST_F(InfoSceneTest, TheExperienceBarFillsWithinItsEnds) {
     struct Case {
         long next, current;
