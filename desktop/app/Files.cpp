@@ -30,30 +30,10 @@ bool makeParentFolders(const std::string& path, std::string* error) {
 
 bool writeOutputFile(const std::string& path, const std::string& bytes, std::string* error) {
     if (!makeParentFolders(path, error)) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = reason("cannot create it");
-        return false;
-    }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *error = n < 0 ? reason("cannot write it") : "cannot write it: nothing was written";
-            ::close(fd);
-            return false;
-        }
-        data += n;
-        left -= std::size_t(n);
-    }
-    // Some file systems report a failed write only at close.
-    if (::close(fd) != 0) {
-        *error = reason("cannot finish writing it");
-        return false;
-    }
-    return true;
+    std::string why;
+    if (engine::writeWholeFile(path, bytes, why)) return true;
+    *error = "cannot write it: " + why;
+    return false;
 }
 
 bool readInputFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error) {

@@ -1,15 +1,13 @@
 #include "engine/render/RenderTarget.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
 
 namespace engine {
 
@@ -59,33 +57,6 @@ bool encodePng(const uint8_t* pixels, int pitch, int w, int h, std::string* out,
     return true;
 }
 
-// The whole of bytes into path; false with the reason when any of it was not written or the close failed.
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* reason) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *reason = n < 0 ? std::strerror(errno) : "nothing was written";
-            ::close(fd);
-            return false;
-        }
-        data += n;
-        left -= std::size_t(n);
-    }
-    if (::close(fd) != 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool RenderTarget::saveScreenshot(const std::string& path, std::string* reason) {
@@ -113,7 +84,7 @@ bool RenderTarget::saveScreenshot(const std::string& path, std::string* reason) 
         *reason = "the picture could not be made: " + encodeError;
         return false;
     }
-    return writeWholeFile(path, png, reason);
+    return engine::writeWholeFile(path, png, *reason);
 }
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::create(int width, int height) {

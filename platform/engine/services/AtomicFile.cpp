@@ -59,6 +59,33 @@ std::string parentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing was written";
+            ::close(fd);
+            return false;
+        }
+        data += n;
+        left -= std::size_t(n);
+    }
+    // Some file systems report a failed write only at close.
+    if (::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool makeFolders(const std::string& folder) {
     if (folder.empty()) return false;
     std::string partial;

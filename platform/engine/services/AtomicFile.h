@@ -28,6 +28,11 @@ bool writeSynced(const std::string& path, const std::string& bytes, std::string&
 // Fsyncs a folder so that renames and links in it are durable.
 bool syncFolder(const std::string& folder);
 
+// Not crash-safe, for outputs that may be devices or pipes (a screenshot to /dev/stdout): creates or
+// truncates path and writes all of bytes. True only when every byte was written and the close succeeded;
+// false with the reason (strerror's text, or "nothing was written") in error.
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
 // The folder part of a path ("a/b/c.txt" -> "a/b", "c.txt" -> ".").
 std::string parentFolder(const std::string& path);
 
