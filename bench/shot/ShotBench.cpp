@@ -7,10 +7,12 @@
 // Figures (2026-12-23): a touch that fired a shot cost 20 allocations: the touch dispatcher 9 (a touch
 // that fires nothing cost them too), the shot's actions 8, the shot leaving and entering the running shot
 // layer 2 (the scheduler's pause set and the action manager's entry), and about 1 that the parts measured
-// alone do not show (the ring hands out a shot that still plays, which the hero stops first). The touch
-// dispatcher now keeps its working lists and reuses lifted touches, and the director keeps its input
-// queues: a touch that fires costs 11 and one during the cooldown 0. What is left beyond the actions is the
-// pause set and the action manager's target map, which allocate a node per new target.
+// alone do not show (the ring hands out a shot that still plays, which the hero stops first).
+// Then: the touch dispatcher keeps its working lists and reuses lifted touches, the director keeps its input
+// queues, and the action manager's target index and the scheduler's pause set are flat pointer maps
+// (engine/core/PointerMap.h) that allocate nothing once grown. Now a touch that fires costs 9, of which the
+// shot's actions are 7; entering and leaving the field costs 0 and a touch during the cooldown 0. The 2 left
+// are what the parts measured alone do not show.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

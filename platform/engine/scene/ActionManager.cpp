@@ -48,23 +48,22 @@ std::size_t ActionManager::Slots::countRunning() const {
 // ---- entries ----
 
 ActionManager::Entry* ActionManager::find(Node* target) {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : &entries_[it->second];
+    const std::size_t* at = index_.find(target);
+    return at ? &entries_[*at] : nullptr;
 }
 
 const ActionManager::Entry* ActionManager::find(Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : &entries_[it->second];
+    const std::size_t* at = index_.find(target);
+    return at ? &entries_[*at] : nullptr;
 }
 
 std::size_t ActionManager::findOrCreate(Node* target, bool paused) {
-    auto it = index_.find(target);
-    if (it != index_.end()) return it->second;
+    if (const std::size_t* at = index_.find(target)) return *at;
     std::size_t index = entries_.size();
     entries_.emplace_back();
     entries_.back().target = target;
     entries_.back().paused = paused;
-    index_.emplace(target, index);
+    index_.set(target, index);
     return index;
 }
 
@@ -114,9 +113,9 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    auto it = index_.find(action->getOriginalTarget());
-    if (it == index_.end()) return;
-    const std::size_t index = it->second;
+    const std::size_t* at = index_.find(action->getOriginalTarget());
+    if (!at) return;
+    const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         if (slots.get(j) == action) {
@@ -127,9 +126,9 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    auto it = index_.find(target);
-    if (it == index_.end()) return;
-    const std::size_t index = it->second;
+    const std::size_t* at = index_.find(target);
+    if (!at) return;
+    const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         Action* action = slots.get(j);
@@ -141,9 +140,9 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    auto it = index_.find(target);
-    if (it == index_.end()) return;
-    const std::size_t index = it->second;
+    const std::size_t* at = index_.find(target);
+    if (!at) return;
+    const std::size_t index = *at;
     // The entry goes first (pause state included), so that stop() handlers see the target without actions.
     std::vector<Ptr<Action>> removed;
     Slots& slots = entries_[index].actions;
@@ -184,13 +183,13 @@ void ActionManager::pauseTarget(Node* target) {
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    auto it = index_.find(target);
-    if (it == index_.end()) return;
-    Entry& entry = entries_[it->second];
+    const std::size_t* at = index_.find(target);
+    if (!at) return;
+    Entry& entry = entries_[*at];
     entry.paused = false;
     entry.refreshFastPath();
     // A pause state was all it held: it goes with the next sweep.
-    if (entry.actions.countRunning() == 0) queueSweep(it->second);
+    if (entry.actions.countRunning() == 0) queueSweep(*at);
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
@@ -269,7 +268,7 @@ void ActionManager::sweep() {
         if (!entries_[i].target) continue;
         if (kept != i) {
             entries_[kept] = std::move(entries_[i]);
-            index_[entries_[kept].target] = kept;
+            index_.set(entries_[kept].target, kept);
         }
         ++kept;
     }

@@ -25,9 +25,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/PointerMap.h"
 #include "engine/scene/Action.h"
 
 namespace engine {
@@ -113,10 +113,10 @@ class ActionManager {
     void sweep();
 
     std::vector<Entry> entries_;
-    std::unordered_map<Node*, std::size_t> index_;  // live targets only
-    std::vector<std::size_t> sweepQueue_;           // entries with null slots or without actions
-    std::size_t droppedEntries_ = 0;                // dropped entries still in entries_
-    std::vector<Ptr<Action>> retired_;              // removed during the current update; released after it
+    PointerMap<Node, std::size_t> index_;  // live targets only (flat: adding a target allocates nothing)
+    std::vector<std::size_t> sweepQueue_;  // entries with null slots or without actions
+    std::size_t droppedEntries_ = 0;       // dropped entries still in entries_
+    std::vector<Ptr<Action>> retired_;     // removed during the current update; released after it
     bool updating_ = false;
 };
 

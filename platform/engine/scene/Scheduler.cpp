@@ -135,7 +135,7 @@ void Scheduler::unscheduleAll() {
 }
 
 void Scheduler::pauseTarget(Ref* target) {
-    if (target) paused_.insert(target);
+    if (target) paused_.set(target, true);
 }
 
 void Scheduler::resumeTarget(Ref* target) {
@@ -143,7 +143,7 @@ void Scheduler::resumeTarget(Ref* target) {
 }
 
 bool Scheduler::isTargetPaused(Ref* target) const {
-    return paused_.count(target) != 0;
+    return paused_.contains(target);
 }
 
 std::size_t Scheduler::timerCount() const {
@@ -199,7 +199,7 @@ void Scheduler::update(float rawDt) {
     std::size_t count = updates_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Update* u = updates_[i].get();
-        if (u->dead || paused_.count(u->target)) continue;
+        if (u->dead || paused_.contains(u->target)) continue;
         HoldTarget hold(u->target);
         u->callback(float(dt));
     }
@@ -207,7 +207,7 @@ void Scheduler::update(float rawDt) {
     count = timers_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Timer* t = timers_[i].get();
-        if (t->dead || paused_.count(t->target)) continue;
+        if (t->dead || paused_.contains(t->target)) continue;
         runTimer(*t, dt);
     }
 

@@ -31,9 +31,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/core/PointerMap.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
@@ -105,7 +105,7 @@ class Scheduler {
     std::vector<std::unique_ptr<Update>> pendingUpdates_;
     std::vector<std::unique_ptr<Timer>> timers_;
     std::vector<std::unique_ptr<Timer>> pendingTimers_;
-    std::unordered_set<Ref*> paused_;
+    PointerMap<Ref, bool> paused_;  // the paused targets (flat: pausing allocates nothing)
     bool updating_ = false;
     bool needsCompact_ = false;
     float timeScale_ = 1;
