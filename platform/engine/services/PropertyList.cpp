@@ -29,12 +29,14 @@ struct ParseError {
 };
 
 // All text of an element (character data and CDATA sections), as the XML parser decoded it.
+// An element's text as the writer would write it again (storableText): a file's ill-formed bytes are
+// cleaned where they enter, so two keys that differ only in them are one key here as in every file written.
 std::string textOf(const pugi::xml_node& element) {
     std::string text;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
     }
-    return text;
+    return storableText(text);
 }
 
 std::string trimmed(const std::string& text) {

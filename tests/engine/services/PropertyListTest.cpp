@@ -234,3 +234,20 @@ TEST(PropertyList, MissingFileOrUnwritableFolderFailsWithOneLogLine) {
         EXPECT_EQ(logs.lines().size(), 1u);
     }
 }
+
+// Keys that differ only in bytes a file cannot carry are one key once cleaned: the reader cleans them where
+// they enter, so what it returns writes and reads back the same (a fuzzer found the writer merging them).
+TEST(PropertyListRoundTrip, KeysThatCleanToTheSameTextAreOneKeyFromTheStart) {
+    const std::string file =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>li\xef\xbf\xbdt</key><integer>2</integer>"
+        "<key>li\xfft</key><string>b\x01c</string>"
+        "</dict></plist>\n";
+    engine::Value value = engine::plist::parse(file.data(), file.size(), "test");
+    ASSERT_TRUE(value.isDict());
+    ASSERT_EQ(value.asDict().size(), 1u);
+    const std::string first = engine::plist::serialize(value);
+    engine::Value again = engine::plist::parse(first.data(), first.size(), "copy");
+    EXPECT_EQ(engine::plist::serialize(again), first);
+    EXPECT_EQ(again.asDict().size(), 1u);
+}
