@@ -10,9 +10,10 @@
 // alone do not show (the ring hands out a shot that still plays, which the hero stops first).
 // Then: the touch dispatcher keeps its working lists and reuses lifted touches, the director keeps its input
 // queues, and the action manager's target index and the scheduler's pause set are flat pointer maps
-// (engine/core/PointerMap.h) that allocate nothing once grown. Now a touch that fires costs 9, of which the
-// shot's actions are 7; entering and leaving the field costs 0 and a touch during the cooldown 0. The 2 left
-// are what the parts measured alone do not show.
+// (engine/core/PointerMap.h) that allocate nothing once grown, and the end-of-frame pool keeps its capacity.
+// Now a touch that fires costs 8, of which the shot's actions are 7; entering and leaving the field costs 0
+// and a touch during the cooldown 0. The one left is the recording null audio engine that this benchmark
+// runs with, which keeps the name of every effect it is told to play.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -30,9 +30,19 @@ void AutoreleasePool::add(Ref* object) {
 }
 
 void AutoreleasePool::drain() {
-    std::vector<Ref*> draining;
-    draining.swap(pool());
-    for (Ref* object : draining) object->release();
+    // The pool and the list being released trade places each frame, so both keep their capacity and a
+    // frame's autoreleases allocate nothing once they have grown. A drain from inside a release (a
+    // destructor that drains) takes a list of its own.
+    static auto* spare = new std::vector<Ref*>();
+    static bool draining = false;
+    std::vector<Ref*> own;
+    std::vector<Ref*>& list = draining ? own : *spare;
+    const bool outer = !draining;
+    draining = true;
+    list.swap(pool());
+    for (Ref* object : list) object->release();
+    list.clear();
+    if (outer) draining = false;
 }
 
 std::size_t AutoreleasePool::size() {
