@@ -13,28 +13,20 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
 
+#include "DriverSupport.h"
+
 namespace {
 
 const char* const kResources = ZILVO_BINARY_DIR "/resources";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class BattleRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-battle-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    // A failed test's folder stays for a look.
     void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
+        if (!HasFailure()) driver::removeFolder(dir);
     }
     // Runs zilvo headless on a script in the data directory `data`; returns the exit code, stderr in *err.
     int run(const std::string& name, const std::string& script, const std::string& data,

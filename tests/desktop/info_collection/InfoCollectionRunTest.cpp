@@ -9,26 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "DriverSupport.h"
+
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class InfoCollectionRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-info-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    // A failed test's folder stays for a look.
     void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
+        if (!HasFailure()) driver::removeFolder(dir);
     }
     // Runs zilvo headless from the prepare scene on a script (the data directory kept between runs);
     // returns the exit code, stderr in *err.

@@ -27,7 +27,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string makeTempFolder() {
-    char pattern[] = "/tmp/zilvo-exit-XXXXXX";
+    char pattern[] = "/tmp/zilvo-test-XXXXXX";
     return mkdtemp(pattern);
 }
 
