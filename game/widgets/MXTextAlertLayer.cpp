@@ -87,7 +87,7 @@ bool MXTextAlertLayer::setBoard(const std::string& picture) {
     const float textWidth = shown.width * 2 / 3 - 2 * inset;
     label->setDimensions(engine::Size(textWidth, 0));
     fitLabelToBox(label.get(), engine::Size(textWidth, shown.height - 2 * inset - kBoardRibbon), 24);
-    label->setVerticalAlignment(engine::TextVAlignment::Center);
+    label->setDimensions(engine::Size(textWidth, 0));  // as tall as its lines, centred where it is put
     label->setPosition(left + inset + textWidth / 2, size.height / 2 - kBoardRibbon / 2 + 6);
     menu->setPosition(left + shown.width * 5 / 6 - inset / 2, size.height / 2 - 6);
     return true;
