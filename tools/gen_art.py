@@ -398,13 +398,15 @@ def key(frame, **kw):
 
 
 def menu_armature():
-    """The title: the sky settles, monsters pop up, the hero jumps in and the logo drops and bounces (2.5 s)."""
+    """The title: the sky settles, monsters pop up, the hero jumps in and the logo drops and bounces (2.5 s).
+    The hero stands at the left and the monsters at the right, leaving the middle of the ground clear for
+    the touch prompt."""
     bones = [
         {"name": "sky", "parent": "", "z": 0, "x": 0, "y": 0, "displays": ["menu_sky.png"]},
-        {"name": "monster_a", "parent": "", "z": 2, "x": 300, "y": -250, "displays": ["menu_monster_a.png"]},
+        {"name": "monster_a", "parent": "", "z": 2, "x": 405, "y": -220, "displays": ["menu_monster_a.png"]},
         {"name": "monster_b", "parent": "", "z": 2, "x": 380, "y": 20, "displays": ["menu_monster_b.png"]},
-        {"name": "monster_c", "parent": "", "z": 2, "x": 180, "y": -280, "displays": ["menu_monster_c.png"]},
-        {"name": "hero", "parent": "", "z": 3, "x": -290, "y": -190, "displays": ["menu_hero.png"]},
+        {"name": "monster_c", "parent": "", "z": 2, "x": 290, "y": -300, "displays": ["menu_monster_c.png"]},
+        {"name": "hero", "parent": "", "z": 3, "x": -350, "y": -190, "displays": ["menu_hero.png"]},
         {"name": "glow", "parent": "", "z": 4, "x": 0, "y": 190, "displays": ["menu_glow.png"]},
         {"name": "title", "parent": "", "z": 5, "x": 0, "y": 190, "displays": ["menu_title.png"]},
         {"name": "star_l", "parent": "title", "z": 6, "x": -300, "y": 90, "displays": ["menu_star.png"]},
