@@ -1,5 +1,7 @@
 #include "scenes/HelpScene.h"
 
+#include <algorithm>
+
 #include "app/Common.h"
 #include "app/SceneFlow.h"
 #include "data/MXStaticData.h"
@@ -24,6 +26,8 @@ const HelpPage kPages[HelpScene::kPageCount] = {
 const engine::Color3B kHelpColour(242, 192, 15);
 // The smallest size a long page text is set in before it is left to overflow.
 constexpr float kSmallestTextSize = 18;
+// The top navigator's strip and its margin, which the title keeps under.
+constexpr float kTopBarRoom = 100;
 
 }  // namespace
 
@@ -62,15 +66,22 @@ bool HelpScene::init() {
 
     titleLabel = engine::Label::create("", kFont, kTitleFontSize);
     titleLabel->setColor(kHelpColour);
-    titleLabel->setPosition(engine::Vec2(size.width / 2, size.height * 0.8f));
+    // At 0.8 h, but on a wide (short) screen no higher than keeps it under the top bar.
+    const float titleLine = engine::Label::create("Ag", kFont, kTitleFontSize)->getContentSize().height;
+    const float titleY = std::min(size.height * 0.8f, size.height - kTopBarRoom - titleLine / 2);
+    titleLabel->setPosition(engine::Vec2(size.width / 2, titleY));
     addChild(titleLabel);
 
+    // The text's box is 0.7 of the band's, centred, but its top stays under the title where the title has
+    // come down into the band (a wide screen).
     const engine::Size bandSize = band->getContentSize();
+    const float boxBottom = centre.y - bandSize.height * 0.35f;
+    const float boxTop = std::min(centre.y + bandSize.height * 0.35f, titleY - titleLine / 2);
     textLabel = engine::Label::create("", kFont, kTextFontSize,
-                                      engine::Size(bandSize.width * 0.7f, bandSize.height * 0.7f),
+                                      engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)),
                                       engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     textLabel->setColor(kHelpColour);
-    textLabel->setPosition(centre);
+    textLabel->setPosition(centre.x, (boxTop + boxBottom) / 2);
     addChild(textLabel);
 
     pageControl = MXPageControl::create(
