@@ -13,6 +13,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Texture.h"
 #include "engine/render/CopyPlacement.h"
+#include "engine/render/FrameMarks.h"
 #include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
 
@@ -101,6 +102,7 @@ void Renderer::draw(Node* root) {
     flush();
     setClip(nullptr);
     store_.endFrame();
+    frame_marks::frameDrawn();
 }
 
 void Renderer::visit(Node* node, const AffineTransform& parentToWorld) {
