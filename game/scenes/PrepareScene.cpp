@@ -6,7 +6,6 @@
 #include "app/Common.h"
 #include "app/GameApplication.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "battle/GameScene.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -17,6 +16,7 @@
 #include "nubrix/NativeBridge.h"
 #include "state/GameManager.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 
