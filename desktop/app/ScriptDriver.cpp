@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "desktop/app/DesktopGame.h"
+#include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
@@ -158,7 +159,12 @@ int runScript(DesktopGame& game, const std::string& path) {
     game.frame(DesktopGame::kFrame);
     for (const ScriptCommand& command : parseScript(content)) {
         // A signal during start-up or during the last line stops the script before its next line.
-        if (game.stopRequested()) break;
+        if (exitSignal() != 0) break;
+        // The game ended itself (the back key on the title): a line left to run cannot do what it says.
+        if (game.stopRequested()) {
+            std::fprintf(stderr, "%s\n", scriptError(path, command, "the game has already ended").c_str());
+            return 1;
+        }
         bool quit = false;
         std::string error;
         if (!runCommand(game, command, &quit, &error)) {

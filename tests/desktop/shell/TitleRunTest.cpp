@@ -168,10 +168,13 @@ TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) 
     EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end());
     EXPECT_STREQ(after["screen"].GetString(), "PrepareScene") << "a touch opens the prepare scene";
 
-    // The back key ends the run at once: the lines after it never run.
-    const std::string back = "wait 3\nkey back\nsetting int after 1\nwait 1\n";
-    ASSERT_EQ(run(back, "back", "--start menu"), 0) << lastErr;
+    // The back key ends the game at once: a script with lines left fails at the first of them, which never
+    // runs; one whose last line ended the game is done.
+    const std::string back = "wait 3\nkey back\n# the game has ended here\nsetting int after 1\nwait 1\n";
+    ASSERT_EQ(run(back, "back", "--start menu"), 1) << lastErr;
+    EXPECT_NE(lastErr.find(".txt:4: the game has already ended"), std::string::npos) << lastErr;
     EXPECT_EQ(readFile(dir + "/back/settings.plist").find("<key>after</key>"), std::string::npos);
+    EXPECT_EQ(run("wait 3\nkey back\n\n# nothing more\n", "back-last", "--start menu"), 0) << lastErr;
 }
 
 TEST_F(TitleRun, SavedLanguageIsTheTableTheTitleReads) {
