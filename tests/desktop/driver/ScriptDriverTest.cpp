@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "DriverSupport.h"
 
 namespace {
 
@@ -14,19 +15,12 @@ struct RunResult {
     std::string err;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class ScriptDriver : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-driver-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless on a script in a fresh data directory; stderr is kept.
     RunResult run(const std::string& name, const std::string& script, const std::string& extra = "") {
         std::string path = dir + "/" + name;

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "DriverSupport.h"
 
 namespace {
 
@@ -15,25 +16,12 @@ namespace {
 constexpr long kNoon = 1700049600;
 constexpr long kDay = 86400;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class TitleRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-title-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless on a script with the data directory `data`; returns the exit status. Dumps in the
     // script name files of the test's folder.
     int run(const std::string& script, const std::string& data, const std::string& extra) {

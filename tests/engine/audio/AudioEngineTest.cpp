@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ class SdlAudio : public ::testing::Test {
         std::string cmd = "sox -q -n " + dir_ + "/beep.mp3 synth 0.3 sine 440 2>/dev/null";
         soxWorked_ = std::system(cmd.c_str()) == 0;
         std::ofstream(dir_ + "/corrupt.mp3") << "this is not an mp3 file at all, just words";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     void SetUp() override {
         if (!soxWorked_) GTEST_SKIP() << "sox could not make an MP3";
