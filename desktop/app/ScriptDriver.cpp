@@ -124,12 +124,10 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         }
         case ScriptOp::Open: {
             std::string why;
-            engine::Ptr<engine::Scene> scene = makeScreen(c.text, &why);
-            if (!scene) {
+            if (!openScreen(c.text, &why)) {
                 *error = "open: " + why;
                 return false;
             }
-            director.replaceScene(scene);
             return true;
         }
         case ScriptOp::ExpectScreen: {

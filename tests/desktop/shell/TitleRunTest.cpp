@@ -222,3 +222,26 @@ TEST_F(TitleRun, BackKeyFollowsTheSceneFlowFromEveryScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TitleRun, ThePromotionShowsOverTheScreenThatOpenedItAndLeavesThatScreenWhenItCloses) {
+    // No events service answers here, so the layer finds nothing to show and closes itself.
+    // Opened from a screen, it is in front of that screen; once it has closed, that screen takes taps and
+    // the back key again.
+    const std::string fromSettings =
+        "open settings\nwait 0.5\nopen promotion\nexpect-screen Nubrix::NubrixEvent\nwait-network\n"
+        "wait 0.1\nexpect-screen SettingScene\nkey back\nwait 1\nexpect-screen PrepareScene\n";
+    EXPECT_EQ(run(fromSettings, "promotion-open", "--start menu --clock " + std::to_string(kNoon)), 0)
+        << lastErr;
+    EXPECT_NE(lastErr.find("NubrixEvent close"), std::string::npos) << lastErr;
+    // The first screen: over the title, which then starts the game on a touch.
+    const std::string first =
+        "wait-network\nwait 0.1\nexpect-screen MainMenuScene\nwait 3\ntap-frame btn_ok.png\nwait 0.1\n"
+        "tap 512 100\nwait 0.5\nexpect-screen PrepareScene\n";
+    EXPECT_EQ(run(first, "promotion-start", "--start promotion --clock " + std::to_string(kNoon)), 0)
+        << lastErr;
+    EXPECT_NE(lastErr.find("NubrixEvent close"), std::string::npos) << lastErr;
+}
+
+}  // namespace
