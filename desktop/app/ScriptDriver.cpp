@@ -122,6 +122,14 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
             }
             return true;
         }
+        case ScriptOp::DumpProcess: {
+            std::string reason;
+            if (!writeOutputFile(c.text, processJson(game.gameTime()), &reason)) {
+                *error = "dump-process: cannot write " + shortened(c.text) + ": " + reason;
+                return false;
+            }
+            return true;
+        }
         case ScriptOp::Open: {
             std::string why;
             if (!openScreen(c.text, &why)) {

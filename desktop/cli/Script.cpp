@@ -86,11 +86,9 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
     struct OneArg {
         const char* name;
         ScriptOp op;
-    } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},
-                  {"open", ScriptOp::Open},
-                  {"screenshot", ScriptOp::Screenshot},
-                  {"dump", ScriptOp::Dump},
-                  {"expect-screen", ScriptOp::ExpectScreen}};
+    } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},       {"open", ScriptOp::Open},
+                  {"screenshot", ScriptOp::Screenshot},    {"dump", ScriptOp::Dump},
+                  {"dump-process", ScriptOp::DumpProcess}, {"expect-screen", ScriptOp::ExpectScreen}};
     for (const OneArg& o : oneArg) {
         if (name == o.name) {
             if (!wantArgs(1)) return fail(name + " wants one argument");

@@ -124,16 +124,17 @@ TEST(Script, ParsesEveryLineKind) {
         "setting string MXName Somchai Jaidee\n"
         "screenshot out/a.png\n"
         "dump out/a.json\n"
+        "dump-process out/p.json\n"
         "expect-screen PrepareScene\n"
         "quit\n");
     std::vector<ScriptOp> ops;
     for (const auto& c : commands) ops.push_back(c.op);
     std::vector<ScriptOp> expected = {
-        ScriptOp::Wait,       ScriptOp::Tap,          ScriptOp::Down,         ScriptOp::Up,
-        ScriptOp::TapFrame,   ScriptOp::KeyBack,      ScriptOp::KeyReturn,    ScriptOp::Type,
-        ScriptOp::Background, ScriptOp::Foreground,   ScriptOp::ClockForward, ScriptOp::Setting,
-        ScriptOp::Setting,    ScriptOp::Setting,      ScriptOp::Setting,      ScriptOp::Screenshot,
-        ScriptOp::Dump,       ScriptOp::ExpectScreen, ScriptOp::Quit};
+        ScriptOp::Wait,       ScriptOp::Tap,         ScriptOp::Down,         ScriptOp::Up,
+        ScriptOp::TapFrame,   ScriptOp::KeyBack,     ScriptOp::KeyReturn,    ScriptOp::Type,
+        ScriptOp::Background, ScriptOp::Foreground,  ScriptOp::ClockForward, ScriptOp::Setting,
+        ScriptOp::Setting,    ScriptOp::Setting,     ScriptOp::Setting,      ScriptOp::Screenshot,
+        ScriptOp::Dump,       ScriptOp::DumpProcess, ScriptOp::ExpectScreen, ScriptOp::Quit};
     ASSERT_EQ(ops, expected);
     EXPECT_EQ(commands[0].line, 3);
     EXPECT_DOUBLE_EQ(commands[0].number, 1.5);
@@ -145,7 +146,8 @@ TEST(Script, ParsesEveryLineKind) {
     EXPECT_EQ(commands[11].key, "MXCocoaKey");
     EXPECT_EQ(commands[11].text, "500");
     EXPECT_EQ(commands[14].text, "Somchai Jaidee");
-    EXPECT_EQ(commands[17].text, "PrepareScene");
+    EXPECT_EQ(commands[17].text, "out/p.json");
+    EXPECT_EQ(commands[18].text, "PrepareScene");
 }
 
 TEST(Script, NumbersAreDecimalAndWithinTheRangeOfWhatTheyLandIn) {
