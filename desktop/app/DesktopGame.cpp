@@ -20,6 +20,7 @@
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
+#include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
 #include "desktop/languages/LanguageScreen.h"
@@ -206,11 +207,13 @@ bool DesktopGame::start(const Options& options) {
         MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
     }
     registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
-    registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
+    // The promotion layer shows over the screen that opened it (over the title when it is the first), as
+    // on a phone, so that closing itself leaves that screen, never an empty scene.
+    registerOverlay("promotion", SceneFlow::kMenu, [] { return Nubrix::NubrixEvent::create(); });
     // Whoever shows the promotion layer removes it when it closes.
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::NubrixEvent::kCloseNotification, [](engine::Ref*) {
-            engine::Scene* scene = engine::Director::shared().getRunningScene();
+            engine::Scene* scene = currentScene();
             if (!scene) return;
             for (const engine::Ptr<engine::Node>& child :
                  std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
@@ -229,10 +232,7 @@ bool DesktopGame::start(const Options& options) {
 }
 
 bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
-    engine::Ptr<engine::Scene> scene = makeScreen(name, error);
-    if (!scene) return false;
-    engine::Director::shared().runWithScene(scene);
-    return true;
+    return openScreen(name, error);
 }
 
 void DesktopGame::frame(double dt) {

@@ -198,8 +198,6 @@ std::string dumpJson(double gameSeconds) {
     string(w, runningScreen());
     w.Key("observers");
     w.Int(engine::NotificationCenter::shared().totalObserverCount());
-    w.Key("resident_kib");
-    w.Int64(residentKiB());
     w.Key("settings");
     w.StartObject();
     for (const auto& entry : engine::SettingsStore::shared().snapshot()) {
@@ -213,6 +211,19 @@ std::string dumpJson(double gameSeconds) {
         dumpNode(w, scene);
     else
         w.Null();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::string processJson(double gameSeconds) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    w.Key("time");
+    number(w, gameSeconds);
+    w.Key("resident_kib");
+    w.Int64(residentKiB());
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/BattleText.h"
 #include "battle/MXBackgroundLayer.h"
 #include "battle/MXBoss.h"
@@ -29,6 +28,7 @@
 #include "state/MXCharacter.h"
 #include "state/MXGameConfig.h"
 #include "state/MXShootAction.h"
+#include "state/Sound.h"
 
 float GameScene::testF = 0;
 

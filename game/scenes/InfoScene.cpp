@@ -6,7 +6,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ActionInstant.h"
@@ -16,6 +15,7 @@
 #include "state/MXAchievements.h"
 #include "state/MXGameConfig.h"
 #include "state/MXSkill.h"
+#include "state/Sound.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"
 #include "widgets/MXTopNavigator.h"

@@ -146,3 +146,21 @@ TEST_F(PrepareSceneTest, ItemsOutOfStockCannotBeSelected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrepareSceneTest, AStoredHeroIdOutsideTheTableShowsTheStarter) {
+    for (const char* id : {"07", "", "x1", "00"}) {
+        SCOPED_TRACE(id);
+        MXGameConfig::setCurrentCharacterId(id);
+        PrepareScene* scene = enter(1500);
+        CharacterLayer* panel = scene->getCharacterLayer();
+        ASSERT_NE(panel->getCharacter(), nullptr) << "the hero panel is not left empty";
+        EXPECT_EQ(panel->getCharacter()->getId(), "02");
+        EXPECT_EQ(panel->getHeroPicture()->getDisplayFrameName(), "img_char_02.png");
+        EXPECT_GE(panel->getCharacter()->getLevel(), 1);
+        scene->removeFromParent();
+    }
+}
+
+}  // namespace
