@@ -40,6 +40,8 @@ constexpr float kBannerIn = 0.25f;
 constexpr float kBannerHold = 0.5833333f;
 constexpr const char* kOnReadyKey = "GameScene::onReady";
 constexpr const char* kOnResultKey = "GameScene::onResult";
+// The wave and "game end" banners' nodes, which run their own actions: the pause holds them too.
+constexpr int kBannerTag = 0xba7;
 
 }  // namespace
 
@@ -214,6 +216,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Sprite> band = engine::Sprite::createWithSpriteFrameName("battle_exbg01.png");
     band->setPosition(centre);
     band->setScaleY(0);
+    band->setTag(kBannerTag);
     band->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(kBannerIn, 1, 1), engine::DelayTime::create(kBannerHold),
          engine::ScaleTo::create(kBannerIn, 1, 0), engine::RemoveSelf::create()}));
@@ -222,6 +225,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Label> label = engine::Label::create(text, Common::getFontName(), 80);
     const float labelWidth = label->getContentSize().width;
     label->setPosition(w + labelWidth, h / 2);
+    label->setTag(kBannerTag);
     std::vector<engine::Ptr<engine::FiniteTimeAction>> steps = {
         engine::MoveTo::create(kBannerIn, centre), engine::MoveBy::create(kBannerHold, engine::Vec2(-48, 0)),
         engine::MoveTo::create(kBannerIn, engine::Vec2(-labelWidth, h / 2))};
@@ -328,6 +332,8 @@ void GameScene::onPanel(engine::Ref* object) {
 }
 
 void GameScene::onSuperSkillCompleted(engine::Ref*) {
+    // Under the pause menu the battle stays paused: the player's resume brings it and the enemies back.
+    if (pauseMenuOpen) return;
     if (state == BattleState::Paused) state = BattleState::Running;
     enemyLayer->resume();
 }
@@ -339,18 +345,25 @@ void GameScene::onPauseMenu(engine::Ref* object) {
 
 void GameScene::onPause() {
     state = BattleState::Paused;
+    pauseMenuOpen = true;
     panelLayer->setEnable(false);
     enemyLayer->pause();
     pauseMenuLayer->show();
     pauseSchedulerAndActions();
+    // A banner's completion (the result after "game end") must wait for the resume as well.
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->pauseSchedulerAndActions();
 }
 
 void GameScene::onResume() {
     state = BattleState::Running;
+    pauseMenuOpen = false;
     panelLayer->setEnable(true);
     enemyLayer->resume();
     pauseMenuLayer->hide();
     resumeSchedulerAndActions();
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->resumeSchedulerAndActions();
 }
 
 void GameScene::keyBackClicked() {

@@ -17,6 +17,8 @@
 //
 // Input: touches fire shots only while Running, one shot per touch event, and only inside the visible
 // battlefield. The back key pauses while Running and resumes while Paused, and does nothing otherwise.
+// The player's pause holds everything timed in the scene (the wave rest, the banners, the result's delay)
+// and outlasts a super skill's animation: only the player's resume ends it.
 // Observers and the back key are registered on entering and removed on leaving. Main thread only.
 #pragma once
 
@@ -108,6 +110,7 @@ class GameScene : public engine::Layer {
     int exp = 0;
     bool isGameEnd = false;
     bool resultShown = false;
+    bool pauseMenuOpen = false;  // paused by the player (pause button, back key), not by the super skill
     bool entered = false;
     engine::Ptr<MXCharacter> character;
     std::vector<engine::Ptr<ItemData>> items;
