@@ -136,6 +136,9 @@ void dumpNode(Writer& w, const Node* node) {
     number(w, node->getRotation());
     w.Key("opacity");
     w.Int(node->getOpacity());
+    // As drawn, after the parents' cascade: a panel fading out takes its texts with it.
+    w.Key("displayed_opacity");
+    w.Int(node->getDisplayedOpacity());
     if (auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
         if (!sprite->getDisplayFrameName().empty()) {
             w.Key("frame");
@@ -154,6 +157,9 @@ void dumpNode(Writer& w, const Node* node) {
         string(w, label->getString());
         w.Key("font");
         string(w, label->getFontName());
+        // The size the text is laid out in (before any scale), so a check can tell text drawn too small.
+        w.Key("font_size");
+        number(w, label->getFontSize());
     }
     w.Key("children");
     w.StartArray();

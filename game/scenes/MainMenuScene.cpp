@@ -156,6 +156,8 @@ bool MainMenuScene::checkLaunchAppEveryDay() {
     MXGameConfig::setLastLaunchYearMonthDay(today.year, today.month, today.day);
     const std::string text = formatNumbers(MXGameConfig::localizedText("daily_cocoa"), {kDailyCocoa});
     if (engine::Ptr<MXTextAlertLayer> alert = MXTextAlertLayer::create(text, nullptr, nullptr)) {
+        // A present, so it comes on its own framed board rather than the bare band of other messages.
+        alert->setBoard("daily_board.png");
         addChild(alert, 10);
         alert->show();
     }
