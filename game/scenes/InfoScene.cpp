@@ -243,7 +243,7 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
     }
     const std::string superName = hero->getSuperName();
     setText(superLabel.get(), formatText(text("super_2"), {superName}));
-    setText(superDescription.get(), hero->getSuperFunction());
+    setText(superDescription.get(), hero->getSuperDescription());
     if (priceLabel) {
         char price[32];
         std::snprintf(price, sizeof price, "X %i", hero->getPrice());

@@ -88,6 +88,13 @@ const char* MXCharacter::getSuperName() const {
     return tmp;
 }
 
+const char* MXCharacter::getSuperDescription() const {
+    char key[128];
+    std::snprintf(key, sizeof key, "superdesc_%s", id.c_str());
+    std::snprintf(tmp, sizeof tmp, "%s", MXGameConfig::localizedText(key, superFunction.c_str()));
+    return tmp;
+}
+
 void MXCharacter::setExp(long value) {
     exp = value;
     buildShots();

@@ -51,7 +51,11 @@ class MXCharacter : public engine::Node {
     const char* getName() const;
     // The localized "supername_%s" (the record's super name when missing), copied into MXCharacter::tmp.
     const char* getSuperName() const;
+    // The record's "super_function", as the character table gives it (English).
     const std::string& getSuperFunction() const { return superFunction; }
+    // The localized "superdesc_%s" (the record's super function when missing), copied into
+    // MXCharacter::tmp: what the hero's page shows.
+    const char* getSuperDescription() const;
     int getSuper() const { return superType; }
     int getChargeup() const { return chargeup; }
     int getPrice() const { return price; }
