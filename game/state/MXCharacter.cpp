@@ -162,6 +162,11 @@ bool MXCharacter::isSkillReady() {
     return skillReady;
 }
 
+float MXCharacter::getCooldownRemaining() {
+    if (isSkillReady()) return 0;
+    return static_cast<float>(readyAt - engine::Director::shared().totalTime());
+}
+
 MXShootAction* MXCharacter::getShot(int index) const {
     if (index < 0 || index >= kShots) return nullptr;
     return shots[index].get();

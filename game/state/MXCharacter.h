@@ -80,6 +80,8 @@ class MXCharacter : public engine::Node {
     void cooldown();
     // True once the cooldown of the last shot has passed (running cooldown() then).
     bool isSkillReady();
+    // Seconds of game time until the skill is ready again; 0 when it is ready.
+    float getCooldownRemaining();
     // The shot at ring position index (0..4), for the battle's checks and tests.
     MXShootAction* getShot(int index) const;
     int getShotCount() const { return shotCounter; }
