@@ -7,6 +7,7 @@
 #include "app/Common.h"
 #include "battle/BattleText.h"
 #include "battle/MXBackgroundLayer.h"
+#include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
 #include "battle/MXEnemy.h"
 #include "battle/MXEnemyLayer.h"
@@ -86,6 +87,9 @@ bool GameScene::init() {
     addChild(enemyLayer, 1);
     shotLayer = engine::Layer::create();
     addChild(shotLayer, 2);
+    effectsLayer = MXBattleEffects::create();
+    addChild(effectsLayer, 3);
+    enemyLayer->setEffects(effectsLayer);
 
     for (const engine::Ptr<ItemData>& item : GameManager::getInstance()->getItemsSelected()) addItem(item);
 
@@ -380,7 +384,11 @@ void GameScene::touchesBegan(const std::vector<engine::Touch*>& touches) {
     const engine::Size size = getContentSize();
     if (point.x < 0 || point.y < 0 || point.x > size.width || point.y > size.height) return;
     MXShootAction* shot = character->getSkillShoot();
-    if (!shot) return;
+    if (!shot) {
+        // The skill is cooling down: the tap shows how long is left instead of doing nothing.
+        effectsLayer->coolingAt(point, character->getCooldownRemaining());
+        return;
+    }
     // The hero takes a shot whose turn came back while it still played off the shot layer first.
     shot->setPosition(point);
     shotLayer->addChild(shot);
@@ -410,6 +418,8 @@ void GameScene::onResult() {
     unscheduleUpdate();
     unschedule(kOnReadyKey);
     Sound::changeTo(Sound::BGM_NONE);
+    // The field stands still under the result: no monster walks on, hops or arrives behind it.
+    enemyLayer->pause();
 
     engine::Ptr<MXResult> result = MXResult::fromBattle(score, exp, wave, isGameEnd);
 

@@ -265,7 +265,7 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
     }
     const std::string superName = hero->getSuperName();
     setText(superLabel.get(), formatText(text("super_2"), {superName}));
-    setDescription(hero->getSuperFunction());
+    setDescription(hero->getSuperDescription());
     if (priceLabel) {
         char price[32];
         std::snprintf(price, sizeof price, "X %i", hero->getPrice());
