@@ -100,7 +100,8 @@ bool PhoneView::surfaceCreated(int width, int height, const std::string& resourc
     }
     if (state_ != State::NoSurface) {
         // The core that runs stays as it is: only this call is refused.
-        engine::log("phone view: surfaceCreated %s (a second surface); ignored", stateName(state_));
+        engine::log("phone view: surfaceCreated %s%s; ignored", stateName(state_),
+                    state_ == State::Destroyed ? "" : " (a second surface)");
         return false;
     }
     if (!validSize("surfaceCreated", width, height)) {
