@@ -40,8 +40,8 @@ struct CoreSettings {
     std::string settingsPath;  // the settings store's file (its folder is made when missing)
     int width = 1024;          // the frame in pixels
     int height = 800;
-    int maxTextureSize = 0;    // the driver's limit; 0: the renderer's own
-    bool showsSplash = true;   // false: the host opens another screen first
+    int maxTextureSize = 0;   // the driver's limit; 0: the renderer's own
+    bool showsSplash = true;  // false: the host opens another screen first
 };
 
 class Core {

@@ -92,8 +92,8 @@ void PhoneView::failStart(const std::string& reason) {
     startFailed(reason);
 }
 
-bool PhoneView::surfaceCreated(int width, int height, const std::string& resources, const std::string& writable,
-                               int maxTextureSize) {
+bool PhoneView::surfaceCreated(int width, int height, const std::string& resources,
+                               const std::string& writable, int maxTextureSize) {
     if (threadKnown_ && std::this_thread::get_id() != thread_) {
         engine::log("phone view: surfaceCreated called off the view's thread; ignored");
         return false;
@@ -130,7 +130,10 @@ bool PhoneView::surfaceCreated(int width, int height, const std::string& resourc
     settings.maxTextureSize = maxTextureSize;
     std::string error;
     core_ = boot::Core::start(
-        settings, [](int w, int h) { return std::unique_ptr<engine::RenderTarget>(engine::OffscreenTarget::create(w, h)); },
+        settings,
+        [](int w, int h) {
+            return std::unique_ptr<engine::RenderTarget>(engine::OffscreenTarget::create(w, h));
+        },
         &error);
     if (!core_) {
         failStart(error);
@@ -188,7 +191,8 @@ bool PhoneView::touches(TouchPhase phase, const TouchInput* points, int count) {
             engine::log("phone view: a touch at a position that is not a number; the event is ignored");
             return false;
         }
-        event.push_back({points[i].id, director.convertFrameToDesign(engine::Vec2(points[i].x, points[i].y))});
+        event.push_back(
+            {points[i].id, director.convertFrameToDesign(engine::Vec2(points[i].x, points[i].y))});
     }
     engine::TouchDispatcher& dispatcher = director.getTouchDispatcher();
     switch (phase) {
@@ -318,7 +322,8 @@ bool PhoneView::readFrame(uint32_t* argb, std::size_t count) {
         return false;
     }
     core_->renderer()->draw(engine::Director::shared().getRunningScene());
-    if (SDL_RenderReadPixels(core_->target()->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, argb, w * 4) != 0) {
+    if (SDL_RenderReadPixels(core_->target()->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, argb, w * 4) !=
+        0) {
         engine::log("phone view: the frame could not be read: %s", SDL_GetError());
         return false;
     }

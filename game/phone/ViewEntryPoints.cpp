@@ -76,8 +76,9 @@ JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_touchesEnded(JNIEnv*
     return touches(env, phone::TouchPhase::Ended, ids, xs, ys);
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_touchesCancelled(JNIEnv* env, jclass, jintArray ids,
-                                                                             jfloatArray xs, jfloatArray ys) {
+JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_touchesCancelled(JNIEnv* env, jclass,
+                                                                             jintArray ids, jfloatArray xs,
+                                                                             jfloatArray ys) {
     return touches(env, phone::TouchPhase::Cancelled, ids, xs, ys);
 }
 
@@ -144,7 +145,8 @@ JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_debugFixClock(JNIEnv
     return answer(PhoneView::shared().debugFixClock(int64_t(epoch)));
 }
 
-JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_debugAdvanceClock(JNIEnv*, jclass, jdouble seconds) {
+JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_debugAdvanceClock(JNIEnv*, jclass,
+                                                                              jdouble seconds) {
     return answer(PhoneView::shared().debugAdvanceClock(seconds));
 }
 

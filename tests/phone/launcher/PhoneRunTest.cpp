@@ -38,8 +38,9 @@ class PhoneRun : public ::testing::Test {
         const std::string program = phone ? std::string(ZILVO_BINARY_DIR) + "/zilvo-phone"
                                           : std::string(ZILVO_BINARY_DIR) + "/zilvo --headless";
         const std::string command = program + " --resources " ZILVO_BINARY_DIR "/resources --size 1024x800" +
-                                    " --seed 1 --clock " + std::to_string(kClock) + " --data-dir " + dir + "/" +
-                                    data + " --script " + path + " >" + path + ".out 2>" + path + ".err";
+                                    " --seed 1 --clock " + std::to_string(kClock) + " --data-dir " + dir +
+                                    "/" + data + " --script " + path + " >" + path + ".out 2>" + path +
+                                    ".err";
         const int status = std::system(command.c_str());
         lastErr = driver::readFile(path + ".err");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,8 +62,10 @@ long differingPixels(const std::string& a, const std::string& b) {
         SDL_Surface* y = SDL_ConvertSurfaceFormat(second, SDL_PIXELFORMAT_ARGB8888, 0);
         differ = 0;
         for (int row = 0; row < x->h; ++row) {
-            const auto* p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(x->pixels) + row * x->pitch);
-            const auto* q = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(y->pixels) + row * y->pitch);
+            const auto* p =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(x->pixels) + row * x->pitch);
+            const auto* q =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(y->pixels) + row * y->pitch);
             for (int col = 0; col < x->w; ++col) differ += ((p[col] ^ q[col]) & 0xffffffu) != 0;
         }
         SDL_FreeSurface(x);
@@ -85,22 +88,26 @@ TEST_F(PhoneRun, FirstLaunchShowsTheSplashThenTheTitleAndStoresTheDailyReward) {
 
     // A failing line names itself and ends the run with 1.
     EXPECT_EQ(run("wrong", "wait 0.5\nexpect-screen PrepareScene\nwait 1\n", "data"), 1);
-    EXPECT_NE(lastErr.find("wrong.txt:2: expect-screen: running screen is Nubrix::SplashMenu, not PrepareScene"),
-              std::string::npos)
+    EXPECT_NE(
+        lastErr.find("wrong.txt:2: expect-screen: running screen is Nubrix::SplashMenu, not PrepareScene"),
+        std::string::npos)
         << lastErr;
 }
 
 TEST_F(PhoneRun, ABattleFromTheSplashToItsResultDrawsTheSamePixelsAsHeadless) {
     const std::string shots[] = {"title", "prepare", "battle", "result"};
     auto lines = [&](const std::string& folder) {
-        auto shot = [&](const std::string& name) { return "screenshot " + dir + "/" + folder + "/" + name + ".png\n"; };
-        return kSplash + shot("title") + kTitleToPrepare + shot("prepare") + kPrepareToBattle + shot("battle") +
-               kTutorialToResult + shot("result");
+        auto shot = [&](const std::string& name) {
+            return "screenshot " + dir + "/" + folder + "/" + name + ".png\n";
+        };
+        return kSplash + shot("title") + kTitleToPrepare + shot("prepare") + kPrepareToBattle +
+               shot("battle") + kTutorialToResult + shot("result");
     };
     ASSERT_EQ(run("phone", lines("phone"), "phone"), 0) << lastErr;
     ASSERT_EQ(run("desk", lines("desk"), "desk", false), 0) << lastErr;
     for (const std::string& shot : shots)
-        EXPECT_EQ(differingPixels(dir + "/phone/" + shot + ".png", dir + "/desk/" + shot + ".png"), 0) << shot;
+        EXPECT_EQ(differingPixels(dir + "/phone/" + shot + ".png", dir + "/desk/" + shot + ".png"), 0)
+            << shot;
     // The battle ended in a result: a sticker unlocked, the hero's experience stored, stamina spent.
     EXPECT_EQ(setting("phone", "MXCollectionItemUnlockedCount"), "1");
     EXPECT_EQ(setting("phone", "MXGameCharacterExpKey_02"), "0");
@@ -110,16 +117,18 @@ TEST_F(PhoneRun, ABattleFromTheSplashToItsResultDrawsTheSamePixelsAsHeadless) {
 
 TEST_F(PhoneRun, PauseAndResumeOnThePrepareSceneCreditStaminaForTheTimeAway) {
     // A returning player with two stamina points: two more come back for ten minutes in the background.
-    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                                 "\t<key>MXStaminaKey</key>\n\t<integer>600</integer>\n"
-                                 "\t<key>MXTimeKey</key>\n\t<integer>" +
-                                 std::to_string(kClock) + "</integer>\n</dict>\n</plist>\n";
+    const std::string settings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        "\t<key>MXStaminaKey</key>\n\t<integer>600</integer>\n"
+        "\t<key>MXTimeKey</key>\n\t<integer>" +
+        std::to_string(kClock) + "</integer>\n</dict>\n</plist>\n";
     for (const char* data : {"away", "stay"}) {
         ASSERT_EQ(std::system(("mkdir -p " + dir + "/" + data).c_str()), 0);
         driver::writeFile(dir + "/" + data + "/settings.plist", settings);
     }
     const std::string toPrepare = kToPrepare + "expect-screen PrepareScene\n";
-    ASSERT_EQ(run("away", toPrepare + "background\nwait 600\nforeground\nwait 0.5\nquit\n", "away"), 0) << lastErr;
+    ASSERT_EQ(run("away", toPrepare + "background\nwait 600\nforeground\nwait 0.5\nquit\n", "away"), 0)
+        << lastErr;
     ASSERT_EQ(run("stay", toPrepare + "wait 0.5\nquit\n", "stay"), 0) << lastErr;
     const int away = std::atoi(setting("away", "MXStaminaKey").c_str());
     const int stay = std::atoi(setting("stay", "MXStaminaKey").c_str());

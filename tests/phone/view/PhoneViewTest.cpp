@@ -61,7 +61,9 @@ class PhoneViewTest : public ::testing::Test {
         const TouchInput touch{0, x, y};
         return view().touches(TouchPhase::Began, &touch, 1) && view().touches(TouchPhase::Ended, &touch, 1);
     }
-    std::size_t callsTo(const char* method) const { return recorder->callsTo(phone::kViewClass, method).size(); }
+    std::size_t callsTo(const char* method) const {
+        return recorder->callsTo(phone::kViewClass, method).size();
+    }
     bool logged(const std::string& part) const {
         for (const std::string& line : lines)
             if (line.find(part) != std::string::npos) return true;
@@ -98,7 +100,8 @@ TEST_F(PhoneViewTest, CallsInTheWrongOrderAreRefusedAndFailedStartsAreToldToTheH
                             {1024, 800, ""}};
     std::size_t told = 0;
     for (const BadStart& b : bad) {
-        EXPECT_FALSE(view().surfaceCreated(b.w, b.h, b.resources, dir, 0)) << b.w << "x" << b.h << " " << b.resources;
+        EXPECT_FALSE(view().surfaceCreated(b.w, b.h, b.resources, dir, 0))
+            << b.w << "x" << b.h << " " << b.resources;
         EXPECT_EQ(callsTo("startFailed"), ++told) << b.w << "x" << b.h << " " << b.resources;
         EXPECT_EQ(view().state(), PhoneView::State::NoSurface);
     }
@@ -106,7 +109,8 @@ TEST_F(PhoneViewTest, CallsInTheWrongOrderAreRefusedAndFailedStartsAreToldToTheH
     ASSERT_TRUE(start());
     EXPECT_EQ(view().state(), PhoneView::State::Running);
 
-    // A second surface, a recreation with nothing lost, bad steps and touch events: refused, the game goes on.
+    // A second surface, a recreation with nothing lost, bad steps and touch events: refused, the game goes
+    // on.
     EXPECT_FALSE(start());
     EXPECT_TRUE(logged("a second surface"));
     EXPECT_EQ(callsTo("startFailed"), told) << "the running core did not fail";
