@@ -15,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/NodeClass.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
@@ -24,25 +25,15 @@ namespace desktop {
 using engine::Node;
 
 std::string className(const Node* node) {
-    if (!node) return "";
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return name;
+    return engine::classNameOf(node);
 }
 
 engine::Scene* currentScene() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (auto* transition = dynamic_cast<engine::TransitionScene*>(scene)) return transition->getInScene();
-    return scene;
+    return engine::shownScene();
 }
 
 std::string runningScreen() {
-    engine::Scene* scene = currentScene();
-    if (!scene || scene->getChildren().empty()) return "";
-    return className(scene->getChildren().back().get());
+    return engine::runningScreen();
 }
 
 namespace {
