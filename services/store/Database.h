@@ -29,6 +29,13 @@ class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The store did not answer in time (connect or statement timeout, a lost connection, no free
+// connection): the request may be tried again later (503), unlike a statement that failed (500).
+class StoreUnavailable : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
 // One bound value of a statement.
 struct Param {
     enum class Kind { Null, Integer, Text, Blob };
