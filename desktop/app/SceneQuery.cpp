@@ -154,6 +154,8 @@ void dumpNode(Writer& w, const Node* node) {
         string(w, label->getString());
         w.Key("font");
         string(w, label->getFontName());
+        w.Key("font_size");
+        number(w, label->getFontSize());
     }
     w.Key("children");
     w.StartArray();
