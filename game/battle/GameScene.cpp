@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/BattleText.h"
 #include "battle/MXBackgroundLayer.h"
 #include "battle/MXBattleEffects.h"
@@ -31,6 +30,7 @@
 #include "state/MXCharacter.h"
 #include "state/MXGameConfig.h"
 #include "state/MXShootAction.h"
+#include "state/Sound.h"
 
 float GameScene::testF = 0;
 
@@ -44,6 +44,8 @@ constexpr float kBannerIn = 0.25f;
 constexpr float kBannerHold = 0.5833333f;
 constexpr const char* kOnReadyKey = "GameScene::onReady";
 constexpr const char* kOnResultKey = "GameScene::onResult";
+// The wave and "game end" banners' nodes, which run their own actions: the pause holds them too.
+constexpr int kBannerTag = 0xba7;
 
 }  // namespace
 
@@ -229,6 +231,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Sprite> band = engine::Sprite::createWithSpriteFrameName("battle_exbg01.png");
     band->setPosition(centre);
     band->setScaleY(0);
+    band->setTag(kBannerTag);
     band->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(kBannerIn, 1, 1), engine::DelayTime::create(kBannerHold),
          engine::ScaleTo::create(kBannerIn, 1, 0), engine::RemoveSelf::create()}));
@@ -237,6 +240,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Label> label = engine::Label::create(text, Common::getFontName(), 80);
     const float labelWidth = label->getContentSize().width;
     label->setPosition(w + labelWidth, h / 2);
+    label->setTag(kBannerTag);
     std::vector<engine::Ptr<engine::FiniteTimeAction>> steps = {
         engine::MoveTo::create(kBannerIn, centre), engine::MoveBy::create(kBannerHold, engine::Vec2(-48, 0)),
         engine::MoveTo::create(kBannerIn, engine::Vec2(-labelWidth, h / 2))};
@@ -343,6 +347,8 @@ void GameScene::onPanel(engine::Ref* object) {
 }
 
 void GameScene::onSuperSkillCompleted(engine::Ref*) {
+    // Under the pause menu the battle stays paused: the player's resume brings it and the enemies back.
+    if (pauseMenuOpen) return;
     if (state == BattleState::Paused) state = BattleState::Running;
     enemyLayer->resume();
 }
@@ -354,18 +360,25 @@ void GameScene::onPauseMenu(engine::Ref* object) {
 
 void GameScene::onPause() {
     state = BattleState::Paused;
+    pauseMenuOpen = true;
     panelLayer->setEnable(false);
     enemyLayer->pause();
     pauseMenuLayer->show();
     pauseSchedulerAndActions();
+    // A banner's completion (the result after "game end") must wait for the resume as well.
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->pauseSchedulerAndActions();
 }
 
 void GameScene::onResume() {
     state = BattleState::Running;
+    pauseMenuOpen = false;
     panelLayer->setEnable(true);
     enemyLayer->resume();
     pauseMenuLayer->hide();
     resumeSchedulerAndActions();
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->resumeSchedulerAndActions();
 }
 
 void GameScene::keyBackClicked() {

@@ -18,8 +18,10 @@
 //
 // Input: touches fire shots only while Running, one shot per touch event, and only inside the visible
 // battlefield; a touch while the skill cools down shows the cooldown cue where it landed. The back key pauses
-// while Running and resumes while Paused, and does nothing otherwise. Observers and the back key are
-// registered on entering and removed on leaving. Main thread only.
+// while Running and resumes while Paused, and does nothing otherwise.
+// The player's pause holds everything timed in the scene (the wave rest, the banners, the result's delay)
+// and outlasts a super skill's animation: only the player's resume ends it.
+// Observers and the back key are registered on entering and removed on leaving. Main thread only.
 #pragma once
 
 #include <string>
@@ -112,6 +114,7 @@ class GameScene : public engine::Layer {
     int exp = 0;
     bool isGameEnd = false;
     bool resultShown = false;
+    bool pauseMenuOpen = false;  // paused by the player (pause button, back key), not by the super skill
     bool entered = false;
     engine::Ptr<MXCharacter> character;
     std::vector<engine::Ptr<ItemData>> items;

@@ -18,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 using namespace engine;
@@ -305,8 +307,8 @@ TEST_F(RendererTest, ThaiMarksStackOnTheirConsonant) {
 
 TEST_F(RendererTest, BadInputDrawsNothingAndLogsOnce) {
     FontMetrics::install(std::make_shared<TtfFontMetrics>());
-    char pattern[] = "/tmp/zilvo-render-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const servicestest::TempFolder folder;
+    const std::string& dir = folder.path();
     std::ofstream(dir + "/corrupt.ttf") << "not a font";
     std::ofstream(dir + "/corrupt.png") << "not a picture";
     FileUtils::shared().setResourceRoot(dir);
