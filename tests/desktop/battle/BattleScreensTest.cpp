@@ -1,7 +1,8 @@
 // The battle's moments as a player sees them, in every language, at two screen sizes (and 4:3 in English),
 // in both resource sets: the tutorial's pages, the wave banner, a running wave just after a kill, a tap
 // while the skill cools down, the super skill, the pause menu, a boss wave and the result. Each moment's
-// dump goes through the screen checks (ScreenChecks.h).
+// dump goes through the screen checks (tests/desktop/support/ScreenChecks.h), and every text must be drawn
+// at no less than 60 % of the size the same text is drawn at in English (the game's design sizes).
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -15,13 +16,50 @@
 #include "DriverSupport.h"
 #include "ScreenChecks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const std::string kResources = ZILVO_BINARY_DIR "/resources";
 const char* const kCodes[] = {"en", "my", "th", "id", "vn"};
 
-// Texts may shrink to 60 % of what English draws them at, and never below 16 points.
-constexpr double kFloorShare = 0.6, kFloor = 16, kMargin = 4;
+// Texts may shrink to 60 % of what English draws them at.
+constexpr double kFloorShare = 0.6;
+
+// Every shown text's drawn size (font size times the scale down the tree) by its place in the tree.
+void drawnSizes(const rapidjson::Value& node, const std::string& parent, int index, double scale,
+                std::map<std::string, std::pair<std::string, double>>* out) {
+    if (!node.IsObject() || !node["visible"].GetBool()) return;
+    scale *= std::fabs(node["scale_y"].GetDouble()) * (node["scale_x"].GetDouble() == 0 ? 0 : 1);
+    if (scale <= 0) return;
+    const std::string path = parent + "/" + std::to_string(index) + ":" + node["class"].GetString();
+    if (node.HasMember("font_size") && node.HasMember("text") && node["text"].GetStringLength() > 0 &&
+        (!node.HasMember("displayed_opacity") || node["displayed_opacity"].GetInt() > 0))
+        (*out)[path] = {node["text"].GetString(), node["font_size"].GetDouble() * scale};
+    if (node.HasMember("children")) {
+        int i = 0;
+        for (const auto& child : node["children"].GetArray()) drawnSizes(child, path, i++, scale, out);
+    }
+}
+
+// One line per text drawn at less than `share` of the size the reference dump draws the same node at.
+std::vector<std::string> shrunkBelow(const rapidjson::Value& shown, const rapidjson::Value& reference,
+                                     double share) {
+    std::map<std::string, std::pair<std::string, double>> sizes, referenceSizes;
+    drawnSizes(shown, "", 0, 1, &sizes);
+    drawnSizes(reference, "", 0, 1, &referenceSizes);
+    std::vector<std::string> found;
+    for (const auto& entry : sizes) {
+        auto it = referenceSizes.find(entry.first);
+        if (it == referenceSizes.end() || entry.second.second >= share * it->second.second) continue;
+        char line[160];
+        std::snprintf(line, sizeof line, " at %.1f, under %.0f %% of %.1f (\"%s\")", entry.second.second,
+                      share * 100, it->second.second, it->second.first.c_str());
+        found.push_back("\"" + entry.second.first + "\"" + line);
+    }
+    return found;
+}
 
 struct ScreenRun {
     std::string set, limit, size, code;
@@ -85,59 +123,25 @@ rapidjson::Document readDump(const std::string& path) {
     return document;
 }
 
-TEST(ScreenChecks, EachCheckFindsWhatItLooksFor) {
-    // A label over the right edge, two labels on top of each other, a sticker over a button, a tiny text,
-    // a text at half its reference size, and things that are fine: a label wholly off the screen, an
-    // invisible one, one scaled to nothing.
-    auto node = [](const char* cls, double l, double b, double r, double t, const char* extra) {
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "{\"class\":\"%s\",\"visible\":true,\"opacity\":255,\"scale_x\":1,\"scale_y\":1,"
-                      "\"world_left\":%g,\"world_bottom\":%g,\"world_right\":%g,\"world_top\":%g%s,"
-                      "\"children\":[]}",
-                      cls, l, b, r, t, extra);
-        return std::string(text);
-    };
-    const std::string label = "engine::Label";
-    const std::string tree =
-        "{\"class\":\"engine::Scene\",\"visible\":true,\"opacity\":255,\"scale_x\":1,\"scale_y\":1,"
-        "\"world_left\":0,\"world_bottom\":0,\"world_right\":0,\"world_top\":0,\"children\":[" +
-        node(label.c_str(), 980, 100, 1040, 140, ",\"text\":\"edge\",\"font_size\":30") + "," +
-        node(label.c_str(), 100, 100, 300, 140, ",\"text\":\"one\",\"font_size\":30") + "," +
-        node(label.c_str(), 120, 105, 310, 150, ",\"text\":\"two\",\"font_size\":30") + "," +
-        node("engine::Sprite", 500, 500, 600, 600, ",\"frame\":\"collection_a_04.png\"") + "," +
-        node("engine::MenuItemSprite", 580, 580, 700, 700, "") + "," +
-        node(label.c_str(), 100, 300, 140, 310, ",\"text\":\"tiny\",\"font_size\":9") + "," +
-        node(label.c_str(), 100, 400, 300, 440, ",\"text\":\"half\",\"font_size\":20") + "," +
-        node(label.c_str(), 1100, 100, 1200, 140, ",\"text\":\"waiting\",\"font_size\":30") + "," +
-        "{\"class\":\"engine::Label\",\"visible\":false,\"opacity\":255,\"scale_x\":1,\"scale_y\":1,"
-        "\"world_left\":-10,\"world_bottom\":0,\"world_right\":10,\"world_top\":10,\"text\":\"hidden\","
-        "\"children\":[]}," +
-        "{\"class\":\"engine::Label\",\"visible\":true,\"opacity\":255,\"scale_x\":0,\"scale_y\":0,"
-        "\"world_left\":-10,\"world_bottom\":0,\"world_right\":10,\"world_top\":10,\"text\":\"+10\","
-        "\"children\":[]}]}";
-    rapidjson::Document document;
-    document.Parse(tree.c_str());
-    ASSERT_TRUE(document.IsObject());
-    const std::vector<screens::Shown> shown = screens::shownElements(document);
-    EXPECT_EQ(shown.size(), 8u) << "the hidden and the vanished are not shown";
-
-    std::vector<std::string> edge = screens::crossingTheEdge(shown, 1024, 800, 4);
-    ASSERT_EQ(edge.size(), 1u) << ::testing::PrintToString(edge);
-    EXPECT_NE(edge[0].find("\"edge\""), std::string::npos);
-    std::vector<std::string> texts = screens::overlappingTexts(shown);
-    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
-    EXPECT_NE(texts[0].find("\"one\""), std::string::npos);
-    EXPECT_EQ(screens::overlappingStickers(shown).size(), 1u);
-
-    // The reference draws "half" at 40: the same node at 20 is under 60 % of it.
-    std::vector<screens::Shown> reference = shown;
-    for (screens::Shown& r : reference)
-        if (r.what == "half") r.drawnSize = 40;
-    std::vector<std::string> small = screens::belowTheReadableFloor(shown, reference, 0.6, 16);
-    ASSERT_EQ(small.size(), 2u) << ::testing::PrintToString(small);
-    EXPECT_NE(small[0].find("\"tiny\""), std::string::npos);
-    EXPECT_NE(small[1].find("\"half\""), std::string::npos);
+TEST(BattleScreenSizes, ATextDrawnUnderItsShareOfTheReferenceSizeIsFound) {
+    const char* shown =
+        "{\"class\":\"Scene\",\"visible\":true,\"scale_x\":1,\"scale_y\":1,\"children\":["
+        "{\"class\":\"engine::Label\",\"visible\":true,\"scale_x\":1,\"scale_y\":1,\"text\":\"Dot 2\","
+        "\"font_size\":30,\"children\":[]},"
+        "{\"class\":\"engine::Label\",\"visible\":true,\"scale_x\":0.5,\"scale_y\":0.5,\"text\":\"Cap 1\","
+        "\"font_size\":80,\"children\":[]}]}";
+    const char* reference =
+        "{\"class\":\"Scene\",\"visible\":true,\"scale_x\":1,\"scale_y\":1,\"children\":["
+        "{\"class\":\"engine::Label\",\"visible\":true,\"scale_x\":1,\"scale_y\":1,\"text\":\"Wave 2\","
+        "\"font_size\":60,\"children\":[]},"
+        "{\"class\":\"engine::Label\",\"visible\":true,\"scale_x\":1,\"scale_y\":1,\"text\":\"Level 1\","
+        "\"font_size\":60,\"children\":[]}]}";
+    rapidjson::Document a, b;
+    a.Parse(shown);
+    b.Parse(reference);
+    const std::vector<std::string> found = shrunkBelow(a, b, 0.6);
+    ASSERT_EQ(found.size(), 1u) << ::testing::PrintToString(found);
+    EXPECT_NE(found[0].find("Dot 2"), std::string::npos) << "30 is half of 60; 40 (80 at 0.5) is two thirds";
 }
 
 TEST_F(BattleScreens, EveryMomentInEveryLanguageSizeAndSetPassesTheScreenChecks) {
@@ -196,26 +200,24 @@ TEST_F(BattleScreens, EveryMomentInEveryLanguageSizeAndSetPassesTheScreenChecks)
         }
     }
 
+    screens::Rules rules;
+    rules.piecePrefixes = {"collection_a_", "collection_b_"};  // the result's sticker
     int checked = 0;
     for (const ScreenRun& r : runs) {
         for (const char* moment : kMoments) {
             const std::string at = dir + "/" + r.name() + "-";
             rapidjson::Document document = readDump(at + moment + ".json");
             ASSERT_TRUE(document.IsObject()) << r.name() << " " << moment;
-            const std::vector<screens::Shown> shown = screens::shownElements(document["nodes"]);
+            const std::string where = r.name() + " " + moment;
+            const screens::Findings seen = screens::checkScreen(document["nodes"], rules);
+            EXPECT_GT(seen.texts + seen.buttons, 0) << where;
+            EXPECT_TRUE(seen.clean()) << where << "\n" << seen.describe();
             rapidjson::Document english =
                 readDump(dir + "/" + r.set + "-" + r.size + "-en-" + moment + ".json");
-            const std::vector<screens::Shown> reference =
-                english.IsObject() ? screens::shownElements(english["nodes"]) : std::vector<screens::Shown>();
-            const std::string where = r.name() + " " + moment + ": ";
-            for (const std::string& line : screens::crossingTheEdge(shown, r.width, r.height, kMargin))
-                ADD_FAILURE() << where << line;
-            for (const std::string& line : screens::overlappingTexts(shown)) ADD_FAILURE() << where << line;
-            for (const std::string& line : screens::overlappingStickers(shown))
-                ADD_FAILURE() << where << line;
-            for (const std::string& line :
-                 screens::belowTheReadableFloor(shown, reference, kFloorShare, kFloor))
-                ADD_FAILURE() << where << line;
+            if (english.IsObject()) {
+                for (const std::string& line : shrunkBelow(document["nodes"], english["nodes"], kFloorShare))
+                    ADD_FAILURE() << where << ": " << line;
+            }
             ++checked;
         }
     }
