@@ -168,11 +168,9 @@ TEST_F(MenuRun, EveryMenuMomentIsFinishedInEveryLanguageSizeAndSet) {
                     const rapidjson::Document shown = dump(run_ + "-" + moment.name + ".json");
                     ASSERT_TRUE(shown.IsObject()) << where;
                     Finding finding;
-                    // Every label is in the language's font, but help's, whose texts are English in every
-                    // language.
-                    finding.font = language == 4 && std::string(moment.screen) != "help"
-                                       ? "fonts/FreeSans.ttf"
-                                       : "fonts/bradybun.ttf";
+                    // Every label is in the language's font, help's pages included (each language has its
+                    // own).
+                    finding.font = language == 4 ? "fonts/FreeSans.ttf" : "fonts/bradybun.ttf";
                     const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
                                        shown["nodes"]["height"].GetDouble()};
                     check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
