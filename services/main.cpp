@@ -16,11 +16,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zilvo-services: %s\n%s", error.c_str(), services::kUsage);
         return 2;
     }
-    // Before any thread starts, so that only the main thread takes the stop signals.
-    services::blockStopSignals();
     try {
+        // The store opens with the stop signals still at their defaults: a SIGTERM while it waits on a
+        // database ends the process at once.
         std::unique_ptr<services::ConnectionPool> pool =
             services::openStore(options.dataDir, options.postgres);
+        // Before any thread starts, so that only the main thread takes the stop signals.
+        services::blockStopSignals();
         if (options.command == "serve") return services::serve(options, *pool);
         return services::runCommand(options, *pool);
     } catch (const std::exception& e) {

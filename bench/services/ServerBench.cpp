@@ -232,7 +232,7 @@ struct RankBoard {
 RankBoard makeBoard(std::unique_ptr<services::Database> database, int64_t rows) {
     RankBoard b;
     b.db = std::move(database);
-    services::createSchema(*b.db);
+    services::migrateSchema(*b.db);
     services::Database& db = *b.db;
     db.beginWrite();
     db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");

@@ -15,7 +15,7 @@ const char* const kDefaultGame = "com.brightmoor.nubrix.zilvoattack";
 const char* const kUsage =
     "usage:\n"
     "  zilvo-services --address 127.0.0.N --data-dir DIR [--cert FILE --key FILE] [--postgres CONNINFO]\n"
-    "                 [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]\n"
+    "                 [--front] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]\n"
     "  zilvo-services --data-dir DIR [--postgres CONNINFO] COMMAND ARGS...\n"
     "commands:\n"
     "  add-code CODE KIND N [--game ID] [--expires EPOCH|YYYY-MM-DD]   a single-use code giving "
@@ -24,6 +24,8 @@ const char* const kUsage =
     "  add-facebook-token TOKEN FACEBOOKID                             an access token the leaderboard "
     "accepts\n"
     "  analytics                                                       prints every envelope kept\n"
+    "--front: behind nginx (scripts/serve): plain HTTP on every port, the client is the X-Real-IP\n"
+    "admin requests: on the Unix socket DIR/admin.sock only\n"
     "fault endpoints: score highscore rank redeem events banner analytics geo\n"
     "fault kinds: status500 stall notjson huge close (none clears)\n";
 
@@ -60,6 +62,8 @@ std::string parseOptions(int argc, const char* const* argv, Options& out) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--front") {
+            out.front = true;
         } else if (arg.rfind("--", 0) == 0) {
             if (!value(v)) return arg + " needs a value";
             if (arg == "--address") {

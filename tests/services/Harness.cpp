@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -159,8 +160,47 @@ std::vector<std::string> TestStore::args() const {
     return {"--postgres", conninfo_};
 }
 
-std::string testAddress(StoreKind kind, int index) {
-    return "127.0.0." + std::to_string((kind == StoreKind::Sqlite ? 2 : 20) + index);
+namespace {
+bool bindable(const std::string& address, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+std::string freeAddress() {
+    static std::mt19937 random(static_cast<unsigned>(::getpid()) ^
+                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::vector<int> held;  // lock files kept open for the life of the test process
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string address = "127." + std::to_string(64 + random() % 160) + "." + std::to_string(random() % 256) +
+                              "." + std::to_string(1 + random() % 254);
+        std::string path = "/tmp/zilvo-services-test-" + address + ".lock";
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        if (bindable(address, 10000) && bindable(address, 10001) && bindable(address, 10002) &&
+            !portOpen(address, 10000)) {
+            ::unlink(path.c_str());  // the open descriptor keeps the lock; no file is left behind
+            held.push_back(fd);
+            return address;
+        }
+        ::close(fd);
+    }
+    throw std::runtime_error("no free loopback address");
+}
+
+std::string testAddress(StoreKind, int) {
+    return freeAddress();
 }
 
 ServerProcess::ServerProcess(std::string address, std::string dataDir, std::vector<std::string> extraArgs)
@@ -253,7 +293,7 @@ int runServices(const std::vector<std::string>& args, std::string* output) {
     return status;
 }
 
-Reply fetch(const Request& request) {
+Reply fetch(const Request& request, const std::string& unixSocket) {
     Reply reply;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -263,6 +303,7 @@ Reply fetch(const Request& request) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
     if (!request.ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.ca.c_str());
+    if (!unixSocket.empty()) curl_easy_setopt(curl, CURLOPT_UNIX_SOCKET_PATH, unixSocket.c_str());
     if (request.post) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
@@ -271,6 +312,13 @@ Reply fetch(const Request& request) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
     curl_easy_cleanup(curl);
     return reply;
+}
+
+Reply adminGet(const ServerProcess& server, const std::string& path) {
+    return fetch({"http://localhost" + path, "", false, "", 5000}, server.adminSocket());
+}
+Reply adminPost(const ServerProcess& server, const std::string& path, const std::string& body) {
+    return fetch({"http://localhost" + path, body, true, "", 5000}, server.adminSocket());
 }
 
 Reply get(const std::string& url, const std::string& ca) {

@@ -71,6 +71,8 @@ class ServerProcess {
     std::string secureUrl(const std::string& path) const;       // https://ADDRESS:10001 + path
     std::string plainUrl(const std::string& path) const;        // http://ADDRESS:10000 + path
     std::string analyticsUrl(const std::string& path) const;    // http://ADDRESS:10002 + path
+    std::string adminSocket() const { return dataDir_ + "/admin.sock"; }
+    pid_t pid() const { return pid_; }
 
   private:
     std::string address_, dataDir_;
@@ -94,15 +96,22 @@ struct Request {
     std::string ca;  // the CA file for HTTPS
     long timeoutMs = 5000;
 };
-Reply fetch(const Request& request);
+// With `unixSocket`, talks to that socket instead of the URL's host.
+Reply fetch(const Request& request, const std::string& unixSocket = "");
 Reply get(const std::string& url, const std::string& ca = "");
 Reply post(const std::string& url, const std::string& body, const std::string& ca = "");
+
+// Admin requests, on the server's admin socket.
+Reply adminGet(const ServerProcess& server, const std::string& path);
+Reply adminPost(const ServerProcess& server, const std::string& path, const std::string& body);
 
 // Runs the curl program with these arguments (no shell); returns its exit status, stdout in `output`.
 int runCurl(const std::vector<std::string>& args, std::string* output);
 
-// A loopback address for one test: 127.0.0.(base + index) with base 2 for SQLite and 20 for PostgreSQL
-// tests, so that ctest can run every test at once without two servers on one address.
+// A loopback address for one test that nothing listens on (a random 127.x.y.z whose service ports bind),
+// held for the test's process by a lock file so that two tests never draw the same one.
+std::string freeAddress();
+// The same for a test of either store (the arguments are kept for the callers that name them).
 std::string testAddress(StoreKind kind, int index);
 
 std::string readFile(const std::string& path);
