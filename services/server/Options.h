@@ -1,7 +1,7 @@
 // Options: the command line of zilvo-services (parsing only; see the usage text in Options.cpp).
 //
 //   zilvo-services --address 127.0.0.N --data-dir DIR [--cert FILE --key FILE] [--postgres CONNINFO]
-//                  [--front] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]
+//                  [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]
 //   zilvo-services --data-dir DIR [--postgres CONNINFO] COMMAND ARGS...
 //     add-code CODE KIND N [--game ID] [--expires EPOCH|YYYY-MM-DD]
 //     add-promotion [--game ID] [--image FILE | --image-location TEXT] [--param TEXT] [--timeleft N]
@@ -31,6 +31,8 @@ struct Options {
     std::string postgres;  // libpq connection string; empty: SQLite in the data folder
     bool front = false;  // behind nginx: every port plain HTTP, clients known by the front's X-Real-IP
     std::string country = "TH";
+    int redeemsPerMinute = 20;        // per client address; 0: no limit
+    int registrationsPerMinute = 60;  // per client address; 0: no limit
     int stallMs = 10000;
     std::vector<std::pair<std::string, FaultKind>> faults;
     bool help = false;

@@ -247,7 +247,8 @@ int serve(const Options& options, ConnectionPool& pool) {
     for (const auto& [endpoint, kind] : options.faults) faults.set(endpoint, kind);
 
     RequestServer plain, secure, analytics, admin;
-    RouteSettings settings{options.address, options.country, options.front};
+    RouteSettings settings{options.address, options.country, options.front, options.redeemsPerMinute,
+                           options.registrationsPerMinute};
     Routes routes(pool, faults, shutdown, settings);
     routes.installPlain(plain);
     routes.installSecure(secure);
