@@ -103,6 +103,7 @@ def gen_ingame(out):
                                 "".join(base.circle(40 + 80 * i, 40, 3, WHITE, None, 0, opacity=0.25)
                                         for i in range(13))))
     out.add(A, "btn_battle_pause", icon_button(88, "orange", icons.pause, "normal"))
+    out.add(A, "battle_fx_cooling", effects.cooling())
     for st in range(1, 5):
         color = ["purple", "yellow", "teal", "orange"][st - 1]
         out.add(A, "super_button%02d" % st, ui.round_button(
@@ -345,6 +346,24 @@ def gen_files(out):
                        ("04", "menu_bg04"), ("c1", "collection_bg01"), ("c2", "collection_bg02")):
         out.add("files", name + ".jpg", scenes.menu_bg(kind))
     out.add("files", "battle_bar_font01.png", digits_sheet())
+    out.add("files", "daily_board.png", daily_board())
+
+
+def daily_board():
+    """The daily reward's framed board: a plate like the hero screen's, with a gold frame, a ribbon on top
+    and cocoa beans in its corners; the text sits on its left part, the check button on its right."""
+    w, h = 760, 320
+    bean = lambda cx, cy, a: ('<g transform="rotate(%d %d %d)">' % (a, cx, cy) +
+                              base.ellipse(cx, cy, 22, 30, "#8a5a35", INK, 3) +
+                              base.path("M%d,%d q8,30 0,52" % (cx, cy - 26), None, "#5a3520", 3) + "</g>")
+    return doc(w, h,
+               base.rect(6, 34, w - 12, h - 40, 44, shade("dark"), INK, 4),
+               base.rect(6, 22, w - 12, h - 40, 44, "#5a4a80", INK, 4),
+               base.rect(20, 36, w - 40, h - 68, 32, "none", "#ffd33d", 5),
+               base.rect(34, 50, w - 68, h - 96, 24, WHITE, None, 0, opacity=0.08),
+               base.rect(w / 2 - 170, 4, 340, 40, 20, "#ffd33d", INK, 4),
+               base.rect(w / 2 - 150, 12, 300, 10, 5, WHITE, None, 0, opacity=0.5),
+               bean(56, 70, -30), bean(w - 56, 70, 30), bean(56, h - 62, 30), bean(w - 56, h - 62, -30))
 
 
 def gen_menu_atlas(out):

@@ -11,6 +11,10 @@
 // allocations of building the engine actions the shot and its hits run (the shot's Sequence(Animate,
 // RemoveSelf), one flash Sequence per enemy hit), measured the same way: what remains is the game's own.
 //
+// BM_BattleFrame and BM_Ratio run twice: /feedback:0 the field alone, /feedback:1 with the battle's
+// effects layer (a spark restarted on every enemy a shot hurts, a burst and rising points per kill), so
+// one run shows the frame without and with the feedback side by side.
+//
 // Needs the built resources (build/resources); without them it reports an error and measures nothing.
 //
 // Figures (this machine, 2026-12-23, Release, five runs while the machine's load average was about 60 on
@@ -19,6 +23,10 @@
 //   ms, ratio 13-19 (median about 17). A reused flash per enemy took it from 24; before, every hit built a
 //   new sequence and the engine's type checks on it were a tenth of the frame.
 //   BM_ShotAllocations: 8.0 allocations per shot, all of them the engine actions it starts; 0 beyond them.
+// Feedback (2026-12-26, load average about 35): BM_Ratio/feedback:0 0.022-0.032 ms, ratio 15.2-15.9 (the
+//   build before the effects, run alternately in the same minutes: ratio 15.7); /feedback:1 0.026-0.037 ms,
+//   ratio 18.4-19.1. The bench's shot every frame hits about 7.5 enemies, so the difference is some 450
+//   spark restarts a second, all on the sealed path, far more than a player's two taps a second start.
 // Where the battle frame goes: without the shot the same field costs about 0.020 ms (ratio about 7, some
 // 100 ns an enemy for its node, its travel and its frame animation, against 13 ns for a plain struct). The
 // shot's share is mostly the flashes it starts: at 7.5 hits a shot and 0.22 s a flash, about a hundred
@@ -42,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
 #include "battle/MXEnemyLayer.h"
 #include "data/GameData.h"
@@ -116,7 +125,9 @@ bool setUp() {
 // The engine side: a running scene with the enemy layer and a shot layer, one boss, and the hero's ring.
 class Battle {
   public:
-    Battle() {
+    // feedback: with the battle's effects layer over the shots (sparks, bursts, rising points), as the game
+    // plays; without it, the field alone, as before the effects.
+    explicit Battle(bool feedback = false) {
         engine::Director::shared().resetForTests();
         srand48(1);
         engine::Ptr<engine::Scene> scene = engine::Scene::create();
@@ -124,6 +135,11 @@ class Battle {
         shotLayer = engine::Layer::create();
         scene->addChild(layer, 1);
         scene->addChild(shotLayer, 2);
+        if (feedback) {
+            effects = MXBattleEffects::create();
+            scene->addChild(effects, 3);
+            layer->setEffects(effects.get());
+        }
         engine::Director::shared().runWithScene(scene);
         engine::Director::shared().step(0);
         layer->setWave(3);
@@ -155,6 +171,7 @@ class Battle {
     ~Battle() {
         layer = nullptr;
         shotLayer = nullptr;
+        effects = nullptr;
         engine::Director::shared().resetForTests();
         engine::AutoreleasePool::drain();
     }
@@ -186,6 +203,7 @@ class Battle {
 
     engine::Ptr<MXEnemyLayer> layer;
     engine::Ptr<engine::Layer> shotLayer;
+    engine::Ptr<MXBattleEffects> effects;
     engine::Ptr<StageData> normal;
     MXBoss* boss = nullptr;
     std::vector<engine::Ptr<MXSkill>> skills;
@@ -267,9 +285,10 @@ struct Baseline {
     std::size_t shots = 0;
 };
 
+// Argument 0: the field alone; 1: with the battle's feedback effects.
 void BM_BattleFrame(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
-    Battle battle;
+    Battle battle(state.range(0) != 0);
     long kills = 0;
     engine::NotificationCenter::shared().addObserver(&kills, MXEnemyLayer::kEnemyDidDestroiedNotification,
                                                      [&kills](engine::Ref*) { ++kills; });
@@ -282,7 +301,7 @@ void BM_BattleFrame(benchmark::State& state) {
                          e->getPositionX(), e->getPositionY());
     state.counters["kills_per_frame"] = double(kills) / double(state.iterations());
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineFrame(benchmark::State& state) {
     Baseline baseline;
@@ -294,11 +313,12 @@ void BM_BaselineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineFrame)->Unit(benchmark::kMicrosecond);
 
-// Alternates one battle frame and one baseline frame and reports both and their ratio.
+// Alternates one battle frame and one baseline frame and reports both and their ratio; argument 0 without
+// the feedback effects, 1 with them (the two figures side by side in one run).
 void BM_Ratio(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
     using Clock = std::chrono::steady_clock;
-    Battle battle;
+    Battle battle(state.range(0) != 0);
     Baseline baseline;
     double engineSeconds = 0, baselineSeconds = 0;
     for (auto _ : state) {
@@ -318,7 +338,7 @@ void BM_Ratio(benchmark::State& state) {
     state.counters["ratio"] = baselineSeconds > 0 ? engineSeconds / baselineSeconds : 0;
     state.counters["budget_share"] = engineSeconds / n / (1.0 / 60);
 }
-BENCHMARK(BM_Ratio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ratio)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 
 // Allocations of one shot (placing, adding, shoot, shootBy) beyond those of the engine actions it starts.
 // The calibration runs the same actions on two probe sprites of the same scene: the shot's

@@ -1,12 +1,11 @@
 // The desktop game's runtime: start-up from the command line, the frame loop in a window or headless,
 // screenshots, and the hooks that scripts and the demo drive.
 //
-// Start-up order: what a phone's host does (SDL, video only for a window; the resource root and data
-// directory, the settings store, the wall clock and the random seed, the desktop host, market and video
-// stand-ins, audio (SDL2_mixer; the dummy driver headless), the render target and renderer, SDL2_ttf font
-// metrics, the frame size and the driver's texture limit), the screens by name, then the game's
-// application object launches (GameApplication: store, design resolution, resource set, words, services,
-// the splash, sound). --start then replaces the splash before its first frame.
+// Start-up order: what only the desktop knows (SDL, video only for a window; the data directory, the wall
+// clock and the random seed, the desktop host, market and video stand-ins, the service URLs), then the
+// core's one start-up (boot::Core: paths, settings, audio, a window or an offscreen frame, fonts, the frame
+// size and texture limit, the game's screens, GameApplication's launch), then the desktop's own screens by
+// name. --start then replaces the splash before its first frame.
 //
 // Lifecycle: a window minimised or hidden sends the application to the background, restored or shown
 // brings it back; the script's `background` and `foreground` do the same.
@@ -24,6 +23,10 @@
 #include "engine/services/Clock.h"
 
 class GameApplication;
+
+namespace boot {
+class Core;
+}
 
 namespace engine {
 class Renderer;
@@ -81,7 +84,7 @@ class DesktopGame {
     double gameTime() const { return gameTime_; }
     bool headless() const { return options_.headless; }
     const Options& options() const { return options_; }
-    engine::Renderer* renderer() const { return renderer_.get(); }
+    engine::Renderer* renderer() const { return renderer_; }
 
   private:
     int runWindow();
@@ -89,9 +92,11 @@ class DesktopGame {
     void handleEvents(bool* quit);
 
     Options options_;
-    engine::Ptr<GameApplication> application_;
-    std::unique_ptr<engine::RenderTarget> target_;
-    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<boot::Core> core_;
+    // The core's, for as long as it lives.
+    GameApplication* application_ = nullptr;
+    engine::RenderTarget* target_ = nullptr;
+    engine::Renderer* renderer_ = nullptr;
     std::shared_ptr<engine::ManualClock> manualClock_;
     std::shared_ptr<OffsetClock> offsetClock_;
     double gameTime_ = 0;

@@ -15,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/NodeClass.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
@@ -24,25 +25,15 @@ namespace desktop {
 using engine::Node;
 
 std::string className(const Node* node) {
-    if (!node) return "";
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return name;
+    return engine::classNameOf(node);
 }
 
 engine::Scene* currentScene() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (auto* transition = dynamic_cast<engine::TransitionScene*>(scene)) return transition->getInScene();
-    return scene;
+    return engine::shownScene();
 }
 
 std::string runningScreen() {
-    engine::Scene* scene = currentScene();
-    if (!scene || scene->getChildren().empty()) return "";
-    return className(scene->getChildren().back().get());
+    return engine::runningScreen();
 }
 
 namespace {
@@ -136,6 +127,9 @@ void dumpNode(Writer& w, const Node* node) {
     number(w, node->getRotation());
     w.Key("opacity");
     w.Int(node->getOpacity());
+    // As drawn, after the parents' cascade: a panel fading out takes its texts with it.
+    w.Key("displayed_opacity");
+    w.Int(node->getDisplayedOpacity());
     if (auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
         if (!sprite->getDisplayFrameName().empty()) {
             w.Key("frame");
@@ -154,6 +148,9 @@ void dumpNode(Writer& w, const Node* node) {
         string(w, label->getString());
         w.Key("font");
         string(w, label->getFontName());
+        // The size the text is laid out in (before any scale), so a check can tell text drawn too small.
+        w.Key("font_size");
+        number(w, label->getFontSize());
     }
     w.Key("children");
     w.StartArray();
@@ -198,8 +195,6 @@ std::string dumpJson(double gameSeconds) {
     string(w, runningScreen());
     w.Key("observers");
     w.Int(engine::NotificationCenter::shared().totalObserverCount());
-    w.Key("resident_kib");
-    w.Int64(residentKiB());
     w.Key("settings");
     w.StartObject();
     for (const auto& entry : engine::SettingsStore::shared().snapshot()) {
@@ -213,6 +208,19 @@ std::string dumpJson(double gameSeconds) {
         dumpNode(w, scene);
     else
         w.Null();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::string processJson(double gameSeconds) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    w.Key("time");
+    number(w, gameSeconds);
+    w.Key("resident_kib");
+    w.Int64(residentKiB());
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/Utils.h"
+#include "state/Sound.h"
 
 namespace {
 // Built once: a post with a literal would build (and allocate) the name's string at every hit.

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/MXBoss.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/Log.h"
@@ -13,6 +12,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/Utils.h"
 #include "state/MXCharacter.h"
+#include "state/Sound.h"
 
 namespace {
 

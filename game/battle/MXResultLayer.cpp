@@ -176,8 +176,8 @@ void MXResultLayer::onEnter() {
 
 void MXResultLayer::show() {
     setPosition(0, 0);
-    // The banner says the stage sequence is over: not for a hero who fell.
-    banner->setVisible(result && result->isGameEnd);
+    // The banner closes every battle, whether the hero fell or the stages ran out: its words fit both.
+    banner->setVisible(true);
     if (!filled) {
         // Not in the running scene yet: the show starts when it enters and has its texts and bar.
         showRequested = true;

@@ -1,5 +1,8 @@
 #include "scenes/CharacterLayer.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/Common.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/scene/ActionInterval.h"
@@ -28,6 +31,27 @@ void placeBadge(engine::Node* parent, Badge* badge, const engine::Vec2& anchor, 
     parent->addChild(engine::Ptr<engine::Node>(badge), z);
 }
 
+// Where the prepare scene's top bar ends, measured from the screen's top (its margin and its strip).
+constexpr float kTopBarBottom = 100;
+
+float frameHeight(const char* frame) {
+    engine::Ptr<engine::SpriteFrame> found = engine::SpriteFrameCache::shared().getSpriteFrameByName(frame);
+    return found ? found->originalSize().height : 0;
+}
+
+// The tallest hero picture's half height, so that every hero stands in the same place.
+float heroHalfHeight() {
+    float tallest = 0;
+    for (const char* id : {"01", "02", "03", "04"})
+        tallest = std::max(tallest, frameHeight(("img_char_" + std::string(id) + ".png").c_str()));
+    return tallest / 2;
+}
+
+// The record board is anchored at its bottom; the attack board, centred, is lower than it.
+float upperBadgeHeight() {
+    return frameHeight("menu_board01d.png");
+}
+
 }  // namespace
 
 engine::Ptr<CharacterLayer> CharacterLayer::create() {
@@ -49,7 +73,11 @@ bool CharacterLayer::init() {
     band->setPosition(size.width / 2, centreY - 20);
     addChild(band, 0);
 
-    const engine::Vec2 ringCentre(size.width / 2, band->getPositionY() + 50);
+    // The hero stands 50 above the band's centre, but on a wide (short) screen no higher than keeps its
+    // picture under the top bar.
+    const float heroHalf = heroHalfHeight();
+    const float heroTop = size.height - kTopBarBottom - Common::designTopPadding;
+    const engine::Vec2 ringCentre(size.width / 2, std::min(band->getPositionY() + 50, heroTop - heroHalf));
     for (int faint = 0; faint < 2; ++faint) {
         for (const Ring& ring : kRings) {
             engine::Ptr<engine::Sprite> circle = engine::Sprite::createWithSpriteFrameName(ring.frame);
@@ -66,11 +94,16 @@ bool CharacterLayer::init() {
         engine::Vec2 anchor;
         engine::Vec2 at;
     };
+    // The badges keep a margin from the screen's sides, and the upper pair stays under the top bar.
+    const float left = Common::designLeftPadding, right = size.width - Common::designLeftPadding;
+    const float upper = std::min(centreY + 120, heroTop - upperBadgeHeight());
+    // The middle pair moves down as far as the upper pair had to, so the two never meet.
+    const float middle = std::min(centreY, upper - 120);
     const Board boards[] = {
-        {"menu_board01e.png", {1, 0.5f}, {size.width, centreY}},
-        {"menu_board01c.png", {0, 0.5f}, {0, centreY}},
-        {"menu_board01b.png", {0, 0.5f}, {-50, centreY + 120}},  // under the attack badges
-        {"menu_board01d.png", {1, 0}, {size.width, centreY + 120}},
+        {"menu_board01e.png", {1, 0.5f}, {right, middle}},
+        {"menu_board01c.png", {0, 0.5f}, {left, middle}},
+        {"menu_board01b.png", {0, 0.5f}, {left, upper}},  // under the attack badges
+        {"menu_board01d.png", {1, 0}, {right, upper}},
     };
     for (const Board& board : boards) {
         engine::Ptr<engine::Sprite> sprite = engine::Sprite::createWithSpriteFrameName(board.frame);
@@ -102,13 +135,13 @@ bool CharacterLayer::init() {
         !recordBadgeDimmed || !expBadge)
         return false;
     const engine::Vec2 rightMiddle(1, 0.5f), leftMiddle(0, 0.5f), bottomRight(1, 0);
-    placeBadge(this, levelBadgeDimmed.get(), rightMiddle, {size.width, centreY}, 7);
-    placeBadge(this, levelBadge.get(), rightMiddle, {size.width, centreY}, 5);
-    placeBadge(this, expBadge.get(), leftMiddle, {0, centreY}, 7);
-    placeBadge(this, attackBadgeDimmed.get(), leftMiddle, {-50, centreY + 120}, 7);
-    placeBadge(this, attackBadge.get(), leftMiddle, {-50, centreY + 120}, 5);
-    placeBadge(this, recordBadgeDimmed.get(), bottomRight, {size.width, centreY + 120}, 7);
-    placeBadge(this, recordBadge.get(), bottomRight, {size.width, centreY + 120}, 5);
+    placeBadge(this, levelBadgeDimmed.get(), rightMiddle, {right, middle}, 7);
+    placeBadge(this, levelBadge.get(), rightMiddle, {right, middle}, 5);
+    placeBadge(this, expBadge.get(), leftMiddle, {left, middle}, 7);
+    placeBadge(this, attackBadgeDimmed.get(), leftMiddle, {left, upper}, 7);
+    placeBadge(this, attackBadge.get(), leftMiddle, {left, upper}, 5);
+    placeBadge(this, recordBadgeDimmed.get(), bottomRight, {right, upper}, 7);
+    placeBadge(this, recordBadge.get(), bottomRight, {right, upper}, 5);
     return true;
 }
 

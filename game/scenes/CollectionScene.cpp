@@ -17,13 +17,15 @@ struct StickerPoint {
     float ky;
 };
 
-// Where each sticker sits, as fractions of half the screen from its centre; one column per page.
+// Where each sticker sits, as fractions of half the screen from its centre; one column per page. Scattered
+// as on an album's page, but in three loose rows and columns so that no sticker covers another, and clear
+// of the page arrows at the sides.
 constexpr StickerPoint kPoints[MXCollectedLayer::kStickersPerPage][2] = {
-    {{-0.71f, 0.23f}, {-0.73f, 0.28f}},   {{-0.09f, 0.55f}, {-0.43f, 0.40f}},
-    {{-0.34f, -0.05f}, {-0.55f, -0.40f}}, {{-0.30f, -0.49f}, {-0.34f, -0.15f}},
-    {{0.10f, -0.40f}, {0.11f, 0.31f}},    {{-0.19f, -0.56f}, {0.62f, 0.05f}},
-    {{0.50f, 0.24f}, {0.64f, -0.29f}},    {{0.50f, -0.45f}, {-0.03f, -0.09f}},
-    {{0.73f, -0.17f}, {0.58f, -0.55f}},
+    {{-0.63f, 0.35f}, {-0.61f, 0.40f}},   {{-0.02f, 0.50f}, {-0.18f, 0.48f}},
+    {{-0.36f, -0.08f}, {-0.51f, -0.50f}}, {{-0.51f, -0.55f}, {-0.41f, -0.03f}},
+    {{0.09f, -0.18f}, {0.29f, 0.40f}},    {{-0.16f, -0.60f}, {0.66f, 0.25f}},
+    {{0.54f, 0.40f}, {0.48f, -0.25f}},    {{0.35f, -0.53f}, {0.00f, -0.18f}},
+    {{0.56f, -0.08f}, {0.09f, -0.65f}},
 };
 
 }  // namespace

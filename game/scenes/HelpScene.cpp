@@ -1,5 +1,7 @@
 #include "scenes/HelpScene.h"
 
+#include <algorithm>
+
 #include "app/Common.h"
 #include "app/SceneFlow.h"
 #include "data/MXStaticData.h"
@@ -24,6 +26,8 @@ const HelpPage kPages[HelpScene::kPageCount] = {
 const engine::Color3B kHelpColour(242, 192, 15);
 // The smallest size a long page text is set in before it is left to overflow.
 constexpr float kSmallestTextSize = 18;
+// Room kept between the band's border, the title and the text.
+constexpr float kBandMargin = 10;
 
 }  // namespace
 
@@ -60,13 +64,13 @@ bool HelpScene::init() {
         addChild(navigator);
     }
 
-    titleLabel = engine::Label::create("", kFont, kTitleFontSize);
+    titleLabel = engine::Label::create("", Common::getFontName(), kTitleFontSize);
     titleLabel->setColor(kHelpColour);
     titleLabel->setPosition(engine::Vec2(size.width / 2, size.height * 0.8f));
     addChild(titleLabel);
 
-    const engine::Size bandSize = band->getContentSize();
-    textLabel = engine::Label::create("", kFont, kTextFontSize,
+    bandSize = band->getContentSize();
+    textLabel = engine::Label::create("", Common::getFontName(), kTextFontSize,
                                       engine::Size(bandSize.width * 0.7f, bandSize.height * 0.7f),
                                       engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     textLabel->setColor(kHelpColour);
@@ -111,6 +115,21 @@ void HelpScene::pageControlBack(engine::Ref*) {
     setPage(page - 1);
 }
 
+void HelpScene::placeInBand() {
+    // On a short screen 0.8 h falls on the band's top edge: the title comes down inside the band, and the
+    // text's box takes the band below the title, so neither crosses the band's border or each other.
+    const engine::Size size = engine::Director::shared().getVisibleSize();
+    const float centreY = size.height / 2;
+    const float bandTop = centreY + bandSize.height / 2, bandBottom = centreY - bandSize.height / 2;
+    const float titleHeight = titleLabel->getContentSize().height;
+    const float titleY = std::min(size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2);
+    titleLabel->setPositionY(titleY);
+    const float boxTop = std::min(centreY + bandSize.height * 0.35f, titleY - titleHeight / 2 - kBandMargin);
+    const float boxBottom = std::max(centreY - bandSize.height * 0.35f, bandBottom + kBandMargin);
+    textLabel->setDimensions(engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)));
+    textLabel->setPositionY((boxTop + boxBottom) / 2);
+}
+
 void HelpScene::setPage(int p) {
     if (p < 0 || p >= kPageCount) return;
     if (pageControl) {
@@ -120,6 +139,7 @@ void HelpScene::setPage(int p) {
     page = p;
     MXStaticData* texts = MXStaticData::sharedData();
     titleLabel->setString(texts->stringFromKey(kPages[p].titleKey));
+    placeInBand();
     // Each page starts at the full size; a text taller than its box is set smaller until it fits.
     textLabel->setFontSize(kTextFontSize);
     textLabel->setString(texts->stringFromKey(kPages[p].textKey));

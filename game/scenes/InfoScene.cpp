@@ -6,7 +6,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ActionInstant.h"
@@ -16,6 +15,8 @@
 #include "state/MXAchievements.h"
 #include "state/MXGameConfig.h"
 #include "state/MXSkill.h"
+#include "state/Sound.h"
+#include "widgets/MXLabelFit.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"
 #include "widgets/MXTopNavigator.h"
@@ -118,8 +119,8 @@ void MXExpInfo::hideClipping() {
 
 // ---- MXCharacterInfo ----
 
-engine::Ptr<MXCharacterInfo> MXCharacterInfo::create() {
-    return engine::makeRef<MXCharacterInfo>();
+engine::Ptr<MXCharacterInfo> MXCharacterInfo::create(float height) {
+    return engine::makeRef<MXCharacterInfo>(height);
 }
 
 engine::Ptr<engine::Label> MXCharacterInfo::makeLabel(const std::string& initial, float size, bool shadowed) {
@@ -132,22 +133,26 @@ engine::Ptr<engine::Label> MXCharacterInfo::makeLabel(const std::string& initial
 
 void MXCharacterInfo::setText(engine::Label* label, const std::string& value, float rightLimit) {
     label->setString(value);
-    label->setScale(1);
-    const float width = label->getContentSize().width;
-    const float room = rightLimit - label->getPositionX();
-    if (width > room && room > 0) label->setScale(room / width);
+    label->setFontSize(label == nameLabel.get() ? 1.4f * rowSize : rowSize);
+    fitLabelToWidth(label, rightLimit - label->getPositionX(), kReadableShare * baseSize);
 }
 
-bool MXCharacterInfo::init() {
+float MXCharacterInfo::lineHeight(float size) const {
+    engine::Ptr<engine::Label> probe = engine::Label::create("Ag", Common::getFontName(), size);
+    return probe->getLayout().lineHeight;
+}
+
+bool MXCharacterInfo::init(float height) {
     if (!engine::Node::init()) return false;
     Common::loadInGame(this);
-    setContentSize(engine::Size(kWidth, kHeight));
+    panelHeight = std::max(height, kHeight);
+    setContentSize(engine::Size(kWidth, panelHeight));
     setCascadeOpacityEnabled(true);
     setCascadeColorEnabled(false);
 
     const float cx = kWidth / 2;
-    const float cy = kHeight / 2;
-    const float b = MXGameConfig::getCurrentLanguage() == 4 ? 30 : 40;
+    const float cy = panelHeight / 2;
+    baseSize = MXGameConfig::getCurrentLanguage() == 4 ? 30 : 40;
 
     shadow = frameSprite("img_char_02.png");
     shadow->setColor(engine::Color3B(0, 0, 0));
@@ -159,24 +164,37 @@ bool MXCharacterInfo::init() {
     picture->setPosition(cx / 2, cy);
     addChild(picture);
 
-    const float y0 = kHeight - 10 - b / 2;
-    nameLabel = makeLabel(text("name"), 1.4f * b, true);
+    // Seven lines (the name at 1.4, five rows, the description at 0.8), each of its font's own height,
+    // between the plate's upper and lower edges: the size is the largest that fits, down to the readable
+    // share of the base size.
+    const float top = panelHeight * (1 - kPlateTop) - kTextInset;
+    const float bottom = panelHeight * kPlateBottom + kTextInset;
+    const float room = top - bottom;
+    const float unit = lineHeight(100) / 100;  // a line's height per point of size
+    rowSize = std::min(baseSize, room / (unit * (1.4f + 5 + 0.8f)));
+    rowSize = std::max(rowSize, kReadableShare * baseSize);
+    const float line = unit * rowSize;
+
+    const float y0 = top - 1.4f * line / 2;
+    nameLabel = makeLabel(text("name"), 1.4f * rowSize, true);
     nameLabel->setPosition(cx, y0);
 
     // Each row's left edge is where its first text ends at cx + 100; it stays there as the text changes.
-    auto row = [&](const std::string& initial, float y) {
-        engine::Ptr<engine::Label> label = makeLabel(initial, b, true);
+    float y = y0 - 1.4f * line / 2 - line / 2;
+    auto row = [&](const std::string& initial) {
+        engine::Ptr<engine::Label> label = makeLabel(initial, rowSize, true);
         label->setPosition(cx + 100 - label->getContentSize().width, y);
+        y -= line;
         return label;
     };
-    levelLabel = row(formatText(text("level"), {0}), y0 - 1.5f * b);
-    expLabel = row(text("exp3"), y0 - 2.5f * b);
+    levelLabel = row(formatText(text("level"), {0}));
+    expLabel = row(text("exp3"));
     setText(expLabel.get(), text("exp2"));
-    skillLabel = row(formatText(text("skill_2"), {"0"}), y0 - 3.5f * b);
-    attackLabel = row(formatText(text("cooldown2"), {0}), y0 - 4.5f * b);
-    superLabel = row(formatText(text("super_2"), {"0"}), y0 - 5.5f * b);
+    skillLabel = row(formatText(text("skill_2"), {"0"}));
+    attackLabel = row(formatText(text("cooldown2"), {0}));
+    superLabel = row(formatText(text("super_2"), {"0"}));
 
-    hpLabel = makeLabel(formatText(text("hp_2"), {0}), b, true);
+    hpLabel = makeLabel(formatText(text("hp_2"), {0}), rowSize, true);
     hpLabel->setPosition(cx + 150, levelLabel->getPositionY());
 
     expInfo = MXExpInfo::create();
@@ -195,8 +213,12 @@ bool MXCharacterInfo::init() {
     skillIcon->setPosition(cx + 300, skillLabel->getPositionY());
     addChild(skillIcon);
 
-    superDescription = makeLabel(text("super_desc"), 0.8f * b, false);
-    superDescription->setPosition(superLabel->getPositionX() + 100, superLabel->getPositionY() - 30);
+    // The description starts under the super row's text, a little in, and wraps in what is left of the
+    // plate's width rather than shrinking below the readable size.
+    superDescription = makeLabel(text("super_desc"), 0.8f * rowSize, false);
+    superDescription->setAnchorPoint(engine::Vec2(0, 1));
+    superDescription->setPosition(superLabel->getPositionX() + 40, superLabel->getPositionY() - line / 2);
+    descriptionBottom = bottom;
 
     priceLabel = ImageLabel::create("shop_item_cocoa.png");
     if (priceLabel) {
@@ -243,11 +265,26 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
     }
     const std::string superName = hero->getSuperName();
     setText(superLabel.get(), formatText(text("super_2"), {superName}));
-    setText(superDescription.get(), hero->getSuperFunction());
+    setDescription(hero->getSuperDescription());
     if (priceLabel) {
         char price[32];
         std::snprintf(price, sizeof price, "X %i", hero->getPrice());
         priceLabel->setText(price);
+    }
+}
+
+void MXCharacterInfo::setDescription(const std::string& value) {
+    engine::Label* label = superDescription.get();
+    label->setString(value);
+    label->setDimensions(engine::Size());
+    label->setFontSize(0.8f * rowSize);
+    const float width = kWidth - kMargin - label->getPositionX();
+    const float floor = kReadableShare * 0.8f * baseSize;
+    fitLabelToWidth(label, width, floor);
+    if (label->getContentSize().width > width + 0.5f) {
+        // Too long for one line even at the readable size: wrapped in the room down to the plate's edge.
+        fitLabelToBox(label, engine::Size(width, label->getPositionY() - descriptionBottom), floor);
+        label->setHorizontalAlignment(engine::TextHAlignment::Left);
     }
 }
 
@@ -321,8 +358,15 @@ bool InfoScene::init() {
         rings.back()->setPosition(ringPoint);
         addChild(rings.back(), kRingDepth);
     }
+    // The panel is as tall as the room between the top bar and the buttons allows (up to kPanelMost), so
+    // that its texts get their fonts' line heights; the plate stretches to it.
+    const float panelRoom = h - kTopBarRoom - kButtonRoom - 2 * kGap;
+    panelHeight = std::max(MXCharacterInfo::kHeight, std::min(kPanelMost, panelRoom));
+    panelBottom = kButtonRoom + kGap + std::max(0.0f, (panelRoom - panelHeight) / 2);
+    panelBottom = std::min(panelBottom, h / 2 - 150);  // never above where the design has it
     engine::Ptr<engine::Sprite> base = frameSprite("charinfo_base.png");
-    base->setPosition(centre);
+    base->setPosition(w / 2, panelBottom + panelHeight / 2);
+    if (base->getContentSize().height > 0) base->setScaleY(panelHeight / base->getContentSize().height);
     addChild(base, kRingDepth);
     for (const char* ring : kRings) {
         rings.push_back(frameSprite(ring));
@@ -333,13 +377,13 @@ bool InfoScene::init() {
 
     const int count = GameData::sharedGameData()->getCharactersCount();
     for (int i = 0; i < count; ++i) {
-        engine::Ptr<MXCharacterInfo> panel = MXCharacterInfo::create();
+        engine::Ptr<MXCharacterInfo> panel = MXCharacterInfo::create(panelHeight);
         engine::Ptr<MXCharacter> hero = MXGameConfig::getCharacter(characterIdFor(i));
         if (!panel || !hero) {
             engine::log("info: no panel for hero %s", characterIdFor(i).c_str());
             continue;
         }
-        panel->setPosition(0, h / 2 - 150);
+        panel->setPosition(0, panelBottom);
         panel->setCharacter(hero.get());
         panel->setOpacity(0);
         panel->setVisible(false);
@@ -353,16 +397,18 @@ bool InfoScene::init() {
     };
     nextButton = button("btn_next.png", nullptr, [this](engine::Ref* sender) { onNext(sender); });
     nextButton->setAnchorPoint(engine::Vec2(1, 0.5f));
-    nextButton->setPosition(w / 2 - 20, -200);
+    // The buttons sit under the panel: 200 below the centre where there is room, else lower.
+    const float buttonsY = std::min(-200.0f, panelBottom - kGap - kButtonHalf - h / 2);
+    nextButton->setPosition(w / 2 - 20, buttonsY);
     previousButton = button("btn_back.png", nullptr, [this](engine::Ref* sender) { onPrevious(sender); });
     previousButton->setAnchorPoint(engine::Vec2(0, 0.5f));
-    previousButton->setPosition(20 - w / 2, -200);
+    previousButton->setPosition(20 - w / 2, buttonsY);
     selectButton =
         button("btn_select.png", "btn_select_a.png", [this](engine::Ref* sender) { onSelect(sender); });
-    selectButton->setPosition(0, -200);
+    selectButton->setPosition(0, buttonsY);
     unlockButton = button("btn_unlock.png", nullptr, [this](engine::Ref* sender) { onUnlock(sender); });
     unlockButton->setAnchorPoint(selectButton->getAnchorPoint());
-    unlockButton->setPosition(0, -200);
+    unlockButton->setPosition(0, buttonsY);
     engine::Ptr<engine::Menu> menu =
         engine::Menu::create({nextButton, previousButton, selectButton, unlockButton});
     addChild(menu, kMenuDepth);

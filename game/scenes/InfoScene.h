@@ -67,9 +67,19 @@ class MXCharacterInfo : public engine::Node {
     static constexpr float kFadeSeconds = 0.3f;
     // Room kept free at the panel's right edge.
     static constexpr float kMargin = 20;
+    // Text is never drawn smaller than this share of its size on the design.
+    static constexpr float kReadableShare = 0.6f;
+    // The base plate's drawn part, as shares of its height from the top and the bottom, and the room text
+    // keeps inside it.
+    static constexpr float kPlateTop = 20.0f / 300;
+    static constexpr float kPlateBottom = 18.0f / 300;
+    static constexpr float kTextInset = 8;
 
-    static engine::Ptr<MXCharacterInfo> create();
-    bool init() override;
+    // A panel of kWidth by height (at least kHeight), whose texts fit that height.
+    static engine::Ptr<MXCharacterInfo> create(float height = kHeight);
+    using engine::Node::init;
+    bool init(float height);
+    float getPanelHeight() const { return panelHeight; }
 
     // Shows c (held until replaced); null leaves the panel as it is.
     void setCharacter(MXCharacter* character);
@@ -96,8 +106,16 @@ class MXCharacterInfo : public engine::Node {
   private:
     engine::Ptr<engine::Label> makeLabel(const std::string& text, float size, bool shadowed);
     // Sets the text and shrinks the label, when needed, so that its right end stays left of rightLimit.
-    static void setText(engine::Label* label, const std::string& text, float rightLimit = kWidth - kMargin);
+    void setText(engine::Label* label, const std::string& text, float rightLimit = kWidth - kMargin);
+    void setDescription(const std::string& text);
+    float lineHeight(float size) const;
     void fadeIn(float fromX);
+
+    float panelHeight = kHeight;
+    float baseSize = 40;  // the rows' size on the design: 40, 30 in Vietnamese
+    float rowSize = 40;   // what the panel's height allows of it
+    float descriptionBottom = 0;
+    engine::Size descriptionBox;
 
     engine::Ptr<engine::Sprite> picture;
     engine::Ptr<engine::Sprite> shadow;
@@ -122,6 +140,13 @@ class InfoScene : public engine::Layer {
     static constexpr int kPanelDepth = 3;
     static constexpr int kMenuDepth = 5;
     static constexpr int kAlertDepth = 6;
+    // The panel's room: the top bar's, the buttons' row at the bottom (a margin and their height), the gap
+    // kept from each, the tallest the panel grows, half a button's height.
+    static constexpr float kTopBarRoom = 100;
+    static constexpr float kButtonRoom = 12 + 90;
+    static constexpr float kGap = 8;
+    static constexpr float kPanelMost = 420;
+    static constexpr float kButtonHalf = 45;
     // The analytics event of an unlock; its value names the hero's element.
     static constexpr const char* kUnlockEvent = "unlock_character";
 
@@ -162,4 +187,6 @@ class InfoScene : public engine::Layer {
     engine::Ptr<engine::MenuItemSprite> unlockButton;
     int current = 0;
     int selected = 0;
+    float panelHeight = MXCharacterInfo::kHeight;
+    float panelBottom = 0;
 };

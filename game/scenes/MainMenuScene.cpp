@@ -5,7 +5,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
@@ -15,6 +14,7 @@
 #include "engine/services/Clock.h"
 #include "nubrix/Utils.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"
 
@@ -156,6 +156,8 @@ bool MainMenuScene::checkLaunchAppEveryDay() {
     MXGameConfig::setLastLaunchYearMonthDay(today.year, today.month, today.day);
     const std::string text = formatNumbers(MXGameConfig::localizedText("daily_cocoa"), {kDailyCocoa});
     if (engine::Ptr<MXTextAlertLayer> alert = MXTextAlertLayer::create(text, nullptr, nullptr)) {
+        // A present, so it comes on its own framed board rather than the bare band of other messages.
+        alert->setBoard("daily_board.png");
         addChild(alert, 10);
         alert->show();
     }

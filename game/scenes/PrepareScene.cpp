@@ -6,7 +6,6 @@
 #include "app/Common.h"
 #include "app/GameApplication.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "battle/GameScene.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -17,12 +16,17 @@
 #include "nubrix/NativeBridge.h"
 #include "state/GameManager.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 
 int PrepareScene::showCB = 0;
 
 namespace {
+
+// How far the ready and start buttons keep from the screen's bottom and right edges.
+constexpr float kCornerMargin = 12;
+constexpr int kTopBarDepth = 6;
 
 engine::Ptr<engine::MenuItem> button(const char* normal, const char* pressed, int tag,
                                      engine::MenuItem::Callback callback) {
@@ -78,22 +82,24 @@ bool PrepareScene::init() {
     bar->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const float barY = size.height - Common::designTopPadding - bar->getContentSize().height / 2;
     bar->setPosition(size.width / 2, barY);
-    addChild(bar, 3);
+    // The top bar (6) and its figures (7) lie over the hero panel (5): the hero's aura reaches up to it on a
+    // wide screen and must pass behind it.
+    addChild(bar, kTopBarDepth);
 
     staminaLabel = ImageLabel::create("menu_stamina01.png");
     cocoaLabel = ImageLabel::create("menu_cocoa01.png");
     if (!staminaLabel || !cocoaLabel) return false;
     staminaLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     staminaLabel->setPosition(size.width * 0.7f, barY);
-    addChild(staminaLabel, 4);
+    addChild(staminaLabel, kTopBarDepth + 1);
     cocoaLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     cocoaLabel->setPosition(size.width * 0.86f, barY);
-    addChild(cocoaLabel, 4);
+    addChild(cocoaLabel, kTopBarDepth + 1);
     countdownFontSize = staminaLabel->getFontSize() * 0.7f;
     countdownLabel = engine::Label::create("", Common::getFontName(), countdownFontSize);
     countdownLabel->enableShadow(engine::Vec2(2, -2), 0.8f, 2);
     countdownLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
-    addChild(countdownLabel, 4);
+    addChild(countdownLabel, kTopBarDepth + 1);
 
     auto press = [this](engine::Ref* item) { onMenuItemPressed(item); };
     buttonRow =
@@ -111,18 +117,29 @@ bool PrepareScene::init() {
                            centre.y - 194);
     addChild(buttonRow, 7);
 
+    // Ready in the bottom-right corner, a margin in from both edges; start waiting wholly beyond the right
+    // edge (a margin further out, so none of it shows) until ready swaps them.
     readyButton = button("btn_gogame01a.png", "btn_gogame01a2.png", kReadyTag, press);
-    readyButton->setAnchorPoint(engine::Vec2(1, 0.1f));
+    readyButton->setAnchorPoint(engine::Vec2(1, 0));
     startButton = button("btn_gogame01b.png", "btn_gogame01b2.png", kStartTag, press);
-    startButton->setAnchorPoint(engine::Vec2(0, 0.1f));
+    startButton->setAnchorPoint(engine::Vec2(0, 0));
+    startButton->setPosition(kCornerMargin, 0);
     readyMenu = engine::Menu::create({readyButton, startButton});
-    readyMenu->setPosition(size.width, 0);
+    readyMenu->setPosition(size.width - kCornerMargin, kCornerMargin);
     addChild(readyMenu, 7);
 
     characterLayer = CharacterLayer::create();
     itemSelection = ItemSelectionLayer::create();
     if (!characterLayer || !itemSelection) return false;
-    characterLayer->setCharacter(MXGameConfig::getCharacter(MXGameConfig::getCurrentCharacterId()));
+    engine::Ptr<MXCharacter> hero = MXGameConfig::getCharacter(MXGameConfig::getCurrentCharacterId());
+    if (!hero) {
+        // A stored id outside the table (an edited file): the starter, as the hero screen and the battle
+        // show.
+        engine::log("prepare: no hero \"%.8s\"; showing the starter",
+                    MXGameConfig::getCurrentCharacterId().c_str());
+        hero = MXGameConfig::getCharacter("02");
+    }
+    characterLayer->setCharacter(hero);
     addChild(characterLayer, 5);
     itemSelection->setPosition(size.width, 0);
     addChild(itemSelection, 5);
@@ -263,8 +280,10 @@ void PrepareScene::onMenuItemPressed(engine::Ref* sender) {
 void PrepareScene::onReady() {
     characterLayer->setVisible(false);
     buttonRow->setVisible(false);
-    readyButton->setAnchorPoint(engine::Vec2(0, 0.1f));
-    startButton->setAnchorPoint(engine::Vec2(1, 0.1f));
+    readyButton->setAnchorPoint(engine::Vec2(0, 0));
+    readyButton->setPosition(kCornerMargin, 0);
+    startButton->setAnchorPoint(engine::Vec2(1, 0));
+    startButton->setPosition(0, 0);
     itemSelection->fadeMoveIn(engine::Vec2(0, 0));
 }
 

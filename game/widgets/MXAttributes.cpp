@@ -78,7 +78,8 @@ bool MXLevelAttribute::init(bool dimmed) {
     addChild(levelLabel);
     hpLabel = engine::Label::create(MXGameConfig::localizedText("hp", "HP"), Common::getFontName(), fontSize);
     hpLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    hpLabel->setPosition(icon->getPositionX() + 80, board.height * 0.3f);
+    // Low enough that its line does not run into the level's.
+    hpLabel->setPosition(icon->getPositionX() + 80, board.height * 0.26f);
     addChild(hpLabel);
     if (dimmed) {
         icon->setOpacity(kDimmedOpacity);

@@ -4,6 +4,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Director.h"
+#include "widgets/MXLabelFit.h"
 
 namespace {
 
@@ -18,6 +19,12 @@ engine::Ptr<MXTextAlertLayer> MXTextAlertLayer::create(const std::string& text, 
     return engine::makeRef<MXTextAlertLayer>(text, target, std::move(callback));
 }
 
+namespace {
+// The board's frame, inside which its text and buttons keep, and the ribbon over its top edge.
+constexpr float kBoardInset = 44;
+constexpr float kBoardRibbon = 24;
+}  // namespace
+
 bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callback handler) {
     if (!Layer::init()) return false;
     target = owner;
@@ -25,8 +32,7 @@ bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callbac
     Common::loadInGame(this);
     engine::Size size = engine::Director::shared().getVisibleSize();
 
-    engine::Ptr<engine::Sprite> band =
-        engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
+    band = engine::Sprite::createColorRect(engine::Size(1024, 385), engine::Color3B(3, 3, 3));
     band->setOpacity(153);
     band->setPosition(size.width / 2, size.height / 2);
     addChild(band, 0);
@@ -59,6 +65,31 @@ bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callbac
     setSwallowsTouches(true);
     setTouchEnabled(true);
     setScale(0);
+    return true;
+}
+
+bool MXTextAlertLayer::setBoard(const std::string& picture) {
+    engine::Ptr<engine::Sprite> board = engine::Sprite::create(picture);
+    if (!board || board->getContentSize().width <= 0) return false;
+    const engine::Size size = engine::Director::shared().getVisibleSize();
+    // The board keeps a margin from the screen's sides on a narrow screen.
+    const float most = size.width - 2 * Common::designLeftPadding;
+    if (board->getContentSize().width > most) board->setScale(most / board->getContentSize().width);
+    const engine::Size shown(board->getContentSize().width * board->getScale(),
+                             board->getContentSize().height * board->getScale());
+    board->setPosition(size.width / 2, size.height / 2);
+    addChild(board, 0);
+    band->setColor(engine::Color3B(0, 0, 0));
+    band->setScaleY(size.height / band->getContentSize().height);  // the whole screen dimmed behind it
+    // Text on the left two thirds (inside the frame), buttons centred in the right third.
+    const float left = size.width / 2 - shown.width / 2;
+    const float inset = kBoardInset * board->getScale();
+    const float textWidth = shown.width * 2 / 3 - 2 * inset;
+    label->setDimensions(engine::Size(textWidth, 0));
+    fitLabelToBox(label.get(), engine::Size(textWidth, shown.height - 2 * inset - kBoardRibbon), 24);
+    label->setVerticalAlignment(engine::TextVAlignment::Center);
+    label->setPosition(left + inset + textWidth / 2, size.height / 2 - kBoardRibbon / 2 + 6);
+    menu->setPosition(left + shown.width * 5 / 6 - inset / 2, size.height / 2 - 6);
     return true;
 }
 

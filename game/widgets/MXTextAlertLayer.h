@@ -6,6 +6,8 @@
 // depth 0; the text (size 40, wrapped to 0.4 w, centred) at (w/4, h/2), depth 1; the buttons side by side
 // with a gap of 20 at (3w/4, h/2). Built at scale 0; show() grows it to 1.2 and back to 1 in 0.2 s.
 // The band takes every touch while the alert is up, so nothing under it reacts.
+// setBoard puts the message on a framed board instead (the daily reward's): the board centred on the screen
+// over the dimmed band, the text wrapped in the board's left part, the buttons on its right part.
 // Main thread only.
 #pragma once
 
@@ -15,6 +17,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Menu.h"
 #include "engine/nodes/MenuItem.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Layer.h"
 
 class MXTextAlertLayer : public engine::Layer {
@@ -29,6 +32,8 @@ class MXTextAlertLayer : public engine::Layer {
                                                 Callback callback);
     bool init(const std::string& text, engine::Ref* target, Callback callback);
 
+    // A picture (a stand-alone file) to frame the message; false, with the band kept, when there is none.
+    bool setBoard(const std::string& picture);
     void show();
     void buttonPress(engine::MenuItem* sender);
 
@@ -42,4 +47,5 @@ class MXTextAlertLayer : public engine::Layer {
     Callback callback;
     engine::Ptr<engine::Menu> menu;
     engine::Ptr<engine::Label> label;
+    engine::Ptr<engine::Sprite> band;
 };

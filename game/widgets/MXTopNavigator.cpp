@@ -17,7 +17,8 @@ bool MXTopNavigator::init(const std::string& titleFrame, engine::Ref*, Callback 
     titleButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName(titleFrame),
                                                  nullptr, engine::MenuItem::Callback());
     titleButton->setAnchorPoint(engine::Vec2(0, 1));
-    titleButton->setPosition(Common::designLeftPadding, 0);
+    // Half the top margin down, level with the back button, so its ribbon does not touch the screen's edge.
+    titleButton->setPosition(Common::designLeftPadding, -Common::designTopPadding / 2);
 
     backButton = engine::MenuItemSprite::create(engine::Sprite::createWithSpriteFrameName("btn_backmenu.png"),
                                                 nullptr, std::move(back));

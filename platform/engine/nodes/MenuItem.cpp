@@ -64,6 +64,8 @@ void MenuItemSprite::replaceImage(Ptr<Node>& slot, Ptr<Node> image) {
 }
 
 void MenuItemSprite::setNormalImage(Ptr<Node> image) {
+    if (shaded_ && normal_) normal_->setColor(unshadedColor_);  // the old image leaves as it came
+    shaded_ = false;
     replaceImage(normal_, std::move(image));
     updateContentSize();
 }
@@ -95,14 +97,35 @@ void MenuItemSprite::setEnabled(bool enabled) {
     updateImagesVisibility();
 }
 
+bool MenuItemSprite::hasOwnPressedLook() const {
+    if (!selectedImage_) return false;
+    const auto* normal = dynamic_cast<const Sprite*>(normal_.get());
+    const auto* pressed = dynamic_cast<const Sprite*>(selectedImage_.get());
+    return !(normal && pressed && !normal->getDisplayFrameName().empty() &&
+             normal->getDisplayFrameName() == pressed->getDisplayFrameName());
+}
+
 void MenuItemSprite::updateImagesVisibility() {
+    const bool pressed = isEnabled() && isSelected();
     Node* shown = normal_.get();
     if (!isEnabled() && disabled_)
         shown = disabled_.get();
-    else if (isEnabled() && isSelected() && selectedImage_)
+    else if (pressed && hasOwnPressedLook())
         shown = selectedImage_.get();
     for (Node* image : {normal_.get(), selectedImage_.get(), disabled_.get()}) {
         if (image) image->setVisible(image == shown);
+    }
+    // Without a picture of its own for the press, the normal one is drawn darker while pressed.
+    const bool shade = pressed && shown == normal_.get() && normal_;
+    if (shade && !shaded_) {
+        unshadedColor_ = normal_->getColor();
+        normal_->setColor(Color3B(static_cast<uint8_t>(unshadedColor_.r * kPressedShade),
+                                  static_cast<uint8_t>(unshadedColor_.g * kPressedShade),
+                                  static_cast<uint8_t>(unshadedColor_.b * kPressedShade)));
+        shaded_ = true;
+    } else if (!shade && shaded_) {
+        if (normal_) normal_->setColor(unshadedColor_);
+        shaded_ = false;
     }
 }
 

@@ -6,7 +6,9 @@
 // (0.5, 0.5). A plain MenuItem with a content size is an invisible button.
 //
 // MenuItemSprite shows one of three nodes: the selected image while pressed (when it has one), the
-// disabled image while disabled (when it has one), otherwise the normal image. The images are children
+// disabled image while disabled (when it has one), otherwise the normal image. An item without a pressed
+// look of its own (no selected image, or one showing the normal image's sprite frame) draws its normal
+// image darker (colour x 0.7) while pressed, so that every button shows the press. The images are children
 // anchored at (0, 0) at (0, 0), and the item's content size is the normal image's.
 // MenuItemImage builds those images from names: a sprite frame of that name when the frame cache has one,
 // otherwise an image file ("" = no image).
@@ -75,6 +77,11 @@ class MenuItemSprite : public MenuItem {
   private:
     void replaceImage(Ptr<Node>& slot, Ptr<Node> image);
     void updateImagesVisibility();
+    bool hasOwnPressedLook() const;
+
+    static constexpr float kPressedShade = 0.7f;
+    bool shaded_ = false;
+    Color3B unshadedColor_;
 
     Ptr<Node> normal_;
     Ptr<Node> selectedImage_;

@@ -104,7 +104,8 @@ void Renderer::draw(Node* root) {
 }
 
 void Renderer::visit(Node* node, const AffineTransform& parentToWorld) {
-    if (!node->isVisible()) return;
+    // A node scaled to nothing shows nothing of itself or its children (an effect waiting to pop up).
+    if (!node->isVisible() || node->getScaleX() == 0 || node->getScaleY() == 0) return;
     AffineTransform toWorld = node->nodeToParentTransform().concat(parentToWorld);
     if (auto* clip = dynamic_cast<ClippingNode*>(node)) {
         visitClipping(clip, toWorld);

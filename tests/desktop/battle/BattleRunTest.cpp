@@ -24,10 +24,7 @@ using driver::readFile;
 class BattleRun : public ::testing::Test {
   protected:
     void SetUp() override { dir = driver::makeTempFolder(); }
-    // A failed test's folder stays for a look.
-    void TearDown() override {
-        if (!HasFailure()) driver::removeFolder(dir);
-    }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless on a script in the data directory `data`; returns the exit code, stderr in *err.
     int run(const std::string& name, const std::string& script, const std::string& data,
             const std::string& extra = "", std::string* err = nullptr) {

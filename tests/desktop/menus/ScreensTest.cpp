@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MenuRun.h"
+#include "ScreenChecks.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
 
@@ -102,11 +103,46 @@ void check(const rapidjson::Value& node, const Pictures& pictures, double scale,
             check(child, pictures, scale, &node, screen, out);
 }
 
-TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguageSizeAndSet) {
+// The moments of the menus a player sees, in one run from a fresh install: each is a few script lines
+// that reach it (and let its entrance play out) before it is dumped.
+struct Moment {
+    const char* name;
+    const char* screen;  // the screen's `--start` name, for the font rule
+    const char* reach;
+};
+const std::vector<Moment>& menuMoments() {
+    static const std::vector<Moment> moments = {
+        // The first entry of the day: the title with the daily reward over it.
+        {"title-daily", "menu", "wait 3.5\n"},
+        {"title", "menu", "tap-frame btn_ok.png\nwait 1\n"},
+        {"prepare", "prepare", "open prepare\nwait 3.5\n"},
+        {"prepare-items", "prepare", "tap-frame btn_gogame01a.png\nwait 1.5\n"},
+        {"info", "info", "open info\nwait 3.5\n"},
+        {"info-locked", "info", "tap-frame btn_next.png\nwait 1\n"},
+        {"shop", "shop", "open shop\nwait 3.5\n"},
+        {"shop-redeem", "shop", "tap-frame shop_itembg03.png\nwait 1\n"},
+        // A fresh install asks for a name; the service is not there, so the table cannot be loaded.
+        {"leaderboard-name", "leaderboard", "open leaderboard\nwait 3.5\n"},
+        {"leaderboard-offline", "leaderboard", "tap-frame btn_ok.png\nwait-network\nwait 1\n"},
+        {"collection", "collection", "open collection\nwait 3.5\n"},
+        {"collection-b", "collection", "tap-frame btn_next2.png\nwait 1\n"},
+        {"settings", "settings", "open settings\nwait 3.5\n"},
+        {"help", "help", "open help\nwait 3.5\n"},
+        {"help-2", "help", "tap-frame btn_next2.png\nwait 1\n"},
+        {"help-3", "help", "tap-frame btn_next2.png\nwait 1\n"},
+        {"help-4", "help", "tap-frame btn_next2.png\nwait 1\n"},
+        {"help-5", "help", "tap-frame btn_next2.png\nwait 1\n"},
+    };
+    return moments;
+}
+
+TEST_F(MenuRun, EveryMenuMomentIsFinishedInEveryLanguageSizeAndSet) {
     const struct {
         const char* set;
         const char* maxTexture;  // the driver's limit that selects the set
     } sets[] = {{"1024", "4096"}, {"512", "2048"}};
+    screens::Rules rules;
+    rules.piecePrefixes = {"collection_a_", "collection_b_"};
     for (const auto& set : sets) {
         const Pictures pictures(set.set);
         for (const char* size : {"1024x800", "1280x720"}) {
@@ -117,9 +153,9 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
                               "--start sample"),
                           0);
                 std::string script;
-                for (const std::string& screen : menuScreens())
+                for (const Moment& moment : menuMoments())
                     script +=
-                        "open " + screen + "\nwait 3.5\ndump " + path(run_ + "-" + screen + ".json") + "\n";
+                        std::string(moment.reach) + "dump " + path(run_ + "-" + moment.name + ".json") + "\n";
                 std::string err;
                 ASSERT_EQ(run(run_, script, run_,
                               std::string("--start menu --size ") + size + " --max-texture " + set.maxTexture,
@@ -127,24 +163,29 @@ TEST_F(MenuRun, EveryPictureResolvesAndEveryLabelFitsOnEveryScreenInEveryLanguag
                           0)
                     << run_ << ": " << err;
                 EXPECT_NE(err.find(std::string("using ") + set.set), std::string::npos) << run_;
-                for (const std::string& screen : menuScreens()) {
-                    const rapidjson::Document shown = dump(run_ + "-" + screen + ".json");
-                    ASSERT_TRUE(shown.IsObject()) << run_ << " " << screen;
+                for (const Moment& moment : menuMoments()) {
+                    const std::string where = run_ + " " + moment.name;
+                    const rapidjson::Document shown = dump(run_ + "-" + moment.name + ".json");
+                    ASSERT_TRUE(shown.IsObject()) << where;
                     Finding finding;
                     // Every label is in the language's font, but help's, whose texts are English in every
                     // language.
-                    finding.font =
-                        language == 4 && screen != "help" ? "fonts/FreeSans.ttf" : "fonts/bradybun.ttf";
+                    finding.font = language == 4 && std::string(moment.screen) != "help"
+                                       ? "fonts/FreeSans.ttf"
+                                       : "fonts/bradybun.ttf";
                     const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
                                        shown["nodes"]["height"].GetDouble()};
                     check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
-                    EXPECT_GT(finding.frames, 3) << run_ << " " << screen;
+                    EXPECT_GT(finding.frames, 3) << where;
                     EXPECT_TRUE(finding.missing.empty())
-                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.missing);
+                        << where << ": " << ::testing::PrintToString(finding.missing);
                     EXPECT_TRUE(finding.wrongFont.empty())
-                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.wrongFont);
+                        << where << ": " << ::testing::PrintToString(finding.wrongFont);
                     EXPECT_TRUE(finding.spilling.empty())
-                        << run_ << " " << screen << ": " << ::testing::PrintToString(finding.spilling);
+                        << where << ": " << ::testing::PrintToString(finding.spilling);
+                    const screens::Findings seen = screens::checkScreen(shown["nodes"], rules);
+                    EXPECT_GT(seen.texts + seen.buttons, 0) << where;
+                    EXPECT_TRUE(seen.clean()) << where << "\n" << seen.describe();
                 }
             }
         }
@@ -155,9 +196,10 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     std::string round;
     for (const std::string& screen : menuScreens()) round += "open " + screen + "\nwait 0.1\n";
     // One round first, so that what is built once and kept (atlases, tables, fonts) is in place.
-    std::string script = round + round + "dump " + path("before.json") + "\n";
+    std::string script = round + round + "dump " + path("before.json") + "\ndump-process " +
+                         path("before-process.json") + "\n";
     for (int i = 0; i < 100; ++i) script += round;
-    script += "dump " + path("after.json") + "\n";
+    script += "dump " + path("after.json") + "\ndump-process " + path("after-process.json") + "\n";
     std::string err;
     // Under the address sanitizer freed memory waits in its quarantine (up to 256 MB) before it is reused,
     // which would read as growth; without the quarantine, what grows is what the game keeps.
@@ -173,7 +215,10 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     ASSERT_TRUE(before.IsObject() && after.IsObject());
     EXPECT_EQ(std::string(after["screen"].GetString()), std::string(before["screen"].GetString()));
     EXPECT_EQ(after["observers"].GetInt(), before["observers"].GetInt());
-    const long grown = after["resident_kib"].GetInt64() - before["resident_kib"].GetInt64();
+    const rapidjson::Document beforeProcess = dump("before-process.json");
+    const rapidjson::Document afterProcess = dump("after-process.json");
+    ASSERT_TRUE(beforeProcess.IsObject() && afterProcess.IsObject());
+    const long grown = afterProcess["resident_kib"].GetInt64() - beforeProcess["resident_kib"].GetInt64();
     EXPECT_LT(grown, 4096) << "resident memory grew by " << grown << " KiB over a hundred visits";
 }
 

@@ -2,6 +2,8 @@
 
 #include "NodesTestSupport.h"
 #include "engine/nodes/Menu.h"
+#include "engine/nodes/SpriteFrameCache.h"
+#include "engine/nodes/Texture.h"
 #include "engine/scene/Touch.h"
 
 using namespace engine;
@@ -201,4 +203,35 @@ TEST_F(MenuTest, LabelItemsScaleWhilePressedAndFollowTheirText) {
     press(outside_);
     release(outside_);
     EXPECT_EQ(presses, 12);
+}
+
+// A button without a pressed picture of its own (none, or the normal one again) is drawn darker while held
+// and as it was after; one with its own pressed picture shows that picture untouched.
+TEST_F(MenuTest, EveryButtonShowsThePressEvenWithoutAPressedPictureOfItsOwn) {
+    SpriteFrameCache::shared().removeSpriteFrames();
+    Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(20 * 10 * 4, 255), 20, 10, 1);
+    SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, 10, 10)), "look.png");
+    SpriteFrameCache::shared().addSpriteFrame(SpriteFrame::create(texture, Rect(10, 0, 10, 10)), "down.png");
+    const struct {
+        const char* pressed;  // nullptr: no pressed picture
+        bool darkened;
+    } cases[] = {{nullptr, true}, {"look.png", true}, {"down.png", false}};
+    for (const auto& c : cases) {
+        Ptr<Sprite> normal = Sprite::createWithSpriteFrameName("look.png");
+        normal->setColor(Color3B(200, 100, 50));
+        Ptr<MenuItemSprite> item = MenuItemSprite::create(
+            normal, c.pressed ? Sprite::createWithSpriteFrameName(c.pressed) : nullptr, [](Ref*) {});
+        item->selected();
+        EXPECT_EQ(normal->getColor() != Color3B(200, 100, 50), c.darkened)
+            << (c.pressed ? c.pressed : "none");
+        if (c.darkened) {
+            EXPECT_TRUE(normal->isVisible());
+            EXPECT_LT(normal->getColor().r, 200);
+        } else {
+            EXPECT_TRUE(item->getSelectedImage()->isVisible());
+        }
+        item->unselected();
+        EXPECT_EQ(normal->getColor(), Color3B(200, 100, 50));
+        EXPECT_TRUE(normal->isVisible());
+    }
 }

@@ -72,10 +72,10 @@ TEST_F(ResultLayerTest, TextsAndTheButtonsOnlyAfterTheCredit) {
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30) << "credited once";
 }
 
-TEST_F(ResultLayerTest, TheClearedBannerOnlyWhenTheStagesRanOut) {
+TEST_F(ResultLayerTest, TheBannerClosesEveryResultHoweverTheBattleEnded) {
     for (bool isGameEnd : {false, true}) {
         engine::Ptr<MXResultLayer> layer = showResult(11, 100, 0, false, isGameEnd);
-        EXPECT_EQ(layer->getBanner()->isVisible(), isGameEnd);
+        EXPECT_TRUE(layer->getBanner()->isVisible()) << (isGameEnd ? "stages ran out" : "the hero fell");
         root->removeChild(layer);
     }
 }

@@ -12,11 +12,21 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     ASSERT_EQ(tutorial->getPages().size(), 2u);
     EXPECT_EQ(tutorial->getPages().back()->getTexture() != nullptr, true);
     EXPECT_EQ(tutorial->getHint()->getString(), MXGameConfig::localizedText("touch_to_next"));
-    engine::Sprite* second = tutorial->getPages().front().get();
+    // Which picture a page shows: the texture cache gives each file one texture.
+    engine::Texture* pageOne =
+        engine::Sprite::create(MXGameConfig::localizedText("tutorial_1"))->getTexture();
+    engine::Texture* pageTwo =
+        engine::Sprite::create(MXGameConfig::localizedText("tutorial_2"))->getTexture();
+    ASSERT_NE(pageOne, pageTwo);
+    engine::Texture* onTop = nullptr;  // the last page among the children is drawn over the other
+    for (const auto& child : tutorial->getChildren())
+        for (const auto& page : tutorial->getPages())
+            if (child == page) onTop = page->getTexture();
+    EXPECT_EQ(onTop, pageOne) << "the player reads page 1 first";
 
     tap(100, 100);
     ASSERT_EQ(tutorial->getPages().size(), 1u);
-    EXPECT_EQ(tutorial->getPages().back().get(), second) << "page 1 was on top";
+    EXPECT_EQ(tutorial->getPages().back()->getTexture(), pageTwo) << "the tap took page 1 away";
     EXPECT_EQ(started, 0);
     tap(900, 700);
     EXPECT_EQ(started, 1);

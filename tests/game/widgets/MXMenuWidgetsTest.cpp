@@ -115,7 +115,8 @@ TEST_F(MenuWidgetsTest, NavigatorPutsTitleTopLeftAndBackTopRight) {
     engine::Rect title = worldBox(bar->getTitleButton());
     engine::Rect button = worldBox(bar->getBackButton());
     EXPECT_NEAR(title.origin.x, Common::designLeftPadding, 0.5f);
-    EXPECT_NEAR(title.origin.y + title.size.height, 800, 0.5f);
+    // Half the top margin down, as the back button's top, so that the ribbon keeps off the screen's edge.
+    EXPECT_NEAR(title.origin.y + title.size.height, 800 - Common::designTopPadding / 2, 0.5f);
     EXPECT_NEAR(button.origin.x + button.size.width, 1024 - Common::designLeftPadding, 0.5f);
     EXPECT_NEAR(button.origin.y + button.size.height, 800 - Common::designTopPadding / 2, 0.5f);
     EXPECT_GT(button.size.width, 0) << "the back picture is in the atlas";

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Sound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/SettingsStore.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 
 namespace {
 

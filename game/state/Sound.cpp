@@ -1,4 +1,4 @@
-#include "app/Sound.h"
+#include "state/Sound.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "state/MXGameConfig.h"
