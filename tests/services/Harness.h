@@ -114,6 +114,13 @@ std::string freeAddress();
 // The same for a test of either store (the arguments are kept for the callers that name them).
 std::string testAddress(StoreKind kind, int index);
 
+// A blocking TCP connection to address:port with send and receive timeouts; -1 when it cannot connect.
+int connectTcp(const std::string& address, int port, int timeoutMs = 3000);
+// Sends raw bytes on a new connection and returns what comes back until the peer closes or the time ends.
+std::string rawExchange(const std::string& address, int port, const std::string& bytes, int timeoutMs = 3000);
+// The peak resident memory of a process in KiB (VmHWM), or -1.
+long peakRssKb(pid_t pid);
+
 std::string readFile(const std::string& path);
 std::string servicesBinary();
 
