@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <cstdlib>
 #include <cstring>
@@ -324,6 +325,35 @@ long peakRssKb(pid_t pid) {
     while (std::getline(in, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& logPath) {
+    return spawn(program, args, logPath);
+}
+
+int waitForExit(pid_t pid, double seconds) {
+    return waitFor(pid, seconds);
+}
+
+std::vector<pid_t> descendants(pid_t pid) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (process, parent)
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = readFile("/proc/" + name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+            parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+    }
+    std::vector<pid_t> found{pid};
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const auto& [child, parent] : parents)
+            if (parent == found[i]) found.push_back(child);
+    found.erase(found.begin());
+    return found;
 }
 
 int runServices(const std::vector<std::string>& args, std::string* output) {
