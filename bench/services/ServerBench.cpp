@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
     if (!s.sqlite->start(&why)) std::fprintf(stderr, "services bench: %s\n", why.c_str());
 
     s.pgState = s.temp.path() + "/pg.state";
-    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/tests/services/postgres-cluster.sh";
+    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/scripts/postgres-cluster";
     bool pg = std::system((cluster + " start " + s.pgState + " >/dev/null").c_str()) == 0;
     if (pg) {
         setenv("ZILVO_TEST_PG_STATE", s.pgState.c_str(), 1);
