@@ -103,6 +103,7 @@ def gen_ingame(out):
                                 "".join(base.circle(40 + 80 * i, 40, 3, WHITE, None, 0, opacity=0.25)
                                         for i in range(13))))
     out.add(A, "btn_battle_pause", icon_button(88, "orange", icons.pause, "normal"))
+    out.add(A, "battle_fx_cooling", effects.cooling())
     for st in range(1, 5):
         color = ["purple", "yellow", "teal", "orange"][st - 1]
         out.add(A, "super_button%02d" % st, ui.round_button(

@@ -11,6 +11,10 @@
 // allocations of building the engine actions the shot and its hits run (the shot's Sequence(Animate,
 // RemoveSelf), one flash Sequence per enemy hit), measured the same way: what remains is the game's own.
 //
+// BM_BattleFrame and BM_Ratio run twice: /feedback:0 the field alone, /feedback:1 with the battle's
+// effects layer (a spark restarted on every enemy a shot hurts, a burst and rising points per kill), so
+// one run shows the frame without and with the feedback side by side.
+//
 // Needs the built resources (build/resources); without them it reports an error and measures nothing.
 //
 // Figures (this machine, 2026-12-23, Release, five runs while the machine's load average was about 60 on
@@ -19,6 +23,10 @@
 //   ms, ratio 13-19 (median about 17). A reused flash per enemy took it from 24; before, every hit built a
 //   new sequence and the engine's type checks on it were a tenth of the frame.
 //   BM_ShotAllocations: 8.0 allocations per shot, all of them the engine actions it starts; 0 beyond them.
+// Feedback (2026-12-26, load average about 35): BM_Ratio/feedback:0 0.022-0.032 ms, ratio 15.2-15.9 (the
+//   build before the effects, run alternately in the same minutes: ratio 15.7); /feedback:1 0.026-0.037 ms,
+//   ratio 18.4-19.1. The bench's shot every frame hits about 7.5 enemies, so the difference is some 450
+//   spark restarts a second, all on the sealed path, far more than a player's two taps a second start.
 // Where the battle frame goes: without the shot the same field costs about 0.020 ms (ratio about 7, some
 // 100 ns an enemy for its node, its travel and its frame animation, against 13 ns for a plain struct). The
 // shot's share is mostly the flashes it starts: at 7.5 hits a shot and 0.22 s a flash, about a hundred
@@ -42,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
 #include "battle/MXEnemyLayer.h"
 #include "data/GameData.h"
@@ -116,7 +125,9 @@ bool setUp() {
 // The engine side: a running scene with the enemy layer and a shot layer, one boss, and the hero's ring.
 class Battle {
   public:
-    Battle() {
+    // feedback: with the battle's effects layer over the shots (sparks, bursts, rising points), as the game
+    // plays; without it, the field alone, as before the effects.
+    explicit Battle(bool feedback = false) {
         engine::Director::shared().resetForTests();
         srand48(1);
         engine::Ptr<engine::Scene> scene = engine::Scene::create();
@@ -124,6 +135,11 @@ class Battle {
         shotLayer = engine::Layer::create();
         scene->addChild(layer, 1);
         scene->addChild(shotLayer, 2);
+        if (feedback) {
+            effects = MXBattleEffects::create();
+            scene->addChild(effects, 3);
+            layer->setEffects(effects.get());
+        }
         engine::Director::shared().runWithScene(scene);
         engine::Director::shared().step(0);
         layer->setWave(3);
@@ -155,6 +171,7 @@ class Battle {
     ~Battle() {
         layer = nullptr;
         shotLayer = nullptr;
+        effects = nullptr;
         engine::Director::shared().resetForTests();
         engine::AutoreleasePool::drain();
     }
@@ -186,6 +203,7 @@ class Battle {
 
     engine::Ptr<MXEnemyLayer> layer;
     engine::Ptr<engine::Layer> shotLayer;
+    engine::Ptr<MXBattleEffects> effects;
     engine::Ptr<StageData> normal;
     MXBoss* boss = nullptr;
     std::vector<engine::Ptr<MXSkill>> skills;
@@ -193,16 +211,45 @@ class Battle {
     std::size_t shots = 0;
 };
 
-// ---- the baseline: the same motion and hit tests on plain structs ----
+// ---- the baseline: the same work on plain structs ----
+// Per frame: the same motion along the same kinds of path, a frame animation per enemy (a frame looked up in
+// its table), the hit flash (fade down, hold, fade back) of every enemy hit lately; per shot: the same hit
+// tests with the battle's own hit boxes and shot areas (taken from the engine side once it is built, so both
+// hit as many enemies a frame), and per hit a flash restart and one call to the audio engine with the same
+// effect, behind the same kind of sound switch.
 
 struct Mover {
     float x, y, startX, startY, endY, duration, elapsed, rise;
     float w, h;
     int hops, kind, hp;
+    // Frame animation: time into it, its frame table and the frame shown.
+    float animationElapsed;
+    const void* frame;
+    // Hit flash: time since the last hit (negative when none runs) and the picture's opacity.
+    float flashElapsed;
+    float opacity;
+};
+
+// What the baseline takes from the engine side: each enemy kind's hit box and frame table, and each shot of
+// the ring's area.
+struct BattleShapes {
+    struct Kind {
+        float w = 80, h = 70;
+        std::vector<const void*> frames{nullptr};
+        float frameDelay = 0.1f;
+    };
+    struct Shot {
+        bool circle = true;
+        float radius = 50, w = 100, h = 100;
+    };
+    Kind kinds[5];
+    std::vector<Shot> ring;
 };
 
 struct Baseline {
-    Baseline() {
+    static constexpr float kFlashDown = 0.01f, kFlashHold = 0.2f, kFlashUp = 0.01f;
+
+    explicit Baseline(const BattleShapes& shapes) : shapes(shapes) {
         srand48(1);
         movers.resize(kLiveEnemies);
         for (std::size_t i = 0; i < movers.size(); ++i) {
@@ -210,12 +257,12 @@ struct Baseline {
             movers[i].elapsed = movers[i].duration * float(i) / kLiveEnemies;  // spread along the paths
         }
     }
-    static void spawn(Mover& m, int kind) {
+    void spawn(Mover& m, int kind) {
         static const float speeds[] = {55, 85, 60, 60, 70};
         static const float peaks[] = {0, 0, 3, 1, 3};
         m.kind = kind;
-        m.w = 80;
-        m.h = 70;
+        m.w = shapes.kinds[kind].w;
+        m.h = shapes.kinds[kind].h;
         m.startX = m.x = kWidth + m.w / 2;
         m.startY = m.y = kHeight * 0.1f + kHeight * 0.2f * float(lrand48()) / 2147483648.0f;
         m.rise = peaks[kind] * kHeight / 10;
@@ -225,6 +272,10 @@ struct Baseline {
         m.hops = kind == 3 ? int(distance / (2 * m.rise)) : 1;
         m.elapsed = 0;
         m.hp = kHitPoints;
+        m.animationElapsed = 0;
+        m.frame = shapes.kinds[kind].frames[0];
+        m.flashElapsed = -1;
+        m.opacity = 255;
     }
     void step(float dt) {
         for (Mover& m : movers) {
@@ -236,26 +287,50 @@ struct Baseline {
                 float f = std::fmod(t * float(m.hops), 1.0f);
                 m.y += m.rise * 4 * f * (1 - f);
             }
+            const BattleShapes::Kind& kind = shapes.kinds[m.kind];
+            m.animationElapsed += dt;
+            std::size_t frame = std::size_t(m.animationElapsed / kind.frameDelay);
+            m.frame = kind.frames[frame % kind.frames.size()];
+            if (m.flashElapsed >= 0) {
+                float f = m.flashElapsed += dt;
+                if (f < kFlashDown) {
+                    m.opacity = 255 - 127 * (f / kFlashDown);
+                } else if (f < kFlashDown + kFlashHold) {
+                    m.opacity = 128;
+                } else if (f < kFlashDown + kFlashHold + kFlashUp) {
+                    m.opacity = 128 + 127 * ((f - kFlashDown - kFlashHold) / kFlashUp);
+                } else {
+                    m.opacity = 255;
+                    m.flashElapsed = -1;
+                }
+            }
             if (t >= 1) spawn(m, m.kind);
         }
     }
+    void hit(Mover& m) {
+        m.hp -= 1;
+        m.flashElapsed = 0;
+        if (soundOn) engine::AudioEngine::shared().playEffect("minion.mp3");
+    }
     void shoot() {
         const Mover& target = movers[(shots * 37) % movers.size()];
-        bool circle = (shots % 10) >= 5;
+        const BattleShapes::Shot& shot = shapes.ring[shots % shapes.ring.size()];
         ++shots;
         float cx = target.x + float(lrand48() % 41 - 20), cy = target.y + float(lrand48() % 41 - 20);
-        const float aw = circle ? 100 : 180, ah = circle ? 100 : 90, radius = aw / 2;
         for (Mover& m : movers) {
-            bool hit;
-            if (circle) {
-                float reach = std::min(m.w, m.h) / 2 + radius;
+            bool isHit;
+            if (shot.circle) {
+                float reach = std::min(m.w, m.h) / 2 + shot.radius;
                 float dx = m.x - cx, dy = m.y - cy;
-                hit = reach * reach >= dx * dx + dy * dy;
+                isHit = reach * reach >= dx * dx + dy * dy;
             } else {
-                hit = !(m.x + m.w / 2 < cx - aw / 2 || cx + aw / 2 < m.x - m.w / 2 ||
-                        m.y + m.h / 2 < cy - ah / 2 || cy + ah / 2 < m.y - m.h / 2);
+                isHit = !(m.x + m.w / 2 < cx - shot.w / 2 || cx + shot.w / 2 < m.x - m.w / 2 ||
+                          m.y + m.h / 2 < cy - shot.h / 2 || cy + shot.h / 2 < m.y - m.h / 2);
             }
-            if (hit) m.hp -= 1;
+            if (isHit) {
+                hit(m);
+                ++hits;
+            }
             if (m.hp < 1) spawn(m, m.kind);
         }
     }
@@ -263,13 +338,60 @@ struct Baseline {
         step(kFrame);
         shoot();
     }
+    BattleShapes shapes;
     std::vector<Mover> movers;
     std::size_t shots = 0;
+    long hits = 0;
+    bool soundOn = true;
 };
 
+// The hit boxes, frame tables and shot areas of a built battle.
+BattleShapes shapesOf(const Battle& battle) {
+    BattleShapes shapes;
+    const char* ids[] = {"01", "02", "03", "04", "05"};
+    for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) {
+        for (int k = 0; k < 5; ++k) {
+            if (enemy->getId() != ids[k] || enemy.get() == battle.boss) continue;
+            BattleShapes::Kind& kind = shapes.kinds[k];
+            engine::Rect box = enemy->getBoundingBox();
+            kind.w = box.size.width;
+            kind.h = box.size.height;
+            auto* animate =
+                dynamic_cast<engine::Animate*>(enemy->getPicture()->getActionByTag(MXEnemy::kAnimationTag));
+            if (animate && !animate->getAnimation()->frames().empty()) {
+                kind.frames.clear();
+                for (const auto& frame : animate->getAnimation()->frames())
+                    kind.frames.push_back(frame.get());
+                kind.frameDelay = std::max(1e-3f, animate->getAnimation()->delayPerUnit());
+            }
+        }
+    }
+    for (const engine::Ptr<MXShootAction>& shot : battle.ring) {
+        BattleShapes::Shot area;
+        area.circle = shot->getType() == 0;
+        area.radius = shot->getRadius();
+        engine::Rect box = shot->getBoundingBox();
+        area.w = box.size.width;
+        area.h = box.size.height;
+        shapes.ring.push_back(area);
+    }
+    return shapes;
+}
+
+// Counts the enemies hit in the battle (each hit plays the minion effect once).
+class CountingAudio : public SilentAudio {
+  public:
+    unsigned playEffect(const std::string& file) override {
+        effects += file == "minion.mp3";
+        return 0;
+    }
+    long effects = 0;
+};
+
+// Argument 0: the field alone; 1: with the battle's feedback effects.
 void BM_BattleFrame(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
-    Battle battle;
+    Battle battle(state.range(0) != 0);
     long kills = 0;
     engine::NotificationCenter::shared().addObserver(&kills, MXEnemyLayer::kEnemyDidDestroiedNotification,
                                                      [&kills](engine::Ref*) { ++kills; });
@@ -282,10 +404,16 @@ void BM_BattleFrame(benchmark::State& state) {
                          e->getPositionX(), e->getPositionY());
     state.counters["kills_per_frame"] = double(kills) / double(state.iterations());
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineFrame(benchmark::State& state) {
-    Baseline baseline;
+    if (!setUp()) return state.SkipWithError("no built resources");
+    BattleShapes shapes;
+    {
+        Battle battle;
+        shapes = shapesOf(battle);
+    }
+    Baseline baseline(shapes);
     for (auto _ : state) {
         baseline.frame();
         benchmark::DoNotOptimize(baseline.movers.data());
@@ -294,18 +422,24 @@ void BM_BaselineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BaselineFrame)->Unit(benchmark::kMicrosecond);
 
-// Alternates one battle frame and one baseline frame and reports both and their ratio.
+// Alternates one battle frame and one baseline frame and reports both and their ratio; argument 0 without
+// the feedback effects, 1 with them (the two figures side by side in one run).
 void BM_Ratio(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
     using Clock = std::chrono::steady_clock;
-    Battle battle;
-    Baseline baseline;
+    Battle battle(state.range(0) != 0);
+    Baseline baseline(shapesOf(battle));
+    auto audio = std::make_shared<CountingAudio>();
+    engine::AudioEngine::install(audio);
     double engineSeconds = 0, baselineSeconds = 0;
+    long baselineHits = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         battle.frame();
         auto t1 = Clock::now();
+        long effects = audio->effects;
         baseline.frame();
+        baselineHits += audio->effects - effects;
         benchmark::DoNotOptimize(baseline.movers.data());
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
@@ -317,8 +451,12 @@ void BM_Ratio(benchmark::State& state) {
     state.counters["baseline_ms"] = baselineSeconds / n * 1e3;
     state.counters["ratio"] = baselineSeconds > 0 ? engineSeconds / baselineSeconds : 0;
     state.counters["budget_share"] = engineSeconds / n / (1.0 / 60);
+    // Both sides should hit about as many enemies a frame (each hit plays one effect).
+    state.counters["engine_hits"] = double(audio->effects - baselineHits) / n;
+    state.counters["baseline_hits"] = double(baselineHits) / n;
+    engine::AudioEngine::install(std::make_shared<SilentAudio>());
 }
-BENCHMARK(BM_Ratio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ratio)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 
 // Allocations of one shot (placing, adding, shoot, shootBy) beyond those of the engine actions it starts.
 // The calibration runs the same actions on two probe sprites of the same scene: the shot's

@@ -232,7 +232,7 @@ struct RankBoard {
 RankBoard makeBoard(std::unique_ptr<services::Database> database, int64_t rows) {
     RankBoard b;
     b.db = std::move(database);
-    services::createSchema(*b.db);
+    services::migrateSchema(*b.db);
     services::Database& db = *b.db;
     db.beginWrite();
     db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
     if (!s.sqlite->start(&why)) std::fprintf(stderr, "services bench: %s\n", why.c_str());
 
     s.pgState = s.temp.path() + "/pg.state";
-    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/tests/services/postgres-cluster.sh";
+    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/scripts/postgres-cluster";
     bool pg = std::system((cluster + " start " + s.pgState + " >/dev/null").c_str()) == 0;
     if (pg) {
         setenv("ZILVO_TEST_PG_STATE", s.pgState.c_str(), 1);

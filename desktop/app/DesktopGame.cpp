@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -16,36 +16,32 @@
 #include "app/GameApplication.h"
 #include "app/SceneFlow.h"
 #include "battle/BattleLauncher.h"
-#include "battle/MXBattleExits.h"
+#include "boot/CoreStart.h"
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
+#include "desktop/app/FrameLoop.h"
+#include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
 #include "desktop/languages/LanguageScreen.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/sample/SampleScene.h"
-#include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlAudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Saturate.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
-#include "engine/nodes/FontMetrics.h"
 #include "engine/render/MessageBox.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TtfText.h"
 #include "engine/scene/Director.h"
 #include "engine/services/AtomicFile.h"
-#include "engine/services/FileUtils.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "nubrix/NubrixEvent.h"
 #include "nubrix/SdkInfoLayer.h"
 #include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
-#include "scenes/GameScenes.h"
 
 namespace desktop {
 
@@ -66,11 +62,6 @@ bool hasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int64_t OffsetClock::now() const {
@@ -89,10 +80,7 @@ DesktopGame::~DesktopGame() {
     engine::NotificationCenter::shared().removeAllObservers(this);
     engine::Director::shared().setDrawHook(nullptr);
     engine::setMessageBoxWindow(nullptr);
-    renderer_.reset();
-    target_.reset();
-    engine::FontLibrary::shared().clear();
-    engine::AudioEngine::install(nullptr);
+    core_.reset();
     if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
 }
@@ -121,21 +109,14 @@ bool DesktopGame::start(const Options& options) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
-    // Files: resources, data directory, settings.
+    // The data directory holds the settings store, the writable folder and the host stand-ins' files.
     std::string resources =
         options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
-    if (!isFolder(resources)) {
-        std::fprintf(stderr, "zilvo: the resources folder %s does not exist\n", resources.c_str());
-        return false;
-    }
-    engine::FileUtils::shared().setResourceRoot(resources);
     std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     if (!engine::makeFolders(dataDir)) {
         std::fprintf(stderr, "zilvo: cannot create the data directory %s\n", dataDir.c_str());
         return false;
     }
-    engine::FileUtils::shared().setWritablePath(dataDir + "/writable");
-    engine::SettingsStore::shared().open(dataDir + "/settings.plist");
 
     // Time and chance.
     if (options_.hasClock) {
@@ -156,61 +137,51 @@ bool DesktopGame::start(const Options& options) {
         return false;
     }
 
-    auto audio = engine::SdlAudioEngine::create();
-    if (audio) engine::AudioEngine::install(audio);  // otherwise the null engine: the game runs silent
-
-    // Drawing.
-    if (options_.headless) {
-        target_ = engine::OffscreenTarget::create(options_.width, options_.height);
-    } else {
-        auto window = engine::WindowTarget::create("Zilvo Attack", options_.width, options_.height);
+    // The core's own start-up, on an offscreen frame headless or a window: paths, settings, audio, drawing,
+    // the frame, the screens and the application's launch.
+    boot::CoreSettings settings;
+    settings.resources = resources;
+    settings.writablePath = dataDir + "/writable";
+    settings.settingsPath = dataDir + "/settings.plist";
+    settings.width = options_.width;
+    settings.height = options_.height;
+    settings.maxTextureSize = options_.maxTexture;
+    settings.showsSplash = options_.start.empty();
+    const bool headless = options_.headless;
+    auto makeTarget = [headless](int w, int h) -> std::unique_ptr<engine::RenderTarget> {
+        if (headless) return engine::OffscreenTarget::create(w, h);
+        auto window = engine::WindowTarget::create("Zilvo Attack", w, h);
         if (window) engine::setMessageBoxWindow(window->window());
-        target_ = std::move(window);
-    }
-    if (!target_) {
-        std::fprintf(stderr, "zilvo: nothing to draw into\n");
+        return window;
+    };
+    std::string error;
+    core_ = boot::Core::start(settings, makeTarget, &error);
+    if (!core_) {
+        std::fprintf(stderr, "zilvo: %s\n", error.c_str());
         return false;
     }
-    renderer_.reset(new engine::Renderer(target_->renderer(), options_.maxTexture));
-    engine::FontMetrics::install(std::make_shared<engine::TtfFontMetrics>());
+    application_ = core_->application();
+    target_ = core_->target();
+    renderer_ = core_->renderer();
+    if (!options_.headless) engine::Director::shared().setDrawHook([this](engine::Scene*) { draw(); });
 
-    // What a phone's host hands the application: the frame it draws into and the driver's texture limit.
-    int w = 0, h = 0;
-    target_->pixelSize(&w, &h);
-    engine::Director& director = engine::Director::shared();
-    director.setFrameSize(float(w), float(h));
-    director.setMaxTextureSize(float(renderer_->maxTextureSize()));
-    const Common::ResourceSet set =
-        Common::resourceSetFor(engine::Size(float(w), float(h)), director.getMaxTextureSize());
-    if (!isFolder(resources + "/" + set.directory)) {
-        std::fprintf(stderr,
-                     "zilvo: the resources folder %s holds no resource set (no \"%s\" folder in it)\n",
-                     resources.c_str(), set.directory);
-        return false;
-    }
-    if (!options_.headless) director.setDrawHook([this](engine::Scene*) { draw(); });
-
-    // Screens by name: the engine's and the desktop's own, then every screen the game installs.
+    // Screens by name for --start: the engine's and the desktop's own, then every screen the game installs.
     registerScreen("sample", [] { return SampleLayer::scene(); });
     registerScreen("languages", [] { return LanguageScreen::scene(); });
     registerScreen("splash", [] { return Nubrix::SplashMenu::scene(); });
-    GameScenes::registerAll();
     for (const std::string& name : SceneFlow::names())
         registerScreen(name, [name] { return SceneFlow::make(name); });
     // `--start battle` opens a battle as the prepare scene's start button would, with every item in stock
-    // chosen and spent; without a prepare scene (a build without the menus) the battle's exits start the
-    // next.
+    // chosen and spent.
     registerScreen("battle", [] { return BattleLauncher::startBattle(); });
-    if (!SceneFlow::has(SceneFlow::kPrepare)) {
-        SceneFlow::setFactory(SceneFlow::kPrepare, [] { return BattleLauncher::startBattle(); });
-        MXBattleExits::setPrepareScene([] { return BattleLauncher::startBattle(); });
-    }
     registerScreen("sdkinfo", [] { return Nubrix::SdkInfoLayer::scene(); });
-    registerScreen("promotion", [] { return Nubrix::NubrixEvent::scene(); });
+    // The promotion layer shows over the screen that opened it (over the title when it is the first), as
+    // on a phone, so that closing itself leaves that screen, never an empty scene.
+    registerOverlay("promotion", SceneFlow::kMenu, [] { return Nubrix::NubrixEvent::create(); });
     // Whoever shows the promotion layer removes it when it closes.
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::NubrixEvent::kCloseNotification, [](engine::Ref*) {
-            engine::Scene* scene = engine::Director::shared().getRunningScene();
+            engine::Scene* scene = currentScene();
             if (!scene) return;
             for (const engine::Ptr<engine::Node>& child :
                  std::vector<engine::Ptr<engine::Node>>(scene->getChildren()))
@@ -221,18 +192,11 @@ bool DesktopGame::start(const Options& options) {
         this, Nubrix::SplashMenu::kEndNotification, [this](engine::Ref*) {
             engine::log("%s at %.2f s", Nubrix::SplashMenu::kEndNotification, frameEndTime_);
         });
-
-    // The game's own start-up: store, design resolution, resource set, words, services, splash, sound.
-    application_ = engine::makeRef<GameApplication>();
-    application_->setShowsSplash(options_.start.empty());
-    return application_->launch();
+    return true;
 }
 
 bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
-    engine::Ptr<engine::Scene> scene = makeScreen(name, error);
-    if (!scene) return false;
-    engine::Director::shared().runWithScene(scene);
-    return true;
+    return openScreen(name, error);
 }
 
 void DesktopGame::frame(double dt) {
@@ -324,12 +288,11 @@ void DesktopGame::handleEvents(bool* quit) {
                 *quit = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    int w = 0, h = 0;
-                    target_->pixelSize(&w, &h);
-                    director.setFrameSize(float(w), float(h));
-                    director.setDesignResolutionSize(float(Common::designWidth), float(Common::designHeight),
-                                                     engine::ResolutionPolicy::FixedWidth);
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The frame keeps its size (the screen stays as it was laid out); only the letterbox
+                    // around it changes, so the picture is shown again.
+                    if (presenter_) presenter_->invalidate();
                 } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                            event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     enterBackground();
@@ -337,26 +300,36 @@ void DesktopGame::handleEvents(bool* quit) {
                            event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     // The application ignores a return while it is already in the foreground.
                     enterForeground();
+                    if (presenter_) presenter_->invalidate();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
-                // Window coordinates to frame pixels (they differ on high-density screens).
-                auto* window = static_cast<engine::WindowTarget*>(target_.get())->window();
-                int ww = 1, wh = 1, pw = 1, ph = 1;
-                SDL_GetWindowSize(window, &ww, &wh);
-                target_->pixelSize(&pw, &ph);
-                int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
-                int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-                engine::Vec2 point = director.convertFrameToDesign(
-                    engine::Vec2(float(mx) * float(pw) / float(ww), float(my) * float(ph) / float(wh)));
-                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+                // Window coordinates through the letterbox to frame pixels, then to design points.
+                auto* window = static_cast<engine::WindowTarget*>(target_);
+                const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+                const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+                float fx = 0, fy = 0;
+                if (!window->windowToFrame(float(mx), float(my), &fx, &fy)) break;
+                int fw = 0, fh = 0;
+                target_->pixelSize(&fw, &fh);
+                const bool inFrame = fx >= 0 && fy >= 0 && fx < float(fw) && fy < float(fh);
+                // A touch that leaves the frame stays on its edge; one cannot begin on a bar.
+                fx = std::min(std::max(fx, 0.0f), float(fw));
+                fy = std::min(std::max(fy, 0.0f), float(fh));
+                const engine::Vec2 point = director.convertFrameToDesign(engine::Vec2(fx, fy));
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!inFrame) break;
+                    touching_ = true;
                     director.queueTouchBegan(0, point);
-                else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
+                } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!touching_) break;
+                    touching_ = false;
                     director.queueTouchEnded(0, point);
-                else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+                } else if (event.type == SDL_MOUSEMOTION && touching_) {
                     director.queueTouchMoved(0, point);
+                }
                 break;
             }
             case SDL_KEYDOWN: {
@@ -382,29 +355,39 @@ void DesktopGame::handleEvents(bool* quit) {
 }
 
 int DesktopGame::runWindow() {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    engine::Director& director = engine::Director::shared();
+    // The loop below draws; the director's hook would draw every step.
+    director.setDrawHook(nullptr);
+    FramePresenter presenter(*renderer_, *target_);
+    presenter_ = &presenter;
+    FrameClock clock(kFrame);
+    // Six steps (0.1 s) at most per round: a stall must not become a burst of game time.
+    constexpr int kMaxStepsPerRound = 6;
     bool quit = false;
-    double limit = options_.seconds;
+    const double limit = options_.seconds;
     while (!quit && !stopRequested()) {
         handleEvents(&quit);
+        if (quit || stopRequested()) break;
         bool wantText = engine::EditBox::focused() != nullptr;
         if (wantText != textInputOn_) {
             wantText ? SDL_StartTextInput() : SDL_StopTextInput();
             textInputOn_ = wantText;
         }
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        // A stall (a dragged window, a breakpoint) must not become one giant step of game time.
-        if (dt > 0.1) dt = 0.1;
-        if (!engine::Director::shared().isAnimating()) {
-            SDL_Delay(50);
+        if (!director.isAnimating()) {
+            // In the background: nothing steps or draws; wake for the next event (a restore) or a signal.
+            SDL_WaitEventTimeout(nullptr, 100);
+            clock.restart();
             continue;
         }
-        frame(dt);
+        const int steps = clock.stepsDue(kMaxStepsPerRound);
+        for (int i = 0; i < steps && !stopRequested() && director.isAnimating(); ++i) frame(kFrame);
+        if (steps > 0) presenter.show(director.getRunningScene());
         if (limit > 0 && gameTime_ >= limit) break;
+        clock.sleepUntilNextStep();
     }
+    engine::log("window: %lu frames drawn (%lu of them in part), %lu unchanged frames not drawn again",
+                presenter.framesDrawn(), presenter.framesDrawnInPart(), presenter.framesSkipped());
+    presenter_ = nullptr;
     return 0;
 }
 

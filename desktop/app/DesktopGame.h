@@ -1,18 +1,21 @@
 // The desktop game's runtime: start-up from the command line, the frame loop in a window or headless,
 // screenshots, and the hooks that scripts and the demo drive.
 //
-// Start-up order: what a phone's host does (SDL, video only for a window; the resource root and data
-// directory, the settings store, the wall clock and the random seed, the desktop host, market and video
-// stand-ins, audio (SDL2_mixer; the dummy driver headless), the render target and renderer, SDL2_ttf font
-// metrics, the frame size and the driver's texture limit), the screens by name, then the game's
-// application object launches (GameApplication: store, design resolution, resource set, words, services,
-// the splash, sound). --start then replaces the splash before its first frame.
+// Start-up order: what only the desktop knows (SDL, video only for a window; the data directory, the wall
+// clock and the random seed, the desktop host, market and video stand-ins, the service URLs), then the
+// core's one start-up (boot::Core: paths, settings, audio, a window or an offscreen frame, fonts, the frame
+// size and texture limit, the game's screens, GameApplication's launch), then the desktop's own screens by
+// name. --start then replaces the splash before its first frame.
 //
 // Lifecycle: a window minimised or hidden sends the application to the background, restored or shown
 // brings it back; the script's `background` and `foreground` do the same.
 //
-// Time: every frame is a fixed 1/60 s step headless, real time (capped) in a window. With --clock the wall
-// clock is a ManualClock that advances with game time only.
+// Time: every frame is a fixed 1/60 s step, headless and in a window alike; a window runs as many steps as
+// real time asks (FrameLoop.h: at most 0.1 s at once) and draws a frame only when it changed. With --clock
+// the wall clock is a ManualClock that advances with game time only.
+//
+// A window shows the frame it opened with, letterboxed (RenderTarget.h): the design resolution is fixed at
+// start-up, and a mouse point maps through the same letterbox.
 #pragma once
 
 #include <functional>
@@ -24,6 +27,10 @@
 #include "engine/services/Clock.h"
 
 class GameApplication;
+
+namespace boot {
+class Core;
+}
 
 namespace engine {
 class Renderer;
@@ -43,6 +50,8 @@ class OffsetClock : public engine::Clock {
   private:
     double offset_ = 0;
 };
+
+class FramePresenter;
 
 class DesktopGame {
   public:
@@ -81,7 +90,7 @@ class DesktopGame {
     double gameTime() const { return gameTime_; }
     bool headless() const { return options_.headless; }
     const Options& options() const { return options_; }
-    engine::Renderer* renderer() const { return renderer_.get(); }
+    engine::Renderer* renderer() const { return renderer_; }
 
   private:
     int runWindow();
@@ -89,14 +98,18 @@ class DesktopGame {
     void handleEvents(bool* quit);
 
     Options options_;
-    engine::Ptr<GameApplication> application_;
-    std::unique_ptr<engine::RenderTarget> target_;
-    std::unique_ptr<engine::Renderer> renderer_;
+    std::unique_ptr<boot::Core> core_;
+    // The core's, for as long as it lives.
+    GameApplication* application_ = nullptr;
+    engine::RenderTarget* target_ = nullptr;
+    engine::Renderer* renderer_ = nullptr;
     std::shared_ptr<engine::ManualClock> manualClock_;
     std::shared_ptr<OffsetClock> offsetClock_;
     double gameTime_ = 0;
     double frameEndTime_ = 0;  // game time at the end of the frame being stepped
     bool textInputOn_ = false;
+    bool touching_ = false;                // the mouse button went down on the frame and is held
+    FramePresenter* presenter_ = nullptr;  // while the window's loop runs
 };
 
 }  // namespace desktop

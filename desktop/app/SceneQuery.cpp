@@ -15,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/Texture.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/NodeClass.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
@@ -24,25 +25,15 @@ namespace desktop {
 using engine::Node;
 
 std::string className(const Node* node) {
-    if (!node) return "";
-    const char* mangled = typeid(*node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    return name;
+    return engine::classNameOf(node);
 }
 
 engine::Scene* currentScene() {
-    engine::Scene* scene = engine::Director::shared().getRunningScene();
-    if (auto* transition = dynamic_cast<engine::TransitionScene*>(scene)) return transition->getInScene();
-    return scene;
+    return engine::shownScene();
 }
 
 std::string runningScreen() {
-    engine::Scene* scene = currentScene();
-    if (!scene || scene->getChildren().empty()) return "";
-    return className(scene->getChildren().back().get());
+    return engine::runningScreen();
 }
 
 namespace {
@@ -204,8 +195,6 @@ std::string dumpJson(double gameSeconds) {
     string(w, runningScreen());
     w.Key("observers");
     w.Int(engine::NotificationCenter::shared().totalObserverCount());
-    w.Key("resident_kib");
-    w.Int64(residentKiB());
     w.Key("settings");
     w.StartObject();
     for (const auto& entry : engine::SettingsStore::shared().snapshot()) {
@@ -219,6 +208,19 @@ std::string dumpJson(double gameSeconds) {
         dumpNode(w, scene);
     else
         w.Null();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::string processJson(double gameSeconds) {
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.SetIndent(' ', 1);
+    w.StartObject();
+    w.Key("time");
+    number(w, gameSeconds);
+    w.Key("resident_kib");
+    w.Int64(residentKiB());
     w.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }

@@ -24,9 +24,14 @@ engine::Scene* currentScene();
 // none). A screen is a layer alone in its scene, or, like the title, its front layer over a backdrop layer.
 std::string runningScreen();
 
-// The dump document: {"time", "screen", "settings", "nodes"} (see the command line's documentation). Numbers
-// that are not finite (a real of inf or NaN in the settings) are written as null, so the dump is always JSON.
+// The dump document: {"time", "screen", "observers", "settings", "nodes"} (see the command line's
+// documentation): the game's own state only, so the same seed, clock and script give the same bytes.
+// Numbers that are not finite (a real of inf or NaN in the settings) are written as null, so the dump is
+// always JSON.
 std::string dumpJson(double gameSeconds);
+// The process's figures, which differ from run to run: {"time", "resident_kib"} (-1 where the resident
+// memory cannot be read).
+std::string processJson(double gameSeconds);
 
 // Nodes that are visible all the way up and running, in front-to-back order (the reverse of drawing).
 void forEachFrontToBack(engine::Node* root, const std::function<bool(engine::Node*)>& visit);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "desktop/app/DesktopGame.h"
+#include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
@@ -121,14 +122,20 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
             }
             return true;
         }
+        case ScriptOp::DumpProcess: {
+            std::string reason;
+            if (!writeOutputFile(c.text, processJson(game.gameTime()), &reason)) {
+                *error = "dump-process: cannot write " + shortened(c.text) + ": " + reason;
+                return false;
+            }
+            return true;
+        }
         case ScriptOp::Open: {
             std::string why;
-            engine::Ptr<engine::Scene> scene = makeScreen(c.text, &why);
-            if (!scene) {
+            if (!openScreen(c.text, &why)) {
                 *error = "open: " + why;
                 return false;
             }
-            director.replaceScene(scene);
             return true;
         }
         case ScriptOp::ExpectScreen: {
@@ -158,7 +165,12 @@ int runScript(DesktopGame& game, const std::string& path) {
     game.frame(DesktopGame::kFrame);
     for (const ScriptCommand& command : parseScript(content)) {
         // A signal during start-up or during the last line stops the script before its next line.
-        if (game.stopRequested()) break;
+        if (exitSignal() != 0) break;
+        // The game ended itself (the back key on the title): a line left to run cannot do what it says.
+        if (game.stopRequested()) {
+            std::fprintf(stderr, "%s\n", scriptError(path, command, "the game has already ended").c_str());
+            return 1;
+        }
         bool quit = false;
         std::string error;
         if (!runCommand(game, command, &quit, &error)) {

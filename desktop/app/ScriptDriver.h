@@ -1,7 +1,9 @@
 // Runs a script file (desktop/cli/Script.h) against the running game: every line in order, then exit 0;
 // the first failed line prints "FILE:LINE: message" on stderr and exits 1. A script that cannot be read (a
 // folder, a read error, more than 64 MiB) exits 1 with the reason. The script stops early, with 0, at `quit`
-// and once the game asks to stop (DesktopGame::stopRequested); the caller flushes the settings either way.
+// and at a signal (the caller turns that into the signal's status). When the game ends itself (the back key
+// on the title) the script fails at its next line, if it has one: that line, and every one after it, would
+// not run. The caller flushes the settings either way.
 #pragma once
 
 #include <string>

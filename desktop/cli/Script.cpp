@@ -1,6 +1,6 @@
 #include "desktop/cli/Script.h"
 
-#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <sstream>
 
@@ -40,11 +40,8 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         return c;
     }
     if (name == "tap" || name == "down" || name == "up") {
-        double x = 0, y = 0;
-        if (!wantArgs(2) || !parseFiniteNumber(w[1], &x) || !parseFiniteNumber(w[2], &y))
+        if (!wantArgs(2) || !parseFiniteFloat(w[1], &c.x) || !parseFiniteFloat(w[2], &c.y))
             return fail(name + " wants X Y in design points");
-        c.x = float(x);
-        c.y = float(y);
         c.op = name == "tap" ? ScriptOp::Tap : (name == "down" ? ScriptOp::Down : ScriptOp::Up);
         return c;
     }
@@ -70,12 +67,13 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         c.text = c.type == "string" ? textAfterWords(line, 3) : w[3];
         double& v = c.number;
         if (c.type == "int") {
-            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || v != std::floor(v) ||
-                std::fabs(v) > 2147483647.0)
+            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || v != std::floor(v) || v < double(INT_MIN) ||
+                v > double(INT_MAX))
                 return fail("setting int wants an integer value");
         } else if (c.type == "float") {
-            if (w.size() != 4 || !parseFiniteNumber(w[3], &v) || std::fabs(v) > double(FLT_MAX))
-                return fail("setting float wants a number");
+            float f = 0;
+            if (w.size() != 4 || !parseFiniteFloat(w[3], &f)) return fail("setting float wants a number");
+            v = f;
         } else if (c.type == "bool") {
             if (w.size() != 4 || (w[3] != "true" && w[3] != "false" && w[3] != "1" && w[3] != "0"))
                 return fail("setting bool wants true or false");
@@ -88,11 +86,9 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
     struct OneArg {
         const char* name;
         ScriptOp op;
-    } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},
-                  {"open", ScriptOp::Open},
-                  {"screenshot", ScriptOp::Screenshot},
-                  {"dump", ScriptOp::Dump},
-                  {"expect-screen", ScriptOp::ExpectScreen}};
+    } oneArg[] = {{"tap-frame", ScriptOp::TapFrame},       {"open", ScriptOp::Open},
+                  {"screenshot", ScriptOp::Screenshot},    {"dump", ScriptOp::Dump},
+                  {"dump-process", ScriptOp::DumpProcess}, {"expect-screen", ScriptOp::ExpectScreen}};
     for (const OneArg& o : oneArg) {
         if (name == o.name) {
             if (!wantArgs(1)) return fail(name + " wants one argument");

@@ -2,7 +2,7 @@
 //
 //   wait S | tap X Y | down X Y | up X Y | tap-frame NAME | key back | key return | type TEXT |
 //   background | foreground | clock +S | setting int|bool|float|string KEY VALUE |
-//   screenshot FILE.png | dump FILE.json | expect-screen NAME | quit
+//   screenshot FILE.png | dump FILE.json | dump-process FILE.json | expect-screen NAME | quit
 //
 // Lines of blanks only (space, \t, \v, \f, \r: desktop/cli/Text.h) and lines whose first word starts with
 // '#' are skipped; words are separated by runs of the same blanks. `type` and `setting string` take the rest
@@ -33,6 +33,7 @@ enum class ScriptOp {
     Setting,
     Screenshot,
     Dump,
+    DumpProcess,
     ExpectScreen,
     Quit,
     Invalid

@@ -1,6 +1,7 @@
 #include "desktop/cli/Text.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,28 @@ std::string prefixOf(const std::string& text) {
     std::size_t cut = kQuotedBytes;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return text.substr(0, cut);
+}
+
+// The decimal form, checked before the C library reads it: strtod and strtoll also take leading blanks,
+// hexadecimal, "inf" and "nan", none of which a script or a command line means.
+bool isDecimal(const std::string& text, bool allowFraction) {
+    std::size_t i = 0, n = text.size();
+    auto digit = [&](std::size_t at) { return at < n && text[at] >= '0' && text[at] <= '9'; };
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (digit(i)) ++i, ++digits;
+    if (allowFraction && i < n && text[i] == '.') {
+        ++i;
+        while (digit(i)) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (allowFraction && i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == n;
 }
 
 }  // namespace
@@ -51,7 +74,7 @@ std::string textAfterWords(const std::string& text, std::size_t n) {
 }
 
 bool parseFiniteNumber(const std::string& text, double* out) {
-    if (text.empty() || isBlank(text[0])) return false;
+    if (!isDecimal(text, true)) return false;
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
@@ -61,8 +84,15 @@ bool parseFiniteNumber(const std::string& text, double* out) {
     return true;
 }
 
+bool parseFiniteFloat(const std::string& text, float* out) {
+    double value = 0;
+    if (!parseFiniteNumber(text, &value) || std::fabs(value) > double(FLT_MAX)) return false;
+    *out = float(value);
+    return true;
+}
+
 bool parseInteger(const std::string& text, long long* out) {
-    if (text.empty() || isBlank(text[0])) return false;
+    if (!isDecimal(text, false)) return false;
     errno = 0;
     char* end = nullptr;
     long long value = std::strtoll(text.c_str(), &end, 10);

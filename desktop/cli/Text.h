@@ -19,10 +19,13 @@ std::vector<std::string> splitWords(const std::string& text);
 // The text after the first n words and the blanks that follow them ("" when there is nothing more).
 std::string textAfterWords(const std::string& text, std::size_t n);
 
-// The whole text as a finite decimal (or hexadecimal) number; false for empty text, trailing bytes (a NUL
-// included), inf, nan and values out of double range.
+// The whole text as a finite decimal number: an optional sign, digits with an optional fraction ("1", "2.",
+// ".5") and an optional exponent ("1e3"). False for empty text, trailing bytes (a NUL included),
+// hexadecimal ("0x10", "0x1p4"), inf, nan and values out of double range.
 bool parseFiniteNumber(const std::string& text, double* out);
-// The whole text as a decimal integer that fits in 64 bits.
+// The same, for a number that lands in a float: false beyond float range too ("3.5e38").
+bool parseFiniteFloat(const std::string& text, float* out);
+// The whole text as a decimal integer (an optional sign and digits) that fits in 64 bits.
 bool parseInteger(const std::string& text, long long* out);
 
 // How a message repeats what the user wrote: the text as it is, or, when longer than kQuotedBytes bytes,

@@ -2,7 +2,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
@@ -12,6 +11,7 @@
 #include "nubrix/PokktListener.h"
 #include "nubrix/SplashMenu.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "store/EventHandler.h"
 #include "store/IAPStore.h"
 #include "storekit/Store.h"

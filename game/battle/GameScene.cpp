@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/BattleText.h"
 #include "battle/MXBackgroundLayer.h"
+#include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
+#include "battle/MXBossHpBar.h"
 #include "battle/MXEnemy.h"
 #include "battle/MXEnemyLayer.h"
 #include "battle/MXPanelLayer.h"
@@ -29,17 +30,22 @@
 #include "state/MXCharacter.h"
 #include "state/MXGameConfig.h"
 #include "state/MXShootAction.h"
+#include "state/Sound.h"
 
 float GameScene::testF = 0;
 
 namespace {
 
 constexpr float kNextWaveDelay = 1.5f;
+// Room kept between a button and the screen's edge.
+constexpr float kEdgeMargin = 8;
 constexpr float kResultDelay = 1.5f;
 constexpr float kBannerIn = 0.25f;
 constexpr float kBannerHold = 0.5833333f;
 constexpr const char* kOnReadyKey = "GameScene::onReady";
 constexpr const char* kOnResultKey = "GameScene::onResult";
+// The wave and "game end" banners' nodes, which run their own actions: the pause holds them too.
+constexpr int kBannerTag = 0xba7;
 
 }  // namespace
 
@@ -84,12 +90,18 @@ bool GameScene::init() {
     addChild(enemyLayer, 1);
     shotLayer = engine::Layer::create();
     addChild(shotLayer, 2);
+    effectsLayer = MXBattleEffects::create();
+    addChild(effectsLayer, 3);
+    enemyLayer->setEffects(effectsLayer);
 
     for (const engine::Ptr<ItemData>& item : GameManager::getInstance()->getItemsSelected()) addItem(item);
 
     panelLayer = MXPanelLayer::create();
     panelLayer->setupCharacter(character);
     addChild(panelLayer, 4);
+    // Bosses stand on the boss bar at the bottom, not behind it.
+    if (MXBossHpBar* bar = panelLayer->getBossHpBar())
+        enemyLayer->setBossFloor(bar->getPositionY() + bar->getContentSize().height * bar->getScaleY());
     pauseMenuLayer = MXPauseMenuLayer::create();
     pauseMenuLayer->setVisible(false);
     addChild(pauseMenuLayer, 6);
@@ -140,7 +152,12 @@ void GameScene::onEnter() {
     }
     itemMenu = engine::Menu::create(icons);
     itemMenu->alignItemsHorizontallyWithPadding(10);
-    itemMenu->setPosition(0.8f * size.width, size.height - Common::designTopPadding - 25);
+    // In the top bar, but never over the screen's top edge: the icons are taller than the bar's room.
+    float iconHeight = 0;
+    for (const engine::Ptr<engine::MenuItem>& icon : icons)
+        iconHeight = std::max(iconHeight, icon->getContentSize().height);
+    itemMenu->setPosition(0.8f * size.width, std::min(size.height - Common::designTopPadding - 25,
+                                                      size.height - kEdgeMargin - iconHeight / 2));
     panelLayer->addChild(itemMenu, 1);
 
     setWave(1);
@@ -214,6 +231,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Sprite> band = engine::Sprite::createWithSpriteFrameName("battle_exbg01.png");
     band->setPosition(centre);
     band->setScaleY(0);
+    band->setTag(kBannerTag);
     band->runAction(engine::Sequence::create(
         {engine::ScaleTo::create(kBannerIn, 1, 1), engine::DelayTime::create(kBannerHold),
          engine::ScaleTo::create(kBannerIn, 1, 0), engine::RemoveSelf::create()}));
@@ -222,6 +240,7 @@ void GameScene::slideShow(const std::string& text, std::function<void()> done) {
     engine::Ptr<engine::Label> label = engine::Label::create(text, Common::getFontName(), 80);
     const float labelWidth = label->getContentSize().width;
     label->setPosition(w + labelWidth, h / 2);
+    label->setTag(kBannerTag);
     std::vector<engine::Ptr<engine::FiniteTimeAction>> steps = {
         engine::MoveTo::create(kBannerIn, centre), engine::MoveBy::create(kBannerHold, engine::Vec2(-48, 0)),
         engine::MoveTo::create(kBannerIn, engine::Vec2(-labelWidth, h / 2))};
@@ -328,6 +347,8 @@ void GameScene::onPanel(engine::Ref* object) {
 }
 
 void GameScene::onSuperSkillCompleted(engine::Ref*) {
+    // Under the pause menu the battle stays paused: the player's resume brings it and the enemies back.
+    if (pauseMenuOpen) return;
     if (state == BattleState::Paused) state = BattleState::Running;
     enemyLayer->resume();
 }
@@ -339,18 +360,25 @@ void GameScene::onPauseMenu(engine::Ref* object) {
 
 void GameScene::onPause() {
     state = BattleState::Paused;
+    pauseMenuOpen = true;
     panelLayer->setEnable(false);
     enemyLayer->pause();
     pauseMenuLayer->show();
     pauseSchedulerAndActions();
+    // A banner's completion (the result after "game end") must wait for the resume as well.
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->pauseSchedulerAndActions();
 }
 
 void GameScene::onResume() {
     state = BattleState::Running;
+    pauseMenuOpen = false;
     panelLayer->setEnable(true);
     enemyLayer->resume();
     pauseMenuLayer->hide();
     resumeSchedulerAndActions();
+    for (const engine::Ptr<engine::Node>& child : getChildren())
+        if (child->getTag() == kBannerTag) child->resumeSchedulerAndActions();
 }
 
 void GameScene::keyBackClicked() {
@@ -367,7 +395,11 @@ void GameScene::touchesBegan(const std::vector<engine::Touch*>& touches) {
     const engine::Size size = getContentSize();
     if (point.x < 0 || point.y < 0 || point.x > size.width || point.y > size.height) return;
     MXShootAction* shot = character->getSkillShoot();
-    if (!shot) return;
+    if (!shot) {
+        // The skill is cooling down: the tap shows how long is left instead of doing nothing.
+        effectsLayer->coolingAt(point, character->getCooldownRemaining());
+        return;
+    }
     // The hero takes a shot whose turn came back while it still played off the shot layer first.
     shot->setPosition(point);
     shotLayer->addChild(shot);
@@ -397,6 +429,8 @@ void GameScene::onResult() {
     unscheduleUpdate();
     unschedule(kOnReadyKey);
     Sound::changeTo(Sound::BGM_NONE);
+    // The field stands still under the result: no monster walks on, hops or arrives behind it.
+    enemyLayer->pause();
 
     engine::Ptr<MXResult> result = MXResult::fromBattle(score, exp, wave, isGameEnd);
 

@@ -3,8 +3,9 @@
 // reach the home to the hero, turns touches into shots, routes the panel's, the item icons' and the pause
 // menu's commands, and at the end builds the result and shows the result layer.
 //
-// Layers, by depth: background 0, enemies 1, shots 2, panel 4 (the item icons are a menu inside it), pause
-// menu 6, result 6 (when the battle ends), tutorial 7 (first battle of a run only).
+// Layers, by depth: background 0, enemies 1, shots 2, effects 3 (hits, kills, the cooldown cue), panel 4
+// (the item icons are a menu inside it), pause menu 6, result 6 (when the battle ends), tutorial 7 (first
+// battle of a run only). The enemies stand still (paused) under the result.
 //
 // Order of a battle: building (Init) → entering: the tutorial, or at once the first wave → onReady (Ready:
 // the banner) → onStart (Running: one generation tick every generateRate seconds of the frame update) →
@@ -16,7 +17,10 @@
 // a wave or a battle carries over to the next.
 //
 // Input: touches fire shots only while Running, one shot per touch event, and only inside the visible
-// battlefield. The back key pauses while Running and resumes while Paused, and does nothing otherwise.
+// battlefield; a touch while the skill cools down shows the cooldown cue where it landed. The back key pauses
+// while Running and resumes while Paused, and does nothing otherwise.
+// The player's pause holds everything timed in the scene (the wave rest, the banners, the result's delay)
+// and outlasts a super skill's animation: only the player's resume ends it.
 // Observers and the back key are registered on entering and removed on leaving. Main thread only.
 #pragma once
 
@@ -34,6 +38,7 @@ class MXBoss;
 class MXEnemyLayer;
 class MXPanelLayer;
 class MXBackgroundLayer;
+class MXBattleEffects;
 class MXPauseMenuLayer;
 class MXResult;
 
@@ -92,6 +97,7 @@ class GameScene : public engine::Layer {
     MXPanelLayer* getPanelLayer() const { return panelLayer.get(); }
     MXPauseMenuLayer* getPauseMenuLayer() const { return pauseMenuLayer.get(); }
     engine::Layer* getShotLayer() const { return shotLayer.get(); }
+    MXBattleEffects* getEffectsLayer() const { return effectsLayer.get(); }
     engine::Menu* getItemMenu() const { return itemMenu.get(); }
     const std::vector<engine::Ptr<ItemData>>& getItems() const { return items; }
     bool isResultShown() const { return resultShown; }
@@ -108,12 +114,14 @@ class GameScene : public engine::Layer {
     int exp = 0;
     bool isGameEnd = false;
     bool resultShown = false;
+    bool pauseMenuOpen = false;  // paused by the player (pause button, back key), not by the super skill
     bool entered = false;
     engine::Ptr<MXCharacter> character;
     std::vector<engine::Ptr<ItemData>> items;
     engine::Ptr<MXBackgroundLayer> backgroundLayer;
     engine::Ptr<MXEnemyLayer> enemyLayer;
     engine::Ptr<engine::Layer> shotLayer;
+    engine::Ptr<MXBattleEffects> effectsLayer;
     engine::Ptr<MXPanelLayer> panelLayer;
     engine::Ptr<MXPauseMenuLayer> pauseMenuLayer;
     engine::Ptr<engine::Menu> itemMenu;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/Utils.h"
+#include "state/Sound.h"
 
 namespace {
 // Built once: a post with a literal would build (and allocate) the name's string at every hit.
@@ -51,7 +51,7 @@ void MXBoss::move(MXArrivalCall call) {
     arrival = std::move(call);
     stopActionByTag(kTravelTag);
     const engine::Size& size = picture->getContentSize();
-    engine::Vec2 stand(visibleSize.width - size.width / 2, size.height / 2);
+    engine::Vec2 stand(visibleSize.width - size.width / 2, floor + size.height / 2);
     engine::Ptr<engine::Action> entry = engine::Sequence::create(
         engine::MoveTo::create(kEntryDuration, stand), engine::CallFunc::create([this]() {
             appeared = true;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Saturate.h"
@@ -15,6 +14,7 @@
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "engine/scene/Director.h"
+#include "state/Sound.h"
 
 engine::Ptr<MXEnemy> MXEnemy::create(const EnemyData* data) {
     if (!data) return nullptr;

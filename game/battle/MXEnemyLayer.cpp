@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
@@ -61,7 +62,8 @@ MXEnemy* MXEnemyLayer::generateBoss(const MXArrivalCall& arrival) {
         return nullptr;
     }
     const engine::Size& size = boss->getPicture()->getContentSize();
-    boss->setPosition(visibleSize.width + size.width / 2, size.height / 2);
+    boss->setPosition(visibleSize.width + size.width / 2, bossFloor + size.height / 2);
+    boss->setFloor(bossFloor);
     boss->setup(stageData->generateRate);
     boss->setLevel(wave);
     boss->move(arrival);
@@ -140,16 +142,23 @@ void MXEnemyLayer::shootByArea(int type, int power, const engine::Vec2& centre, 
             float dy = enemy->getPositionY() - centre.y;
             hit = reach * reach >= dx * dx + dy * dy;
         }
-        if (hit) enemy->gotDamage(power);
+        if (hit) hitEnemy(enemy, power);
         if (enemy->isDead()) deadList.push_back(enemies[i]);
     }
     removeDead();
 }
 
+void MXEnemyLayer::hitEnemy(MXEnemy* enemy, int power) {
+    const int before = enemy->getHp();
+    enemy->gotDamage(power);
+    // A boss still entering takes nothing: no spark either.
+    if (effects && enemy->getHp() != before) effects->hitAt(enemy->getPosition());
+}
+
 void MXEnemyLayer::ShootAllBy(int power) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         if (!enemies[i]->getParent()) continue;  // it already reached the home and left the field
-        enemies[i]->gotDamage(power);
+        hitEnemy(enemies[i].get(), power);
         if (enemies[i]->isDead()) deadList.push_back(enemies[i]);
     }
     removeDead();
@@ -168,6 +177,8 @@ void MXEnemyLayer::removeDead() {
     dead.swap(deadList);
     for (const engine::Ptr<MXEnemy>& enemy : dead) {
         engine::NotificationCenter::shared().postNotification(destroyedName(), enemy.get());
+        if (effects)
+            effects->destroyedAt(enemy->getPosition(), enemy->getScore(), dynamic_cast<MXBoss*>(enemy.get()));
         enemy->stopAllActions();
         enemy->removeFromParent();
         keepUntilFrameEnd(enemy);

@@ -8,7 +8,8 @@
 // all; and hit resolution for shots (shootBy) and the super skill (ShootAllBy), which posts
 // kEnemyDidDestroiedNotification once per destroyed enemy, with the enemy as object.
 // What it does not do: time the generation (the battle scene calls generateEnemy once a tick), or keep
-// score.
+// score. It shows what a hit and a kill look like only through the effects layer it is given (setEffects):
+// a spark on every enemy a hit cost hit points, a burst and the points where an enemy was destroyed.
 //
 // Ownership: the layer holds one reference to each registered enemy (besides being its parent). An enemy
 // that left the battlefield by itself (it arrived) stays registered until the next getEnemiesCount or
@@ -26,6 +27,7 @@
 #include "engine/core/Geometry.h"
 #include "engine/scene/Layer.h"
 
+class MXBattleEffects;
 class MXShootAction;
 
 class MXEnemyLayer : public engine::Layer {
@@ -68,9 +70,16 @@ class MXEnemyLayer : public engine::Layer {
     const std::vector<engine::Ptr<MXEnemy>>& getEnemies() const { return enemies; }
     const engine::Size& getVisibleSize() const { return visibleSize; }
 
+    // The height bosses stand on (MXBoss::setFloor) and enter at; 0, the bottom edge, unless set.
+    void setBossFloor(float y) { bossFloor = y; }
+    // The layer that shows hits and kills (not held: the battle scene keeps both layers); null for none.
+    void setEffects(MXBattleEffects* layer) { effects = layer; }
+
   private:
     MXEnemy* generateBoss(const MXArrivalCall& arrival);
     MXEnemy* generateNormal(const MXArrivalCall& arrival);
+    // gotDamage(power), and a spark when it cost the enemy hit points.
+    void hitEnemy(MXEnemy* enemy, int power);
     // Posts, stops, removes from parent and registry every enemy of the dead list; clears it.
     void removeDead();
 
@@ -79,4 +88,6 @@ class MXEnemyLayer : public engine::Layer {
     StageData* stageData = nullptr;  // not owned: GameData keeps the records
     std::vector<engine::Ptr<MXEnemy>> enemies;
     std::vector<engine::Ptr<MXEnemy>> deadList;
+    MXBattleEffects* effects = nullptr;
+    float bossFloor = 0;
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/MXBoss.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/core/Log.h"
@@ -13,6 +12,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/Utils.h"
 #include "state/MXCharacter.h"
+#include "state/Sound.h"
 
 namespace {
 
@@ -86,6 +86,10 @@ bool MXPanelLayer::init() {
     bossBar->setMax(0);
     bossBar->setCurrent(0);
     bossBar->setPosition(w / 2, Common::designTopPadding);
+    // A margin in from both sides, as it is from the bottom: drawn across the whole width it ran off both.
+    const float barWidth = bossBar->getContentSize().width;
+    if (barWidth > w - 2 * Common::designTopPadding && barWidth > 0)
+        bossBar->setScaleX((w - 2 * Common::designTopPadding) / barWidth);
     addChild(bossBar, 2);
 
     engine::ArmatureDataManager::shared().addArmatureFileInfo("ingame.png", "ingame.plist",

@@ -1,13 +1,13 @@
 #include "battle/MXPauseMenuLayer.h"
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "battle/MXBattleExits.h"
 #include "engine/nodes/ColorLayer.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/services/NotificationCenter.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 
 namespace {
 

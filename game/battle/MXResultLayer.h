@@ -6,7 +6,7 @@
 // calls show(), which starts the bar (a show asked for before the layer entered the scene waits for it). When
 // the bar is done the hero's experience is credited and saved (once), and the buttons fade in: next (tag 1)
 // saves the hero again and opens the prepare scene; share (tag 3) shares the wave and score. Until then the
-// buttons cannot be pressed. The drifting "all waves cleared" banner shows only when the stage sequence
+// buttons cannot be pressed. The drifting "battle over" banner shows at every result, however the battle
 // ended. Localized formats are filled with formatNumbers (MXTextFormat.h), never printf. Main thread only.
 #pragma once
 

@@ -50,10 +50,26 @@ Record* find(const std::map<std::string, engine::Ptr<Record>>& table, const char
 
 }  // namespace
 
-GameData* GameData::sharedGameData() {
+namespace {
+
+engine::Ptr<GameData>& sharedSlot() {
     // Lives until the process ends, as every process-wide object of the game.
-    static engine::Ptr<GameData> shared = create();
+    static engine::Ptr<GameData> shared;
+    return shared;
+}
+
+}  // namespace
+
+GameData* GameData::sharedGameData() {
+    engine::Ptr<GameData>& shared = sharedSlot();
+    if (!shared) shared = create();
     return shared.get();
+}
+
+engine::Ptr<GameData> GameData::replaceShared(engine::Ptr<GameData> data) {
+    engine::Ptr<GameData> previous = std::move(sharedSlot());
+    sharedSlot() = std::move(data);
+    return previous;
 }
 
 engine::Ptr<GameData> GameData::create() {

@@ -26,6 +26,9 @@ class GameData : public engine::Ref {
   public:
     // The process-wide repository, built and loaded on the first call, kept until the process ends.
     static GameData* sharedGameData();
+    // Puts data in the process-wide repository's place (tests try tables the shipped data lacks) and
+    // returns the one it replaced, to be put back; null makes the next sharedGameData() load anew.
+    static engine::Ptr<GameData> replaceShared(engine::Ptr<GameData> data);
     // A new, fully loaded repository (tables and resources) independent of the shared one.
     static engine::Ptr<GameData> create();
 

@@ -13,6 +13,7 @@ struct LanguageFiles {
     const char* atlasPlist;    // "lang_en.plist" ...
     const char* atlasTexture;  // "lang_en.png" ...
     const char* font;          // "fonts/bradybun.ttf", or "fonts/FreeSans.ttf" for Vietnamese
+    const char* helpTable;     // "XML/mx_static_data_en.plist" ...: the help pages' and shop messages' table
 };
 
 constexpr int kLanguageCount = 5;
@@ -20,5 +21,9 @@ constexpr int kLanguageCount = 5;
 // The files of a saved language number (any int).
 const LanguageFiles& languageFiles(int language);
 
-// The text table of a language, read from its file; null for an unknown language or an unreadable file.
+// The text table of a language, read from its file, with the English table as its fallback for keys it
+// lacks; null for an unknown language or an unreadable file.
 engine::Ptr<Nubrix::StaticText> loadTextTable(int language);
+// The same for the help table (MXStaticData's file): the language's own, falling back on the English one;
+// the English one alone when the language has no file of its own or an unknown number.
+engine::Ptr<Nubrix::StaticText> loadHelpTable(int language);

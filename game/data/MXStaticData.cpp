@@ -4,9 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "data/Languages.h"
 #include "engine/core/Saturate.h"
 
 namespace {
+
+int& chosenLanguage() {
+    static int language = 0;
+    return language;
+}
 
 engine::Ptr<MXStaticData>& sharedSlot() {
     static engine::Ptr<MXStaticData> shared;
@@ -45,14 +51,19 @@ bool MXStaticData::init() {
     return true;
 }
 
+void MXStaticData::setLanguage(int language) {
+    chosenLanguage() = language;
+}
+
 void MXStaticData::choosePath() {
-    // One help file serves every language.
-    path_ = "XML/mx_static_data_en.plist";
+    language_ = chosenLanguage();
+    path_ = languageFiles(language_).helpTable;
 }
 
 void MXStaticData::update() {
     choosePath();
-    dictionary_ = Nubrix::StaticText::create(path_);
+    // The saved language's file, with the English file behind it for any key it lacks.
+    dictionary_ = loadHelpTable(language_);
 }
 
 const char* MXStaticData::stringFromKey(const char* key) const {

@@ -1,6 +1,8 @@
 // MXStaticData: the static text table of the help pages and a few shop messages, with typed getters.
 //
-// It always reads "XML/mx_static_data_en.plist", whatever the saved language. Every getter works on the
+// It reads the file of the language last given to setLanguage ("XML/mx_static_data_th.plist" ...), with
+// "XML/mx_static_data_en.plist" behind it for any key that file lacks (English until a language is
+// given; the player settings give the saved one at start-up and at each change). Every getter works on the
 // empty string when the key is absent, its value is not a string, or the file could not be read: "", 0,
 // 0.0, false, and a zero point, size or rectangle. Nothing here fails.
 // Main thread only.
@@ -36,9 +38,13 @@ class MXStaticData : public engine::Ref {
     // "{{x,y},{w,h}}"
     engine::Rect rectFromKey(const char* key) const;
 
-    // Chooses the path again and rereads the file (after a language change). An unreadable file leaves
-    // the instance without a dictionary.
+    // Chooses the path again and rereads the file (after a language change). Unreadable files leave the
+    // instance without a dictionary.
     void update();
+
+    // The language whose file the next update() (or the first sharedData()) reads: a saved language
+    // number; an unknown one reads the English file.
+    static void setLanguage(int language);
 
     bool hasDictionary() const { return dictionary_ != nullptr; }
 
@@ -47,6 +53,7 @@ class MXStaticData : public engine::Ref {
   private:
     void choosePath();
 
+    int language_ = 0;
     std::string path_;
     engine::Ptr<Nubrix::StaticText> dictionary_;
 };

@@ -26,7 +26,18 @@ bool StaticText::init(const std::string& file) {
 const char* StaticText::getValue(const char* key) const {
     if (!key) return nullptr;
     auto it = strings_.find(key);
-    return it == strings_.end() ? nullptr : it->second.c_str();
+    if (it != strings_.end()) return it->second.c_str();
+    return fallback_ ? fallback_->getValue(key) : nullptr;
+}
+
+void StaticText::setFallback(engine::Ptr<StaticText> fallback) {
+    for (const StaticText* t = fallback.get(); t; t = t->fallback_.get()) {
+        if (t == this) {
+            engine::log("StaticText: a fallback that leads back to the table itself is refused");
+            return;
+        }
+    }
+    fallback_ = std::move(fallback);
 }
 
 const char* textOr(const StaticText* table, const char* key, const char* fallback) {

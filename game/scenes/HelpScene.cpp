@@ -26,6 +26,8 @@ const HelpPage kPages[HelpScene::kPageCount] = {
 const engine::Color3B kHelpColour(242, 192, 15);
 // The smallest size a long page text is set in before it is left to overflow.
 constexpr float kSmallestTextSize = 18;
+// Room kept between the band's border, the title and the text.
+constexpr float kBandMargin = 10;
 // The top navigator's strip and its margin, which the title keeps under.
 constexpr float kTopBarRoom = 100;
 
@@ -64,24 +66,17 @@ bool HelpScene::init() {
         addChild(navigator);
     }
 
-    titleLabel = engine::Label::create("", kFont, kTitleFontSize);
+    titleLabel = engine::Label::create("", Common::getFontName(), kTitleFontSize);
     titleLabel->setColor(kHelpColour);
-    // At 0.8 h, but on a wide (short) screen no higher than keeps it under the top bar.
-    const float titleLine = engine::Label::create("Ag", kFont, kTitleFontSize)->getContentSize().height;
-    const float titleY = std::min(size.height * 0.8f, size.height - kTopBarRoom - titleLine / 2);
-    titleLabel->setPosition(engine::Vec2(size.width / 2, titleY));
+    titleLabel->setPosition(engine::Vec2(size.width / 2, size.height * 0.8f));
     addChild(titleLabel);
 
-    // The text's box is 0.7 of the band's, centred, but its top stays under the title where the title has
-    // come down into the band (a wide screen).
-    const engine::Size bandSize = band->getContentSize();
-    const float boxBottom = centre.y - bandSize.height * 0.35f;
-    const float boxTop = std::min(centre.y + bandSize.height * 0.35f, titleY - titleLine / 2);
-    textLabel = engine::Label::create("", kFont, kTextFontSize,
-                                      engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)),
+    bandSize = band->getContentSize();
+    textLabel = engine::Label::create("", Common::getFontName(), kTextFontSize,
+                                      engine::Size(bandSize.width * 0.7f, bandSize.height * 0.7f),
                                       engine::TextHAlignment::Left, engine::TextVAlignment::Center);
     textLabel->setColor(kHelpColour);
-    textLabel->setPosition(centre.x, (boxTop + boxBottom) / 2);
+    textLabel->setPosition(centre);
     addChild(textLabel);
 
     pageControl = MXPageControl::create(
@@ -122,6 +117,22 @@ void HelpScene::pageControlBack(engine::Ref*) {
     setPage(page - 1);
 }
 
+void HelpScene::placeInBand() {
+    // On a short screen 0.8 h falls on the band's top edge: the title comes down inside the band, and the
+    // text's box takes the band below the title, so neither crosses the band's border or each other.
+    const engine::Size size = engine::Director::shared().getVisibleSize();
+    const float centreY = size.height / 2;
+    const float bandTop = centreY + bandSize.height / 2, bandBottom = centreY - bandSize.height / 2;
+    const float titleHeight = titleLabel->getContentSize().height;
+    const float titleY = std::min({size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2,
+                                   size.height - kTopBarRoom - titleHeight / 2});
+    titleLabel->setPositionY(titleY);
+    const float boxTop = std::min(centreY + bandSize.height * 0.35f, titleY - titleHeight / 2 - kBandMargin);
+    const float boxBottom = std::max(centreY - bandSize.height * 0.35f, bandBottom + kBandMargin);
+    textLabel->setDimensions(engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)));
+    textLabel->setPositionY((boxTop + boxBottom) / 2);
+}
+
 void HelpScene::setPage(int p) {
     if (p < 0 || p >= kPageCount) return;
     if (pageControl) {
@@ -131,6 +142,7 @@ void HelpScene::setPage(int p) {
     page = p;
     MXStaticData* texts = MXStaticData::sharedData();
     titleLabel->setString(texts->stringFromKey(kPages[p].titleKey));
+    placeInBand();
     // Each page starts at the full size; a text taller than its box is set smaller until it fits.
     textLabel->setFontSize(kTextFontSize);
     textLabel->setString(texts->stringFromKey(kPages[p].textKey));

@@ -6,7 +6,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ActionInstant.h"
@@ -16,6 +15,7 @@
 #include "state/MXAchievements.h"
 #include "state/MXGameConfig.h"
 #include "state/MXSkill.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"
@@ -265,7 +265,7 @@ void MXCharacterInfo::setCharacter(MXCharacter* hero) {
     }
     const std::string superName = hero->getSuperName();
     setText(superLabel.get(), formatText(text("super_2"), {superName}));
-    setDescription(hero->getSuperFunction());
+    setDescription(hero->getSuperDescription());
     if (priceLabel) {
         char price[32];
         std::snprintf(price, sizeof price, "X %i", hero->getPrice());

@@ -1,7 +1,6 @@
 #include "scenes/ItemSelectionLayer.h"
 
 #include "app/Common.h"
-#include "app/Sound.h"
 #include "data/GameData.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/SpriteFrameCache.h"
@@ -10,6 +9,7 @@
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/NativeBridge.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 

@@ -5,7 +5,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/MenuItem.h"
 #include "engine/nodes/Sprite.h"
@@ -15,6 +14,7 @@
 #include "engine/services/Clock.h"
 #include "nubrix/Utils.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"

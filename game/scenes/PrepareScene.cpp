@@ -6,7 +6,6 @@
 #include "app/Common.h"
 #include "app/GameApplication.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "battle/GameScene.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Sprite.h"
@@ -17,6 +16,7 @@
 #include "nubrix/NativeBridge.h"
 #include "state/GameManager.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 
@@ -131,7 +131,15 @@ bool PrepareScene::init() {
     characterLayer = CharacterLayer::create();
     itemSelection = ItemSelectionLayer::create();
     if (!characterLayer || !itemSelection) return false;
-    characterLayer->setCharacter(MXGameConfig::getCharacter(MXGameConfig::getCurrentCharacterId()));
+    engine::Ptr<MXCharacter> hero = MXGameConfig::getCharacter(MXGameConfig::getCurrentCharacterId());
+    if (!hero) {
+        // A stored id outside the table (an edited file): the starter, as the hero screen and the battle
+        // show.
+        engine::log("prepare: no hero \"%.8s\"; showing the starter",
+                    MXGameConfig::getCurrentCharacterId().c_str());
+        hero = MXGameConfig::getCharacter("02");
+    }
+    characterLayer->setCharacter(hero);
     addChild(characterLayer, 5);
     itemSelection->setPosition(size.width, 0);
     addChild(itemSelection, 5);

@@ -2,7 +2,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "data/Languages.h"
 #include "data/MXStaticData.h"
 #include "engine/nodes/Sprite.h"
@@ -10,6 +9,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXTopNavigator.h"
 
 const std::vector<SettingScene::LanguageButton>& SettingScene::languageButtons() {

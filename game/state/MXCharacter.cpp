@@ -88,6 +88,13 @@ const char* MXCharacter::getSuperName() const {
     return tmp;
 }
 
+const char* MXCharacter::getSuperDescription() const {
+    char key[128];
+    std::snprintf(key, sizeof key, "superdesc_%s", id.c_str());
+    std::snprintf(tmp, sizeof tmp, "%s", MXGameConfig::localizedText(key, superFunction.c_str()));
+    return tmp;
+}
+
 void MXCharacter::setExp(long value) {
     exp = value;
     buildShots();
@@ -153,6 +160,11 @@ void MXCharacter::cooldown() {
 bool MXCharacter::isSkillReady() {
     if (!skillReady && engine::Director::shared().totalTime() >= readyAt) cooldown();
     return skillReady;
+}
+
+float MXCharacter::getCooldownRemaining() {
+    if (isSkillReady()) return 0;
+    return static_cast<float>(readyAt - engine::Director::shared().totalTime());
 }
 
 MXShootAction* MXCharacter::getShot(int index) const {

@@ -51,7 +51,11 @@ class MXCharacter : public engine::Node {
     const char* getName() const;
     // The localized "supername_%s" (the record's super name when missing), copied into MXCharacter::tmp.
     const char* getSuperName() const;
+    // The record's "super_function", as the character table gives it (English).
     const std::string& getSuperFunction() const { return superFunction; }
+    // The localized "superdesc_%s" (the record's super function when missing), copied into
+    // MXCharacter::tmp: what the hero's page shows.
+    const char* getSuperDescription() const;
     int getSuper() const { return superType; }
     int getChargeup() const { return chargeup; }
     int getPrice() const { return price; }
@@ -76,6 +80,8 @@ class MXCharacter : public engine::Node {
     void cooldown();
     // True once the cooldown of the last shot has passed (running cooldown() then).
     bool isSkillReady();
+    // Seconds of game time until the skill is ready again; 0 when it is ready.
+    float getCooldownRemaining();
     // The shot at ring position index (0..4), for the battle's checks and tests.
     MXShootAction* getShot(int index) const;
     int getShotCount() const { return shotCounter; }

@@ -4,6 +4,7 @@
 
 #include "data/GameData.h"
 #include "data/Languages.h"
+#include "data/MXStaticData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Saturate.h"
 #include "engine/services/Clock.h"
@@ -43,6 +44,7 @@ engine::Ptr<Nubrix::StaticText> MXGameConfig::pText;
 void MXGameConfig::loadTextTable() {
     pText.reset();
     pText = ::loadTextTable(getCurrentLanguage());
+    MXStaticData::setLanguage(getCurrentLanguage());
 }
 
 const char* MXGameConfig::localizedText(const char* key, const char* fallback) {
@@ -64,6 +66,7 @@ int MXGameConfig::getCurrentLanguage() {
 
 void MXGameConfig::setLanguage(int language) {
     store().setInt(kLanguageKey, language);
+    MXStaticData::setLanguage(language);  // the help table follows at its next update
 }
 
 bool MXGameConfig::isSoundOn() {

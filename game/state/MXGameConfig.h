@@ -26,8 +26,9 @@ class MXGameConfig {
 
     // The current language's text table; null before start-up loads one or for an unknown language.
     static engine::Ptr<Nubrix::StaticText> pText;
-    // Replaces pText with the table of the saved language (left null for a language outside 0..4 or an
-    // unreadable file). Start-up and the language change call it.
+    // Replaces pText with the table of the saved language, the English table behind it for keys it lacks
+    // (left null for a language outside 0..4 or an unreadable file), and points the help table
+    // (MXStaticData) at the same language. Start-up and the language change call it.
     static void loadTextTable();
     // pText's text for key, or fallback when there is no table or no such text. Never null.
     static const char* localizedText(const char* key, const char* fallback = "");

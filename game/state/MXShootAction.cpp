@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "app/Sound.h"
 #include "engine/core/Log.h"
 #include "engine/nodes/Animate.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 #include "state/MXSkill.h"
+#include "state/Sound.h"
 
 engine::Ptr<MXShootAction> MXShootAction::create(const MXSkill* skill, int level) {
     return engine::makeRef<MXShootAction>(skill, level);

@@ -29,24 +29,20 @@ Device Leaderboard::registerDevice(const Registration& registration) {
     device.displayname =
         registration.displayname.empty() ? "Player " + randomDigits(6) : registration.displayname;
     // Device names are the device's only identity: unguessable, and drawn again on the rare collision.
-    for (int attempt = 0;; ++attempt) {
+    // One statement: a name taken meanwhile inserts nothing and returns no row.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         device.devicename = "zd" + randomHex(16);
-        WriteTransaction tx(db_);
-        Rows taken = db_.query("SELECT 1 FROM devices WHERE devicename = ?", {Param::of(device.devicename)});
-        if (!taken.empty()) {
-            if (attempt < 4) continue;
-            throw StoreError("cannot draw a free device name");
-        }
         Rows rows = db_.query(
             "INSERT INTO devices (game, devicename, displayname, email, platform, push_device, created_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (devicename) DO NOTHING RETURNING id",
             {Param::of(device.game), Param::of(device.devicename), Param::of(device.displayname),
              Param::of(registration.email), Param::of(registration.platform),
              Param::of(registration.pushDevice), Param::of(nowSeconds())});
-        tx.commit();
+        if (rows.empty()) continue;
         device.id = rows.at(0).at(0).asInteger();
         return device;
     }
+    throw StoreError("cannot draw a free device name");
 }
 
 std::optional<Device> Leaderboard::findDevice(const std::string& game, const std::string& devicename) {
@@ -104,7 +100,15 @@ void Leaderboard::moveScore(int64_t board, std::optional<int32_t> from, int32_t 
 
 bool Leaderboard::submit(const Device& device, const std::string& leaderboard, int32_t score,
                          bool highToLow) {
-    const std::string lockRow = db_.dialect() == Dialect::Postgres ? " FOR UPDATE" : "";
+    if (db_.dialect() == Dialect::Postgres) {
+        // The same steps in one round trip: see zilvo_submit_score in Schema.cpp.
+        Rows rows = db_.query("SELECT zilvo_submit_score(?, ?, ?, ?, ?, ?)",
+                              {Param::of(device.game), Param::of(leaderboard), Param::of(device.id),
+                               Param::of(score), Param::of(highToLow ? 1 : 0), Param::of(nowMicros())});
+        return !rows.empty() && rows[0][0].text == "t";
+    }
+    // SQLite takes its write lock at BEGIN IMMEDIATE: the read below already sees the last writer's row.
+    const std::string lockRow;
     // Two first submissions of one device can race to insert its row; the loser reads the winner's row.
     for (int attempt = 0; attempt < 3; ++attempt) {
         WriteTransaction tx(db_);
@@ -153,8 +157,8 @@ std::vector<RankedScore> Leaderboard::top(const std::string& game, const std::st
 
 int64_t Leaderboard::rank(const std::string& game, const std::string& leaderboard, int32_t score,
                           bool highToLow) {
-    std::optional<int64_t> board = boardId(game, leaderboard);
-    if (!board) return 1;
+    // One statement: the board found by name inside it (none: no rows, an empty sum, rank 1).
+    const std::string board = "(SELECT id FROM boards WHERE game = ? AND name = ?)";
     // At each level, the siblings of the score's bucket (same parent) on the better side. One range per
     // level, joined by UNION ALL: each is a short walk of the primary key, which an OR of them is not.
     std::string sql = "SELECT COALESCE(SUM(c), 0) FROM (";
@@ -166,9 +170,10 @@ int64_t Leaderboard::rank(const std::string& game, const std::string& leaderboar
         int64_t last = first + (1 << kBitsPerLevel) - 1;
         if (level > 0) sql += " UNION ALL ";
         sql +=
-            "SELECT SUM(count) AS c FROM score_buckets WHERE board = ? AND level = ? AND bucket > ? AND "
-            "bucket <= ?";
-        params.push_back(Param::of(*board));
+            "SELECT SUM(count) AS c FROM score_buckets WHERE board = " + board +
+            " AND level = ? AND bucket > ? AND bucket <= ?";
+        params.push_back(Param::of(game));
+        params.push_back(Param::of(leaderboard));
         params.push_back(Param::of(level));
         params.push_back(Param::of(highToLow ? bucket : first - 1));
         params.push_back(Param::of(highToLow ? last : bucket - 1));

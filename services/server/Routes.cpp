@@ -15,6 +15,7 @@
 #include "services/logic/RedeemCodes.h"
 #include "services/logic/Time.h"
 #include "services/server/Fields.h"
+#include "services/server/Options.h"
 
 namespace services {
 
@@ -49,6 +50,11 @@ void replyError(Response& res, int status, const std::string& message) {
     replyJson(res, status, buffer);
 }
 
+void replyTooMany(Response& res, int retryAfter) {
+    res.set_header("Retry-After", std::to_string(retryAfter));
+    replyError(res, 429, "too many requests; try again later");
+}
+
 void replyOk(Response& res) {
     res.status = 200;
     res.set_content("{\"result\":\"ok\"}", "application/json");
@@ -63,10 +69,6 @@ Fields queryFields(const Request& req) {
     return Fields::parse(rawQuery(req));
 }
 
-bool fromLoopback(const Request& req) {
-    const std::string& peer = req.remote_addr;
-    return peer.rfind("127.", 0) == 0 || peer == "::1" || peer.rfind("::ffff:127.", 0) == 0;
-}
 
 // Runs one endpoint: its fault if one is set, else its handler, with store failures answered as 500.
 void guarded(Faults& faults, Shutdown& shutdown, const std::string& endpoint, Response& res,
@@ -74,6 +76,10 @@ void guarded(Faults& faults, Shutdown& shutdown, const std::string& endpoint, Re
     if (faults.play(faults.get(endpoint), res, shutdown)) return;
     try {
         handle();
+    } catch (const StoreUnavailable& e) {
+        std::fprintf(stderr, "zilvo-services: %s: store unavailable: %s\n", endpoint.c_str(), e.what());
+        res.set_header("Retry-After", "5");
+        replyError(res, 503, "the store does not answer");
     } catch (const StoreError& e) {
         std::fprintf(stderr, "zilvo-services: %s: store failure: %s\n", endpoint.c_str(), e.what());
         replyError(res, 500, "the store failed");
@@ -119,6 +125,9 @@ void Routes::installPlain(httplib::Server& server) {
             f.text("v", 0, kMaxName, false);
             f.text("platform", 0, 32, false);
             if (!f.ok()) return replyError(res, 400, f.error());
+            // Guessing codes is the attack here; the request names no device, so its address is the key.
+            int retryAfter = 0;
+            if (!redeems_.allow(clientAddress(req), &retryAfter)) return replyTooMany(res, retryAfter);
             auto db = pool_.lease();
             RedeemVerdict verdict = RedeemCodes(*db).redeem(game, code, nowSeconds());
             rapidjson::StringBuffer buffer;
@@ -147,8 +156,11 @@ void Routes::installPlain(httplib::Server& server) {
         });
     });
 
-    server.Get("/admin/faults", [this](const Request& req, Response& res) {
-        if (!fromLoopback(req)) return replyError(res, 403, "admin requests only from loopback");
+    installHealth(server);
+}
+
+void Routes::installAdmin(httplib::Server& server) {
+    server.Get("/admin/faults", [this](const Request&, Response& res) {
         rapidjson::StringBuffer buffer;
         JsonWriter w(buffer);
         w.StartObject();
@@ -161,7 +173,6 @@ void Routes::installPlain(httplib::Server& server) {
     });
 
     server.Post("/admin/fault", [this](const Request& req, Response& res) {
-        if (!fromLoopback(req)) return replyError(res, 403, "admin requests only from loopback");
         std::string query = rawQuery(req);
         Fields f = Fields::parse(query.empty() ? req.body : query);
         std::string endpoint = f.text("endpoint", 1, 32);
@@ -174,7 +185,6 @@ void Routes::installPlain(httplib::Server& server) {
     });
 
     server.Post("/admin/stall", [this](const Request& req, Response& res) {
-        if (!fromLoopback(req)) return replyError(res, 403, "admin requests only from loopback");
         std::string query = rawQuery(req);
         Fields f = Fields::parse(query.empty() ? req.body : query);
         int32_t ms = f.integer("ms", 0, 600000);
@@ -183,14 +193,12 @@ void Routes::installPlain(httplib::Server& server) {
         replyOk(res);
     });
 
-    server.Post("/admin/reset", [this](const Request& req, Response& res) {
-        if (!fromLoopback(req)) return replyError(res, 403, "admin requests only from loopback");
+    server.Post("/admin/reset", [this](const Request&, Response& res) {
         faults_.clear();
         replyOk(res);
     });
 
     server.Get("/admin/analytics", [this](const Request& req, Response& res) {
-        if (!fromLoopback(req)) return replyError(res, 403, "admin requests only from loopback");
         Fields f = queryFields(req);
         int32_t after = f.integer("after", 0, INT32_MAX, false, 0);
         if (!f.ok()) return replyError(res, 400, f.error());
@@ -215,6 +223,7 @@ void Routes::installPlain(httplib::Server& server) {
             replyJson(res, 200, buffer);
         });
     });
+    installHealth(server);
 }
 
 void Routes::installSecure(httplib::Server& server) {
@@ -238,6 +247,9 @@ void Routes::installSecure(httplib::Server& server) {
                 email = f.text("email", 0, kMaxLongText, false);
             }
             if (!f.ok()) return replyError(res, 400, f.error());
+            int retryAfter = 0;
+            if (user.empty() && !registrations_.allow(clientAddress(req), &retryAfter))
+                return replyTooMany(res, retryAfter);
 
             auto db = pool_.lease();
             Leaderboard board(*db);
@@ -323,6 +335,7 @@ void Routes::installSecure(httplib::Server& server) {
             replyError(res, 400, "unknown func " + func);
         }
     };
+    installHealth(server);
     server.Get("/leaderboard/leaderboard.php", leaderboardQuery);
     server.Post("/leaderboard/leaderboard.php", leaderboardQuery);
 
@@ -369,7 +382,7 @@ void Routes::installAnalytics(httplib::Server& server) {
             if (req.body.size() > kMaxEnvelope) return replyError(res, 413, "envelope too large");
             if (!acceptableEnvelope(req.body)) return replyError(res, 400, "envelope is not UTF-8 text");
             auto db = pool_.lease();
-            Analytics(*db).keep(req.remote_addr, req.body, nowSeconds());
+            Analytics(*db).keep(clientAddress(req), req.body, nowSeconds());
             replyOk(res);
         });
     });
@@ -384,11 +397,36 @@ void Routes::installAnalytics(httplib::Server& server) {
             w.Key("countryCode");
             writeString(w, settings_.country);
             w.Key("query");
-            writeString(w, req.remote_addr);
+            writeString(w, clientAddress(req));
             w.EndObject();
             replyJson(res, 200, buffer);
         });
     });
+    installHealth(server);
+}
+
+void Routes::installHealth(httplib::Server& server) {
+    server.Get("/health", [this](const Request&, Response& res) {
+        try {
+            auto db = pool_.lease();
+            db->query("SELECT 1");
+            res.status = 200;
+            res.set_content("{\"status\":\"ok\"}", "application/json");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zilvo-services: health: the store does not answer: %s\n", e.what());
+            res.set_header("Retry-After", "5");
+            replyError(res, 503, "the store does not answer");
+        }
+    });
+}
+
+std::string Routes::clientAddress(const httplib::Request& req) const {
+    // Behind the front every peer is the front itself; it passes the client's address on.
+    if (settings_.behindFront) {
+        std::string forwarded = req.get_header_value("X-Real-IP");
+        if (isIpv4Address(forwarded)) return forwarded;
+    }
+    return req.remote_addr;
 }
 
 }  // namespace services

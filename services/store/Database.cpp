@@ -34,25 +34,48 @@ ConnectionPool::Lease::Lease(ConnectionPool& pool, std::unique_ptr<Database> db)
 
 ConnectionPool::Lease::~Lease() {
     if (!db_) return;
-    if (std::uncaught_exceptions() > exceptionsAtStart_) return;  // closes the connection with db_
+    if (std::uncaught_exceptions() > exceptionsAtStart_) {
+        db_.reset();  // may be broken: closed, not reused
+        pool_->forget();
+        return;
+    }
     pool_->giveBack(std::move(db_));
 }
 
 ConnectionPool::Lease ConnectionPool::lease() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!returned_.wait_for(lock, wait_, [this] { return !idle_.empty() || open_ < maxOpen_; }))
+            throw StoreUnavailable("no store connection came free in time");
         if (!idle_.empty()) {
             std::unique_ptr<Database> db = std::move(idle_.back());
             idle_.pop_back();
             return Lease(*this, std::move(db));
         }
+        ++open_;
     }
-    return Lease(*this, opener_());
+    try {
+        return Lease(*this, opener_());
+    } catch (...) {
+        forget();
+        throw;
+    }
 }
 
 void ConnectionPool::giveBack(std::unique_ptr<Database> db) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    idle_.push_back(std::move(db));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        idle_.push_back(std::move(db));
+    }
+    returned_.notify_one();
+}
+
+void ConnectionPool::forget() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --open_;
+    }
+    returned_.notify_one();
 }
 
 }  // namespace services

@@ -13,6 +13,7 @@
 // - A connection is used by one thread at a time. `ConnectionPool` hands connections to request threads.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,13 @@ namespace services {
 class StoreError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The store did not answer in time (connect or statement timeout, a lost connection, no free
+// connection): the request may be tried again later (503), unlike a statement that failed (500).
+class StoreUnavailable : public StoreError {
+  public:
+    using StoreError::StoreError;
 };
 
 // One bound value of a statement.
@@ -85,11 +93,14 @@ class WriteTransaction {
 
 // Connections for request threads: `lease()` hands out an idle connection (opening a new one when none is
 // idle) and takes it back when the lease ends. A lease that ends by an exception closes its connection
-// rather than reuse one that may be broken.
+// rather than reuse one that may be broken. At most `maxOpen` connections are open at once: a lease waits
+// up to `wait` for one to come back, then throws StoreUnavailable.
 class ConnectionPool {
   public:
     using Opener = std::function<std::unique_ptr<Database>()>;
-    explicit ConnectionPool(Opener opener) : opener_(std::move(opener)) {}
+    explicit ConnectionPool(Opener opener, size_t maxOpen = 16,
+                            std::chrono::milliseconds wait = std::chrono::milliseconds(3000))
+        : opener_(std::move(opener)), maxOpen_(maxOpen), wait_(wait) {}
 
     class Lease {
       public:
@@ -109,8 +120,13 @@ class ConnectionPool {
 
   private:
     void giveBack(std::unique_ptr<Database> db);
+    void forget();  // a leased connection was closed
     Opener opener_;
+    size_t maxOpen_;
+    std::chrono::milliseconds wait_;
     std::mutex mutex_;
+    std::condition_variable returned_;
+    size_t open_ = 0;
     std::vector<std::unique_ptr<Database>> idle_;
 };
 

@@ -25,7 +25,7 @@ std::unique_ptr<ConnectionPool> openStore(const std::string& dataDir, const std:
     auto pool = std::make_unique<ConnectionPool>(opener);
     {
         auto db = pool->lease();
-        createSchema(*db);
+        migrateSchema(*db);
     }
     return pool;
 }

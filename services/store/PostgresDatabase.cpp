@@ -1,7 +1,10 @@
 #include "services/store/PostgresDatabase.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -26,16 +29,91 @@ std::string trimmed(const char* message) {
 }  // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
-    conn_ = PQconnectdb(conninfo.c_str());
+    // The caller's settings win; a connect timeout is added only when it names none.
+    std::string full = conninfo;
+    if (conninfo.find("connect_timeout") == std::string::npos)
+        full += " connect_timeout=" + std::to_string(kConnectTimeoutSeconds);
+    conn_ = PQconnectdb(full.c_str());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         std::string message = conn_ ? trimmed(PQerrorMessage(conn_)) : "out of memory";
         PQfinish(conn_);
         conn_ = nullptr;
-        throw StoreError("postgresql: cannot connect: " + message);
+        throw StoreUnavailable("postgresql: cannot connect: " + message);
     }
     // Notices (an existing table on CREATE ... IF NOT EXISTS) are not errors; keep them off stderr.
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
+    // Replies are awaited with a deadline of our own (a server that stops answering must not hold a
+    // request); the server gives up on a statement at the same time, and on a lock wait.
+    if (PQsetnonblocking(conn_, 1) != 0) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw StoreUnavailable("postgresql: cannot use the connection");
+    }
+    script("SET statement_timeout = " + std::to_string(kStatementTimeoutMs) +
+           "; SET lock_timeout = " + std::to_string(kStatementTimeoutMs));
+}
+
+PGresult* PostgresDatabase::await(const char* what) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStatementTimeoutMs);
+    // Everything sent must go out first (a non-blocking connection may hold some back).
+    for (;;) {
+        int flushed = PQflush(conn_);
+        if (flushed == 0) break;
+        if (flushed < 0) throw StoreUnavailable(std::string("postgresql: ") + what + ": cannot send");
+        if (!waitSocket(POLLOUT | POLLIN, deadline))
+            throw StoreUnavailable(std::string("postgresql: ") + what + ": no answer in time");
+        PQconsumeInput(conn_);
+    }
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(conn_)) {
+            if (!waitSocket(POLLIN, deadline)) {
+                PQclear(last);
+                throw StoreUnavailable(std::string("postgresql: ") + what + ": no answer in time");
+            }
+            if (PQconsumeInput(conn_) == 0) {
+                PQclear(last);
+                throw StoreUnavailable("postgresql: connection lost: " + trimmed(PQerrorMessage(conn_)));
+            }
+        }
+        PGresult* next = PQgetResult(conn_);
+        if (!next) break;
+        // The first failure is the one to report; later results only say the rest was skipped.
+        if (last && PQresultStatus(last) != PGRES_COMMAND_OK && PQresultStatus(last) != PGRES_TUPLES_OK) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(last);
+        last = next;
+    }
+    if (!last) throw StoreUnavailable(std::string("postgresql: ") + what + ": no result");
+    return last;
+}
+
+bool PostgresDatabase::waitSocket(short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{PQsocket(conn_), events, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r > 0) return true;
+        if (r == 0) return false;
+        if (errno != EINTR) return false;
+    }
+}
+
+void PostgresDatabase::check(PGresult* res) {
+    ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+    std::string state = PQresultErrorField(res, PG_DIAG_SQLSTATE) ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : "";
+    std::string message = "postgresql: " + trimmed(PQresultErrorMessage(res));
+    PQclear(res);
+    // 57014: cancelled by the statement timeout; 55P03: the lock timeout; 08xxx: the connection.
+    if (state == "57014" || state == "55P03" || state.rfind("08", 0) == 0 || PQstatus(conn_) != CONNECTION_OK)
+        throw StoreUnavailable(message);
+    throw StoreError(message);
 }
 
 PostgresDatabase::~PostgresDatabase() {
@@ -86,11 +164,27 @@ Rows PostgresDatabase::run(const std::string& sql, const std::vector<Param>& par
                 break;
         }
     }
-    Result r{PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
-                          lengths.data(), formats.data(), 0)};
-    ExecStatusType status = PQresultStatus(r.res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw StoreError("postgresql: " + trimmed(PQerrorMessage(conn_)));
+    // Each statement is prepared once per connection: later uses send only its name and values.
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) {
+        if (prepared_.size() >= kMaxPrepared) {
+            script("DEALLOCATE ALL");
+            prepared_.clear();
+        }
+        std::string name = "z" + std::to_string(nextStatement_++);
+        if (!PQsendPrepare(conn_, name.c_str(), text.c_str(), static_cast<int>(params.size()), types.data()))
+            throw StoreUnavailable("postgresql: cannot send: " + trimmed(PQerrorMessage(conn_)));
+        PGresult* prepared = await("prepare");
+        check(prepared);
+        PQclear(prepared);
+        it = prepared_.emplace(sql, name).first;
+    }
+    if (!PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(),
+                             lengths.data(), formats.data(), 0))
+        throw StoreUnavailable("postgresql: cannot send: " + trimmed(PQerrorMessage(conn_)));
+    PGresult* result = await("statement");
+    check(result);
+    Result r{result};
     Rows rows;
     int columns = PQnfields(r.res);
     for (int t = 0; t < PQntuples(r.res); ++t) {
@@ -130,10 +224,11 @@ int64_t PostgresDatabase::execute(const std::string& sql, const std::vector<Para
 }
 
 void PostgresDatabase::script(const std::string& sql) {
-    Result r{PQexec(conn_, sql.c_str())};
-    ExecStatusType status = PQresultStatus(r.res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw StoreError("postgresql: " + trimmed(PQerrorMessage(conn_)));
+    if (!PQsendQuery(conn_, sql.c_str()))
+        throw StoreUnavailable("postgresql: cannot send: " + trimmed(PQerrorMessage(conn_)));
+    PGresult* result = await("script");
+    check(result);
+    PQclear(result);
 }
 
 void PostgresDatabase::beginWrite() {

@@ -71,12 +71,21 @@ class ServerProcess {
     std::string secureUrl(const std::string& path) const;       // https://ADDRESS:10001 + path
     std::string plainUrl(const std::string& path) const;        // http://ADDRESS:10000 + path
     std::string analyticsUrl(const std::string& path) const;    // http://ADDRESS:10002 + path
+    std::string adminSocket() const { return dataDir_ + "/admin.sock"; }
+    pid_t pid() const { return pid_; }
 
   private:
     std::string address_, dataDir_;
     std::vector<std::string> extraArgs_;
     pid_t pid_ = -1;
 };
+
+// Starts a program with stdout and stderr appended to `logPath` (killed when the test process dies).
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& logPath);
+// Waits for a process; its exit status (128 + signal when killed), or -1 when it did not end in `seconds`.
+int waitForExit(pid_t pid, double seconds);
+// Every process below `pid` (children, their children, ...).
+std::vector<pid_t> descendants(pid_t pid);
 
 // Runs `zilvo-services ARGS...`; returns the exit status and collects its output.
 int runServices(const std::vector<std::string>& args, std::string* output = nullptr);
@@ -94,16 +103,30 @@ struct Request {
     std::string ca;  // the CA file for HTTPS
     long timeoutMs = 5000;
 };
-Reply fetch(const Request& request);
+// With `unixSocket`, talks to that socket instead of the URL's host.
+Reply fetch(const Request& request, const std::string& unixSocket = "");
 Reply get(const std::string& url, const std::string& ca = "");
 Reply post(const std::string& url, const std::string& body, const std::string& ca = "");
+
+// Admin requests, on the server's admin socket.
+Reply adminGet(const ServerProcess& server, const std::string& path);
+Reply adminPost(const ServerProcess& server, const std::string& path, const std::string& body);
 
 // Runs the curl program with these arguments (no shell); returns its exit status, stdout in `output`.
 int runCurl(const std::vector<std::string>& args, std::string* output);
 
-// A loopback address for one test: 127.0.0.(base + index) with base 2 for SQLite and 20 for PostgreSQL
-// tests, so that ctest can run every test at once without two servers on one address.
+// A loopback address for one test that nothing listens on (a random 127.x.y.z whose service ports bind),
+// held for the test's process by a lock file so that two tests never draw the same one.
+std::string freeAddress();
+// The same for a test of either store (the arguments are kept for the callers that name them).
 std::string testAddress(StoreKind kind, int index);
+
+// A blocking TCP connection to address:port with send and receive timeouts; -1 when it cannot connect.
+int connectTcp(const std::string& address, int port, int timeoutMs = 3000);
+// Sends raw bytes on a new connection and returns what comes back until the peer closes or the time ends.
+std::string rawExchange(const std::string& address, int port, const std::string& bytes, int timeoutMs = 3000);
+// The peak resident memory of a process in KiB (VmHWM), or -1.
+long peakRssKb(pid_t pid);
 
 std::string readFile(const std::string& path);
 std::string servicesBinary();

@@ -16,7 +16,7 @@ namespace {
 TEST(LeaderboardRank, MatchesACountOfBetterScoresInBothOrders) {
     services_test::TempDir temp;
     SqliteDatabase db(temp.path() + "/rank.sqlite");
-    createSchema(db);
+    migrateSchema(db);
     Leaderboard board(db);
 
     std::mt19937 random(7);
@@ -63,7 +63,7 @@ TEST(LeaderboardRank, MatchesACountOfBetterScoresInBothOrders) {
 TEST(LeaderboardRank, FollowsReplacedScores) {
     services_test::TempDir temp;
     SqliteDatabase db(temp.path() + "/rank.sqlite");
-    createSchema(db);
+    migrateSchema(db);
     Leaderboard board(db);
     Device a = board.registerDevice({"g", "A", "", "android", ""});
     Device b = board.registerDevice({"g", "B", "", "android", ""});

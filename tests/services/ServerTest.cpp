@@ -72,13 +72,13 @@ TEST_F(ServiceTest, FaultsPlayEveryFailureKindAndDoNotAct) {
     ASSERT_EQ(command({"add-code", "KEEP", "cocoa", "5"}), 0);
     startServer(6, {"--fault", "redeem=status500"});
     auto setFault = [&](const std::string& endpoint, const std::string& kind) {
-        Reply r = post(server().plainUrl("/admin/fault"), "endpoint=" + endpoint + "&kind=" + kind);
+        Reply r = adminPost(server(), "/admin/fault", "endpoint=" + endpoint + "&kind=" + kind);
         ASSERT_EQ(r.status, 200) << r.body;
     };
     EXPECT_EQ(redeem("KEEP").status, 500);  // from the command line
 
     // One fault per case; the stall is cut short by a one-second client timeout.
-    ASSERT_EQ(post(server().plainUrl("/admin/stall"), "ms=3000").status, 200);
+    ASSERT_EQ(adminPost(server(), "/admin/stall", "ms=3000").status, 200);
     struct Case {
         const char* endpoint;
         const char* kind;
@@ -129,10 +129,10 @@ TEST_F(ServiceTest, FaultsPlayEveryFailureKindAndDoNotAct) {
         }
         setFault(c.endpoint, "none");
     }
-    Reply listed = get(server().plainUrl("/admin/faults"));
+    Reply listed = adminGet(server(), "/admin/faults");
     EXPECT_EQ(listed.body, "{}");
-    EXPECT_EQ(post(server().plainUrl("/admin/fault"), "endpoint=nowhere&kind=close").status, 400);
-    EXPECT_EQ(post(server().plainUrl("/admin/fault"), "endpoint=rank&kind=explode").status, 400);
+    EXPECT_EQ(adminPost(server(), "/admin/fault", "endpoint=nowhere&kind=close").status, 400);
+    EXPECT_EQ(adminPost(server(), "/admin/fault", "endpoint=rank&kind=explode").status, 400);
 
     // Neither the 500 nor the not-JSON reply spent the code, and the stalled submission stored nothing.
     EXPECT_STREQ(json(redeem("KEEP").body)["param"].GetString(), "give:cocoa_5");

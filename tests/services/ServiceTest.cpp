@@ -5,7 +5,8 @@ namespace services_test {
 void ServiceTest::startServer(int addressIndex, std::vector<std::string> extra) {
     std::vector<std::string> args = store_.args();
     args.insert(args.end(), extra.begin(), extra.end());
-    std::string address = testAddress(kStore, addressIndex);
+    // A restart within the test keeps its address: URLs and certificates name it.
+    std::string address = server_ ? server_->address() : testAddress(kStore, addressIndex);
     holdAddress(address);
     server_ = std::make_unique<ServerProcess>(address, dataDir(), args);
     std::string why;
@@ -15,8 +16,7 @@ void ServiceTest::startServer(int addressIndex, std::vector<std::string> extra) 
 void ServiceTest::holdAddress(const std::string& address) {
     for (const std::string& a : heldAddresses_)
         if (a == address) return;  // a restart in the same test
-    heldAddresses_.push_back(address);
-    locks_.push_back(std::make_unique<AddressLock>(address));
+    heldAddresses_.push_back(address);  // freeAddress holds it for this process already
 }
 
 void ServiceTest::TearDown() {

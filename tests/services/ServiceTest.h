@@ -42,7 +42,7 @@ class ServiceTest : public ::testing::Test {
     // Starts the server on the test's address; fails the test when it does not come up.
     void startServer(int addressIndex, std::vector<std::string> extra = {});
     ServerProcess& server() { return *server_; }
-    // Holds an address for the rest of the test (see AddressLock); startServer does it for its own.
+    // Notes an address the test uses besides its server's (freeAddress holds each for the process).
     void holdAddress(const std::string& address);
 
     // `zilvo-services --data-dir DIR [--postgres ...] ARGS...`
@@ -69,7 +69,6 @@ class ServiceTest : public ::testing::Test {
     TempDir temp_;
     TestStore store_;
     std::vector<std::string> heldAddresses_;
-    std::vector<std::unique_ptr<AddressLock>> locks_;
     std::unique_ptr<ServerProcess> server_;
 };
 

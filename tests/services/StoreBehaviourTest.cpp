@@ -170,7 +170,7 @@ TEST_F(ServiceTest, AnalyticsKeepsEveryEnvelopeAsReceivedAndGeolocationAnswersAC
         Reply reply = post(server().analyticsUrl("/analytics"), e);
         EXPECT_EQ(reply.status, 200) << reply.body;
     }
-    Reply kept = get(server().plainUrl("/admin/analytics"));
+    Reply kept = adminGet(server(), "/admin/analytics");
     rapidjson::Document doc = json(kept.body);
     ASSERT_TRUE(doc.IsArray()) << kept.body;
     ASSERT_EQ(doc.Size(), 3u);

@@ -184,3 +184,23 @@ def super_bolt(w=110, h=360):
 def super_spark(s=90):
     return doc(s, s, base.star(s / 2, s / 2, s / 2 - 4, s * 0.14, 4, WHITE, INK, 4) +
                base.star(s / 2, s / 2, s * 0.22, s * 0.08, 4, fill("yellow"), None, 0))
+
+
+def cooling(s=120):
+    """The stopwatch shown where a tap lands while the skill cools down."""
+    c = s / 2
+    r = s / 2 - 8
+    out = circle(c, c, r, fill("dark"), INK, 5, opacity=0.85)
+    out += circle(c, c, r - 9, "none", fill("sky"), 7)
+    # A quarter of the ring still to run, in white.
+    a0, a1 = math.radians(-90), math.radians(0)
+    rr = r - 9
+    out += base.path("M %s %s A %s %s 0 0 1 %s %s" % (base.f(c + rr * math.cos(a0)), base.f(c + rr * math.sin(a0)),
+                                                      base.f(rr), base.f(rr), base.f(c + rr * math.cos(a1)),
+                                                      base.f(c + rr * math.sin(a1))),
+                     "none", WHITE, 7)
+    out += base.rect(c - 9, 1, 18, 12, 4, fill("sky"), INK, 4)
+    out += base.line(c, c, c, c - r * 0.5, WHITE, 7)
+    out += base.line(c, c, c + r * 0.35, c + r * 0.1, WHITE, 7)
+    out += circle(c, c, 6, fill("yellow"), INK, 3)
+    return doc(s, s, out)

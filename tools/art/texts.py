@@ -68,8 +68,9 @@ WORDS = {
     "leaderboard": {"en": "LEADERBOARD", "my": "PAPAN MARKAH", "th": "อันดับ", "id": "PAPAN SKOR",
                     "vn": "BẢNG XẾP HẠNG"},
     "boss":       {"en": "BOSS", "my": "BOS", "th": "บอส", "id": "BOS", "vn": "TRÙM"},
-    "gameend":    {"en": "ALL WAVES CLEARED!", "my": "SEMUA GELOMBANG SELESAI!", "th": "ผ่านครบทุกด่าน!",
-                   "id": "SEMUA GELOMBANG TUNTAS!", "vn": "VƯỢT QUA MỌI ĐỢT!"},
+    # The result's ribbon closes every battle, won or lost: its words fit both endings.
+    "gameend":    {"en": "BATTLE OVER!", "my": "PERTEMPURAN TAMAT!", "th": "จบการต่อสู้!",
+                   "id": "PERTEMPURAN USAI!", "vn": "TRẬN ĐẤU KẾT THÚC!"},
     "levelup":    {"en": "LEVEL UP!", "my": "NAIK TAHAP!", "th": "เลเวลอัป!", "id": "NAIK LEVEL!",
                    "vn": "LÊN CẤP!"},
     "share":      {"en": "SHARE", "my": "KONGSI", "th": "แชร์", "id": "BAGIKAN", "vn": "CHIA SẺ"},

@@ -139,6 +139,19 @@ unsigned SdlAudioEngine::playEffect(const std::string& file) {
     Mix_VolumeChunk(chunk, mixVolume(effectsVolume_));
     int channel = Mix_PlayChannel(-1, chunk, 0);
     if (channel < 0) {
+        // Every channel plays: the oldest effect gives way, so the newest (the tap just made) is heard. The
+        // oldest by our own ids, which count starts exactly (the mixer's start times tie within a
+        // millisecond).
+        for (const auto& entry : voices_) {
+            const Voice& voice = entry.second;
+            if (Mix_Playing(voice.channel) && Mix_GetChunk(voice.channel) == voice.chunk) {
+                Mix_HaltChannel(voice.channel);
+                channel = Mix_PlayChannel(voice.channel, chunk, 0);
+                break;
+            }
+        }
+    }
+    if (channel < 0) {
         log("audio: no free channel for %s", file.c_str());
         return 0;
     }

@@ -3,7 +3,8 @@
 // Files are read through FileUtils (resource names, the chosen set first). Music bytes stay in memory while
 // the music is loaded because SDL2_mixer streams from them; effects are decoded once into chunks cached by
 // name. A missing or undecodable file logs one line and plays nothing; later calls with it log again only
-// if they are asked to load it again.
+// if they are asked to load it again. Effects share 16 channels; when all of them play, the effect that
+// started first is stopped for the new one.
 //
 // Headless runs use SDL's "dummy" audio driver (set SDL_AUDIODRIVER=dummy before create()); the mixer then
 // advances in real time without a device. Main thread only.

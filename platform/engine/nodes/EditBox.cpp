@@ -13,6 +13,16 @@ EditBox*& focusedBox() {
     static EditBox* box = nullptr;
     return box;
 }
+std::function<void(EditBox*)>& focusListener() {
+    static std::function<void(EditBox*)> listener;
+    return listener;
+}
+// Every change of the focused box passes through here, so the listener hears each one.
+void setFocusedBox(EditBox* box) {
+    if (focusedBox() == box) return;
+    focusedBox() = box;
+    if (focusListener()) focusListener()(box);
+}
 const float kTextPadding = 5;
 }  // namespace
 
@@ -21,7 +31,7 @@ EditBox::EditBox() {
 }
 
 EditBox::~EditBox() {
-    if (focusedBox() == this) focusedBox() = nullptr;
+    if (focusedBox() == this) setFocusedBox(nullptr);
     if (registered_) Director::shared().getTouchDispatcher().removeTargetedDelegate(this);
 }
 
@@ -165,11 +175,15 @@ EditBox* EditBox::focused() {
     return focusedBox();
 }
 
+void EditBox::setFocusListener(std::function<void(EditBox* focused)> listener) {
+    focusListener() = std::move(listener);
+}
+
 bool EditBox::attachWithIME() {
     if (!enabled_ || !isRunning()) return false;
     if (focusedBox() == this) return true;
     if (EditBox* other = focusedBox()) other->detachWithIME();
-    focusedBox() = this;
+    setFocusedBox(this);
     Ptr<EditBox> keepAlive(this);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
     return true;
@@ -180,7 +194,7 @@ void EditBox::detachWithIME() {
 }
 
 void EditBox::endEditing(bool returned) {
-    focusedBox() = nullptr;
+    setFocusedBox(nullptr);
     Ptr<EditBox> keepAlive(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);
     if (returned && delegate_) delegate_->editBoxReturn(this);

@@ -19,6 +19,7 @@
 // any other way sends editBoxEditingDidEnd only. The delegate is not owned.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/nodes/Label.h"
@@ -101,6 +102,10 @@ class EditBox : public Node, public TargetedTouchDelegate {
 
     // ---- focus and input ----
     static EditBox* focused();
+    // Told every time the focus moves: the newly focused box, or null when no box has it any more (a
+    // phone's view shows and hides its soft keyboard by it). A move from one box to another tells null,
+    // then the new box. One listener; an empty function removes it.
+    static void setFocusListener(std::function<void(EditBox* focused)> listener);
     // Focuses this box (ending another's editing first). False when disabled or not running.
     bool attachWithIME();
     // Ends editing when this box is focused.

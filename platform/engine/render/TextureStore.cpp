@@ -56,6 +56,14 @@ void TextureStore::forget(Texture* texture) {
     }
 }
 
+void TextureStore::smooth(SDL_Texture* texture) const {
+    if (!linear_) return;
+    // Pictures of the small set drawn at twice their size, and any scaled sprite, are filtered instead of
+    // showing blocks of pixels; the window's and the software renderer both honour the mode.
+    if (SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear) != 0)
+        log("render: no linear filtering for a texture: %s", SDL_GetError());
+}
+
 SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, const std::string& what) {
     if (width > maxTextureSize_ || height > maxTextureSize_) {
         log("render: texture %s is %dx%d, over the maximum texture size %d; not drawn", what.c_str(), width,
@@ -71,6 +79,8 @@ SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, co
     }
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    smooth(t);
+    ++created_;
     return t;
 }
 
@@ -134,7 +144,11 @@ const TextureStore::Picture& TextureStore::picture(const std::string& key,
     if (surface) {
         if (surface->w <= maxTextureSize_ && surface->h <= maxTextureSize_) {
             cached.picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            if (cached.picture.texture) SDL_SetTextureBlendMode(cached.picture.texture, SDL_BLENDMODE_BLEND);
+            ++created_;
+            if (cached.picture.texture) {
+                SDL_SetTextureBlendMode(cached.picture.texture, SDL_BLENDMODE_BLEND);
+                smooth(cached.picture.texture);
+            }
             cached.picture.width = surface->w;
             cached.picture.height = surface->h;
             cached.picture.padding = padding;

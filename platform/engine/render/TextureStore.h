@@ -5,6 +5,8 @@
 // "grayscale" and "outline" programs) are made once per texture, program and generation. Label pictures
 // are cached by a key that names everything the picture depends on, and dropped after they go unused for
 // a while. A texture larger than the maximum texture size is not uploaded (one log line); it draws nothing.
+// Every texture it makes is scaled with linear filtering unless filtering is turned off (before any upload:
+// tests that compare the exact pixels of two drawing paths).
 #pragma once
 
 #include <SDL.h>
@@ -41,13 +43,19 @@ class TextureStore {
     void endFrame(unsigned maxIdleFrames = 300);
 
     int maxTextureSize() const { return maxTextureSize_; }
+    // Linear filtering (the default) or nearest pixels for the textures made from now on.
+    void setLinearFiltering(bool linear) { linear_ = linear; }
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t pictureCount() const { return pictures_.size(); }
+    // Counts every SDL texture this store has made: a picture drawn from a texture that is new since the
+    // last frame may sit at the address of one that is gone.
+    unsigned long texturesCreated() const { return created_; }
 
     // Drops the copies of a texture that is going away (every live store).
     static void forgetEverywhere(Texture* texture);
 
   private:
+    bool linear_ = true;
     struct Entry {
         SDL_Texture* texture = nullptr;
         uint32_t generation = 0;
@@ -56,6 +64,7 @@ class TextureStore {
         Picture picture;
         unsigned lastUsed = 0;
     };
+    void smooth(SDL_Texture* texture) const;
     SDL_Texture* upload(const uint8_t* rgba, int width, int height, const std::string& what);
     void forget(Texture* texture);
 
@@ -65,6 +74,7 @@ class TextureStore {
     std::map<std::pair<Texture*, std::string>, Entry> converted_;
     std::unordered_map<std::string, CachedPicture> pictures_;
     unsigned frame_ = 0;
+    unsigned long created_ = 0;
 };
 
 }  // namespace engine

@@ -88,7 +88,14 @@ TEST(CommandLine, DefaultsAndBadValues) {
                                                        {"--services", "evil/path"},
                                                        {"--services", "h:99"},
                                                        {"--services"},
-                                                       {"--ca", ""}};
+                                                       {"--ca", ""},
+                                                       // Numbers are decimal, with nothing around them.
+                                                       {"--seed", "0x10"},
+                                                       {"--seed", " 5"},
+                                                       {"--clock", "0x10"},
+                                                       {"--seconds", "0x10"},
+                                                       {"--seconds", "inf"},
+                                                       {"--max-texture", "0x100"}};
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(parseCommandLine(args, &o, &error)) << args[0];
@@ -117,16 +124,17 @@ TEST(Script, ParsesEveryLineKind) {
         "setting string MXName Somchai Jaidee\n"
         "screenshot out/a.png\n"
         "dump out/a.json\n"
+        "dump-process out/p.json\n"
         "expect-screen PrepareScene\n"
         "quit\n");
     std::vector<ScriptOp> ops;
     for (const auto& c : commands) ops.push_back(c.op);
     std::vector<ScriptOp> expected = {
-        ScriptOp::Wait,       ScriptOp::Tap,          ScriptOp::Down,         ScriptOp::Up,
-        ScriptOp::TapFrame,   ScriptOp::KeyBack,      ScriptOp::KeyReturn,    ScriptOp::Type,
-        ScriptOp::Background, ScriptOp::Foreground,   ScriptOp::ClockForward, ScriptOp::Setting,
-        ScriptOp::Setting,    ScriptOp::Setting,      ScriptOp::Setting,      ScriptOp::Screenshot,
-        ScriptOp::Dump,       ScriptOp::ExpectScreen, ScriptOp::Quit};
+        ScriptOp::Wait,       ScriptOp::Tap,         ScriptOp::Down,         ScriptOp::Up,
+        ScriptOp::TapFrame,   ScriptOp::KeyBack,     ScriptOp::KeyReturn,    ScriptOp::Type,
+        ScriptOp::Background, ScriptOp::Foreground,  ScriptOp::ClockForward, ScriptOp::Setting,
+        ScriptOp::Setting,    ScriptOp::Setting,     ScriptOp::Setting,      ScriptOp::Screenshot,
+        ScriptOp::Dump,       ScriptOp::DumpProcess, ScriptOp::ExpectScreen, ScriptOp::Quit};
     ASSERT_EQ(ops, expected);
     EXPECT_EQ(commands[0].line, 3);
     EXPECT_DOUBLE_EQ(commands[0].number, 1.5);
@@ -138,16 +146,46 @@ TEST(Script, ParsesEveryLineKind) {
     EXPECT_EQ(commands[11].key, "MXCocoaKey");
     EXPECT_EQ(commands[11].text, "500");
     EXPECT_EQ(commands[14].text, "Somchai Jaidee");
-    EXPECT_EQ(commands[17].text, "PrepareScene");
+    EXPECT_EQ(commands[17].text, "out/p.json");
+    EXPECT_EQ(commands[18].text, "PrepareScene");
 }
 
-TEST(Script, NumericSettingsCarryTheValueTheParserRead) {
-    auto commands = parseScript("setting int K 1e3\nsetting int K 0x10\nsetting float K -2.5e2\n");
-    ASSERT_EQ(commands.size(), 3u);
-    for (const auto& c : commands) EXPECT_EQ(c.op, ScriptOp::Setting) << c.source << ": " << c.text;
-    EXPECT_DOUBLE_EQ(commands[0].number, 1000);
-    EXPECT_DOUBLE_EQ(commands[1].number, 16);
-    EXPECT_DOUBLE_EQ(commands[2].number, -250);
+TEST(Script, NumbersAreDecimalAndWithinTheRangeOfWhatTheyLandIn) {
+    struct Accepted {
+        const char* line;
+        double number;  // wait seconds or a setting's value; tap X
+        float y;
+    } accepted[] = {
+        {"wait .5", 0.5, 0},
+        {"wait 2.", 2, 0},
+        {"wait 1E1", 10, 0},
+        {"tap -1.5e2 +3", -150, 3},
+        {"tap 3.4e38 -3.4e38", 3.4e38f, -3.4e38f},
+        {"setting int K 1e3", 1000, 0},
+        {"setting int K -2147483648", -2147483648.0, 0},
+        {"setting float K -2.5e2", -250, 0},
+    };
+    for (const Accepted& a : accepted) {
+        auto commands = parseScript(std::string(a.line) + "\n");
+        ASSERT_EQ(commands.size(), 1u);
+        const desktop::ScriptCommand& c = commands[0];
+        ASSERT_NE(c.op, ScriptOp::Invalid) << a.line << ": " << c.text;
+        if (c.op == ScriptOp::Tap) {
+            EXPECT_FLOAT_EQ(c.x, float(a.number)) << a.line;
+            EXPECT_FLOAT_EQ(c.y, a.y) << a.line;
+        } else {
+            EXPECT_DOUBLE_EQ(c.number, a.number) << a.line;
+        }
+    }
+    // Hexadecimal, infinities, half-written numbers and values that a float or an int cannot hold.
+    for (const char* line : {"wait 0x10", "wait 0x1p4", "wait inf", "wait nan", "wait 1e", "wait .", "wait -",
+                             "wait 1e+", "clock +0x10", "tap 3.5e38 3.5e38", "tap 1 -3.5e38", "down 0x10 5",
+                             "up 1 infinity", "tap 1e400 1", "setting int K 0x10", "setting int K 2147483648",
+                             "setting float K 3.5e38", "setting float K 0x1"}) {
+        auto commands = parseScript(std::string(line) + "\n");
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].op, ScriptOp::Invalid) << line;
+    }
 }
 
 TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "DriverSupport.h"
 
 namespace {
 
@@ -14,19 +15,12 @@ struct RunResult {
     std::string err;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class ScriptDriver : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-driver-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless on a script in a fresh data directory; stderr is kept.
     RunResult run(const std::string& name, const std::string& script, const std::string& extra = "") {
         std::string path = dir + "/" + name;
@@ -65,22 +59,24 @@ TEST_F(ScriptDriver, TheSameScriptSeedAndClockGiveTheSameDump) {
                ".png\n"
                "expect-screen desktop::SampleLayer\n"
                "dump " +
-               dir + "/" + tag + ".json\n";
+               dir + "/" + tag +
+               ".json\n"
+               "dump-process " +
+               dir + "/" + tag + "-process.json\n";
     };
     RunResult first = run("first.txt", script("first"));
     RunResult second = run("second.txt", script("second"));
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_EQ(second.exitCode, 0) << second.err;
-    // The process's resident memory is the one line that is not the game's own state.
-    auto withoutMemory = [](std::string text) {
-        const std::size_t at = text.find("\"resident_kib\"");
-        if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
-        return text;
-    };
+    // Whole files: the process's figures, which differ between runs, are a file of their own.
     std::string a = readFile(dir + "/first.json"), b = readFile(dir + "/second.json");
     ASSERT_FALSE(a.empty());
-    EXPECT_NE(a.find("\"resident_kib\": "), std::string::npos);
-    EXPECT_EQ(withoutMemory(a), withoutMemory(b));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.find("resident_kib"), std::string::npos);
+    const std::string process = readFile(dir + "/first-process.json");
+    EXPECT_NE(process.find("\"time\": 1.767"), std::string::npos) << process;
+    EXPECT_NE(process.find("\"resident_kib\": "), std::string::npos) << process;
+    EXPECT_EQ(process.find("\"resident_kib\": -1"), std::string::npos) << "Linux has /proc/self/statm";
     // The dump saw what the script did.
     EXPECT_NE(a.find("\"screen\": \"desktop::SampleLayer\""), std::string::npos);
     EXPECT_NE(a.find("\"text\": \"Taps: 2\""), std::string::npos);

@@ -18,10 +18,7 @@ using driver::readFile;
 class InfoCollectionRun : public ::testing::Test {
   protected:
     void SetUp() override { dir = driver::makeTempFolder(); }
-    // A failed test's folder stays for a look.
-    void TearDown() override {
-        if (!HasFailure()) driver::removeFolder(dir);
-    }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless from the prepare scene on a script (the data directory kept between runs);
     // returns the exit code, stderr in *err.
     int run(const std::string& name, const std::string& script, std::string* err = nullptr) {

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "data/Languages.h"
@@ -17,6 +16,8 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/Texture.h"
 #include "engine/services/FileUtils.h"
+
+#include "DriverSupport.h"
 
 namespace {
 
@@ -97,17 +98,12 @@ TEST(SampleAtlas, KeepsEachLanguagesWordPicturesApartFromTheSharedNames) {
     cache.removeSpriteFrames();
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 TEST(LanguageScreenRun, FollowsTheNextButtonAndTheSavedLanguage) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
-    char pattern[] = "/tmp/zilvo-languages-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const driver::TempFolder folder;
+    const std::string& dir = folder.path();
     const std::string script = dir + "/script.txt";
     std::ofstream(script) << "setting int MXGameLanguageKey 2\n"
                              "wait 0.1\n"
@@ -146,8 +142,8 @@ TEST(LanguageScreenRun, FollowsTheNextButtonAndTheSavedLanguage) {
 
 TEST(LanguageScreenRun, EveryLanguageFitsItsColumnsAndHasEveryWordPicture) {
     if (!builtResourcesPresent()) GTEST_SKIP() << "no built resources in " << kBuiltResources;
-    char pattern[] = "/tmp/zilvo-languages-XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    const driver::TempFolder folder;
+    const std::string& dir = folder.path();
     const std::string script = dir + "/script.txt";
     {
         std::ofstream out(script);

@@ -6,29 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
-namespace {
+#include "DriverSupport.h"
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+using driver::readFile;
 
 void MenuRun::SetUp() {
-    char pattern[] = "/tmp/zilvo-menus-XXXXXX";
-    dir = mkdtemp(pattern);
+    dir = driver::makeTempFolder();
 }
 
 void MenuRun::TearDown() {
-    if (!HasFailure()) {
-        std::string command = "rm -rf '" + dir + "'";
-        if (std::system(command.c_str()) != 0) std::perror("rm");
-    }
+    driver::removeFolder(dir);
 }
 
 int MenuRun::run(const std::string& name, const std::string& script, const std::string& data,

@@ -168,11 +168,9 @@ TEST_F(MenuRun, EveryMenuMomentIsFinishedInEveryLanguageSizeAndSet) {
                     const rapidjson::Document shown = dump(run_ + "-" + moment.name + ".json");
                     ASSERT_TRUE(shown.IsObject()) << where;
                     Finding finding;
-                    // Every label is in the language's font, but help's, whose texts are English in every
-                    // language.
-                    finding.font = language == 4 && std::string(moment.screen) != "help"
-                                       ? "fonts/FreeSans.ttf"
-                                       : "fonts/bradybun.ttf";
+                    // Every label is in the language's font, help's pages included (each language has its
+                    // own).
+                    finding.font = language == 4 ? "fonts/FreeSans.ttf" : "fonts/bradybun.ttf";
                     const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
                                        shown["nodes"]["height"].GetDouble()};
                     check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);
@@ -196,9 +194,10 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     std::string round;
     for (const std::string& screen : menuScreens()) round += "open " + screen + "\nwait 0.1\n";
     // One round first, so that what is built once and kept (atlases, tables, fonts) is in place.
-    std::string script = round + round + "dump " + path("before.json") + "\n";
+    std::string script = round + round + "dump " + path("before.json") + "\ndump-process " +
+                         path("before-process.json") + "\n";
     for (int i = 0; i < 100; ++i) script += round;
-    script += "dump " + path("after.json") + "\n";
+    script += "dump " + path("after.json") + "\ndump-process " + path("after-process.json") + "\n";
     std::string err;
     // Under the address sanitizer freed memory waits in its quarantine (up to 256 MB) before it is reused,
     // which would read as growth; without the quarantine, what grows is what the game keeps.
@@ -214,7 +213,10 @@ TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMem
     ASSERT_TRUE(before.IsObject() && after.IsObject());
     EXPECT_EQ(std::string(after["screen"].GetString()), std::string(before["screen"].GetString()));
     EXPECT_EQ(after["observers"].GetInt(), before["observers"].GetInt());
-    const long grown = after["resident_kib"].GetInt64() - before["resident_kib"].GetInt64();
+    const rapidjson::Document beforeProcess = dump("before-process.json");
+    const rapidjson::Document afterProcess = dump("after-process.json");
+    ASSERT_TRUE(beforeProcess.IsObject() && afterProcess.IsObject());
+    const long grown = afterProcess["resident_kib"].GetInt64() - beforeProcess["resident_kib"].GetInt64();
     EXPECT_LT(grown, 4096) << "resident memory grew by " << grown << " KiB over a hundred visits";
 }
 

@@ -9,19 +9,15 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "DriverSupport.h"
 
 namespace {
 
 constexpr int64_t kNow = 1700000000;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 // Integer settings as a settings file of a player who has played before (the store's own file format).
 std::string settingsFile(const std::map<std::string, int64_t>& values) {
@@ -50,16 +46,8 @@ int countClass(const rapidjson::Value& node, const std::string& name) {
 
 class PrepareFlow : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-prepare-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // A data folder `name` whose settings file holds values (none: a first launch).
     std::string dataFolder(const std::string& name, const std::map<std::string, int64_t>& values) {
         const std::string data = dir + "/" + name;

@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "DriverSupport.h"
 
 namespace {
 
@@ -15,25 +16,12 @@ namespace {
 constexpr long kNoon = 1700049600;
 constexpr long kDay = 86400;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 class TitleRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-title-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless on a script with the data directory `data`; returns the exit status. Dumps in the
     // script name files of the test's folder.
     int run(const std::string& script, const std::string& data, const std::string& extra) {
@@ -168,10 +156,13 @@ TEST_F(TitleRun, TouchStartsOnlyAfterTheTitleAnimationAndTheBackKeyEndsTheGame) 
     EXPECT_NE(std::find(shown.begin(), shown.end(), prompt), shown.end());
     EXPECT_STREQ(after["screen"].GetString(), "PrepareScene") << "a touch opens the prepare scene";
 
-    // The back key ends the run at once: the lines after it never run.
-    const std::string back = "wait 3\nkey back\nsetting int after 1\nwait 1\n";
-    ASSERT_EQ(run(back, "back", "--start menu"), 0) << lastErr;
+    // The back key ends the game at once: a script with lines left fails at the first of them, which never
+    // runs; one whose last line ended the game is done.
+    const std::string back = "wait 3\nkey back\n# the game has ended here\nsetting int after 1\nwait 1\n";
+    ASSERT_EQ(run(back, "back", "--start menu"), 1) << lastErr;
+    EXPECT_NE(lastErr.find(".txt:4: the game has already ended"), std::string::npos) << lastErr;
     EXPECT_EQ(readFile(dir + "/back/settings.plist").find("<key>after</key>"), std::string::npos);
+    EXPECT_EQ(run("wait 3\nkey back\n\n# nothing more\n", "back-last", "--start menu"), 0) << lastErr;
 }
 
 TEST_F(TitleRun, SavedLanguageIsTheTableTheTitleReads) {
@@ -228,6 +219,29 @@ TEST_F(TitleRun, BackKeyFollowsTheSceneFlowFromEveryScreen) {
         ASSERT_TRUE(d.IsObject()) << c.start;
         EXPECT_STREQ(d["screen"].GetString(), c.after) << "back from " << c.start;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleRun, ThePromotionShowsOverTheScreenThatOpenedItAndLeavesThatScreenWhenItCloses) {
+    // No events service answers here, so the layer finds nothing to show and closes itself.
+    // Opened from a screen, it is in front of that screen; once it has closed, that screen takes taps and
+    // the back key again.
+    const std::string fromSettings =
+        "open settings\nwait 0.5\nopen promotion\nexpect-screen Nubrix::NubrixEvent\nwait-network\n"
+        "wait 0.1\nexpect-screen SettingScene\nkey back\nwait 1\nexpect-screen PrepareScene\n";
+    EXPECT_EQ(run(fromSettings, "promotion-open", "--start menu --clock " + std::to_string(kNoon)), 0)
+        << lastErr;
+    EXPECT_NE(lastErr.find("NubrixEvent close"), std::string::npos) << lastErr;
+    // The first screen: over the title, which then starts the game on a touch.
+    const std::string first =
+        "wait-network\nwait 0.1\nexpect-screen MainMenuScene\nwait 3\ntap-frame btn_ok.png\nwait 0.1\n"
+        "tap 512 100\nwait 0.5\nexpect-screen PrepareScene\n";
+    EXPECT_EQ(run(first, "promotion-start", "--start promotion --clock " + std::to_string(kNoon)), 0)
+        << lastErr;
+    EXPECT_NE(lastErr.find("NubrixEvent close"), std::string::npos) << lastErr;
 }
 
 }  // namespace

@@ -11,19 +11,15 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DriverSupport.h"
+
 namespace shop_run {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using driver::readFile;
 
 // Every node of the dump whose class is `name`, front to back in tree order.
 inline void findAll(const rapidjson::Value& node, const std::string& name,
@@ -77,16 +73,8 @@ class AddressLock {
 
 class ShopRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zilvo-shop-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::string command = "rm -rf '" + dir + "'";
-            if (std::system(command.c_str()) != 0) std::perror("rm");
-        }
-    }
+    void SetUp() override { dir = driver::makeTempFolder(); }
+    void TearDown() override { driver::removeFolder(dir); }
     // Runs zilvo headless from screen `start` on a script, with the data directory `data`; returns the
     // exit code, the log in *err.
     int run(const std::string& start, const std::string& script, const std::string& data = "data",

@@ -94,10 +94,7 @@ TEST_F(ServicesRun, RedeemCodesCreditCocoaOnceAndEachRefusalShowsItsMessage) {
         {"ZILVO150", "This code has already been used.: This code has already been used.", 150},
         {"NOSUCHCODE",
          "Invalid code. Please check it and try again.: Invalid code. Please check it and try again.", 150},
-        {"OLDCODE",
-         "Redeem failed: The redeem service could not be reached. Please check your connection and try "
-         "again.",
-         150},
+        {"OLDCODE", "Code expired: This code has expired and can no longer be redeemed.", 150},
         {"STAMINA1", "", 150},
     };
     for (const Case& c : cases) {

@@ -19,6 +19,20 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string makeTempFolder();
 void removeFolder(const std::string& path);
 
+// A fresh folder under /tmp for one scope: removed, with all it holds, when the object goes (an ASSERT that
+// ends a test early included).
+class TempFolder {
+  public:
+    TempFolder() : path_(makeTempFolder()) {}
+    ~TempFolder() { removeFolder(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // Starts build/zilvo with these arguments and the test's environment plus `environment` ("NAME=value"
 // entries, which win); its stdout and stderr go to outPath and errPath.
 pid_t startZilvo(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,

@@ -11,6 +11,8 @@
 #include "engine/scene/Director.h"
 #include "engine/services/FileUtils.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 using namespace engine;
@@ -201,8 +203,8 @@ TEST(ArmatureFile, DeeplyNestedJsonIsRejectedNotAStackOverflow) {
 }
 
 TEST(ArmatureFile, MissingOrCorruptFilesLogOneLineAndRegisterNothing) {
-    char pattern[] = "/tmp/zilvo-armature-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const servicestest::TempFolder folder;
+    const std::string& dir = folder.path();
     std::ofstream(dir + "/broken.json") << R"({"armatures": [{"name": "broken", "bones": )";
     FileUtils::shared().setResourceRoot(dir);
     FileUtils::shared().setSearchPaths({""});

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,7 +54,13 @@ class SdlAudio : public ::testing::Test {
         dir_ = mkdtemp(pattern);
         std::string cmd = "sox -q -n " + dir_ + "/beep.mp3 synth 0.3 sine 440 2>/dev/null";
         soxWorked_ = std::system(cmd.c_str()) == 0;
+        cmd = "sox -q -n " + dir_ + "/long.mp3 synth 20 sine 330 2>/dev/null";
+        soxWorked_ = soxWorked_ && std::system(cmd.c_str()) == 0;
         std::ofstream(dir_ + "/corrupt.mp3") << "this is not an mp3 file at all, just words";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     void SetUp() override {
         if (!soxWorked_) GTEST_SKIP() << "sox could not make an MP3";
@@ -122,6 +129,24 @@ TEST_F(SdlAudio, MissingOrCorruptFilesLogOneLineAndPlayNothing) {
     // A failed switch does not leave the previous music half-loaded.
     audio_->playBackgroundMusic("beep.mp3", false);
     EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+}
+
+TEST_F(SdlAudio, WhenEveryChannelPlaysTheOldestEffectGivesWay) {
+    const int channels = Mix_AllocateChannels(-1);
+    ASSERT_GT(channels, 0);
+    std::vector<unsigned> ids;
+    // Long effects, so that none ends by itself while the test runs.
+    for (int i = 0; i < channels; ++i) ids.push_back(audio_->playEffect("long.mp3"));
+    for (unsigned id : ids) ASSERT_TRUE(audio_->isEffectPlaying(id));
+    for (int extra = 0; extra < 3; ++extra) {
+        const unsigned newest = audio_->playEffect("beep.mp3");
+        EXPECT_NE(newest, 0u) << "a sound more than the channels still plays";
+        EXPECT_TRUE(audio_->isEffectPlaying(newest));
+        EXPECT_FALSE(audio_->isEffectPlaying(ids[extra])) << "the oldest gave way";
+        EXPECT_TRUE(audio_->isEffectPlaying(ids[extra + 1])) << "only the oldest";
+    }
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+    audio_->stopAllEffects();
 }
 
 TEST_F(SdlAudio, VolumesAreClamped) {

@@ -59,6 +59,9 @@ class CopyPathTest : public ::testing::Test {
         ASSERT_TRUE(target);
         renderer.reset(new Renderer(target->renderer()));
         renderer->setDesignScale(1, 1);
+        // SDL's software triangles sample the nearest pixel whatever the mode: the two paths match pixel
+        // for pixel only without filtering.
+        renderer->textureStore().setLinearFiltering(false);
         root = Node::create();
         // A grey ground, so half-transparent pictures blend with something.
         root->addChild(ColorLayer::create(Color4B(60, 60, 60, 255), kSide, kSide), -10);

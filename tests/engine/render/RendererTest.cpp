@@ -18,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
 
+#include "TestSupport.h"
+
 namespace {
 
 using namespace engine;
@@ -305,8 +307,8 @@ TEST_F(RendererTest, ThaiMarksStackOnTheirConsonant) {
 
 TEST_F(RendererTest, BadInputDrawsNothingAndLogsOnce) {
     FontMetrics::install(std::make_shared<TtfFontMetrics>());
-    char pattern[] = "/tmp/zilvo-render-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const servicestest::TempFolder folder;
+    const std::string& dir = folder.path();
     std::ofstream(dir + "/corrupt.ttf") << "not a font";
     std::ofstream(dir + "/corrupt.png") << "not a picture";
     FileUtils::shared().setResourceRoot(dir);
@@ -419,6 +421,32 @@ TEST_F(RendererTest, AGradientOverACopiedPictureLetsItShowThrough) {
     EXPECT_TRUE(sameColor(at(75, 25), Color3B(191, 191, 191), 8))
         << "a quarter up: three quarters of the picture";
     EXPECT_TRUE(sameColor(at(75, 1), kWhite, 8)) << "the bottom is clear";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+class FilteringTest : public RendererTest {};
+
+TEST_F(FilteringTest, AScaledUpPictureIsFilteredInsteadOfShowingBlocks) {
+    // A 2x2 picture, black and white in a checker, drawn 40 times larger: linear filtering blends the cells
+    // where they meet instead of showing hard blocks.
+    std::vector<uint8_t> px(2 * 2 * 4, 255);
+    for (int i : {0, 3}) px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = 0;
+    Ptr<Texture> checker = Texture::createWithPixels(px, 2, 2, 1, "checker");
+    Ptr<Sprite> sprite = Sprite::createWithTexture(checker);
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(50, 50);
+    sprite->setScale(40);
+    root->addChild(sprite);
+    auto isGrey = [](const Color3B& c) { return c.r > 40 && c.r < 215; };
+    int grey = 0;
+    for (int x = 31; x < 70; ++x) grey += isGrey(at(x, 40)) ? 1 : 0;
+    EXPECT_GE(grey, 6) << "the edge between two cells is a blend";
+    EXPECT_TRUE(sameColor(at(32, 32), Color3B(255, 255, 255), 40)) << "a cell's middle keeps its colour";
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "../widgets/ScreenFixture.h"
 #include "battle/MXExpBar.h"
 
@@ -67,6 +69,18 @@ TEST_F(ExpBarTest, StencilStopsAtTheShareOfTheNeed) {
     EXPECT_NEAR(bar->getStencil()->getPositionX(), 30.0f / 200 * width, 0.5f);
     EXPECT_EQ(bar->getLevelLabel()->getString(), "Level 2");
     EXPECT_EQ(bar->getBadge()->getScale(), 0) << "the badge is hidden again after the refill";
+}
+
+TEST_F(ExpBarTest, ALevelUpShowsItsBadgeAndRestsBeforeTheBarRefills) {
+    engine::Ptr<MXCharacter> character = hero(0);
+    engine::Ptr<MXExpBar> bar = MXExpBar::create(character);
+    root->addChild(bar);
+    float width = bar->getStencil()->getContentSize().width;
+    // The bar fills (width / 200 s), the badge turns in (0.3 s) and rests (1.5 s), then the empty bar waits
+    // the rest of itself (width / 200 s) before it is done.
+    float took = run(bar, 100);
+    EXPECT_EQ(bar->getLevelUps(), 1);
+    EXPECT_NEAR(took, std::trunc(width) / 200 + 0.3f + 1.5f + width / 200, 3.0f / 60);
 }
 
 TEST_F(ExpBarTest, TopLevelHeroWaitsHalfASecond) {

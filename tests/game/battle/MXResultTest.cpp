@@ -1,5 +1,6 @@
 #include "../widgets/ScreenFixture.h"
 #include "battle/MXResult.h"
+#include "engine/nodes/Sprite.h"
 #include "widgets/MXPopup.h"
 
 namespace {
@@ -45,10 +46,12 @@ TEST_F(ResultTest, AtMostOneStickerPerBattleAndNeverPast18) {
         root->removeAllChildren();
         EXPECT_EQ(MXResult::unlockSticker(root, c.wave), c.shown) << c.unlocked << " at wave " << c.wave;
         EXPECT_EQ(MXGameConfig::getCollectionUnlocked(), c.after) << c.unlocked << " at wave " << c.wave;
-        bool popup = false;
+        std::string popup;  // the sticker picture the popup shows
         for (const auto& child : root->getChildren())
-            if (child->getLocalZOrder() == MXPopup::kContentDepth) popup = true;
-        EXPECT_EQ(popup, c.shown >= 0);
+            if (child->getLocalZOrder() == MXPopup::kContentDepth)
+                if (auto* sticker = dynamic_cast<engine::Sprite*>(child.get()))
+                    popup = sticker->getDisplayFrameName();
+        EXPECT_EQ(popup, MXPopup::stickerFrameName(c.shown)) << "the sticker just unlocked, number n + 1";
     }
 }
 

@@ -1,6 +1,8 @@
 // The shot with its real picture: scaled to the skill's area at the hero's level, playing once and leaving.
 #include "../widgets/ScreenFixture.h"
+#include "engine/audio/AudioEngine.h"
 #include "state/MXCharacter.h"
+#include "state/MXSkill.h"
 
 namespace {
 
@@ -36,6 +38,27 @@ TEST_F(ShootActionTest, ThePictureCoversTheAreaAndTheShotLeavesAfterItsAnimation
         step(0.2f);
         EXPECT_EQ(shot->getParent(), nullptr) << "gone when its animation ends";
     }
+}
+
+TEST_F(ShootActionTest, TheSkillNumberedTwoSoundsTheSlashAndEveryOtherTheShot) {
+    auto audio = std::make_shared<engine::NullAudioEngine>();
+    engine::AudioEngine::install(audio);
+    struct Case {
+        const char* skill;
+        const char* sound;
+    };
+    const Case cases[] = {{"01", "shoot.mp3"}, {"02", "slash.mp3"}, {"03", "shoot.mp3"}, {"04", "shoot.mp3"}};
+    for (const Case& c : cases) {
+        engine::Ptr<MXSkill> skill =
+            MXSkill::create(GameData::sharedGameData()->getSkillDataWithKey(c.skill));
+        ASSERT_TRUE(skill) << c.skill;
+        engine::Ptr<MXShootAction> shot = MXShootAction::create(skill, 1);
+        root->addChild(shot);
+        audio->calls.clear();
+        shot->shoot();
+        EXPECT_EQ(audio->calls, std::vector<std::string>{std::string("playEffect ") + c.sound}) << c.skill;
+    }
+    engine::AudioEngine::install(nullptr);
 }
 
 }  // namespace

@@ -12,11 +12,21 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     ASSERT_EQ(tutorial->getPages().size(), 2u);
     EXPECT_EQ(tutorial->getPages().back()->getTexture() != nullptr, true);
     EXPECT_EQ(tutorial->getHint()->getString(), MXGameConfig::localizedText("touch_to_next"));
-    engine::Sprite* second = tutorial->getPages().front().get();
+    // Which picture a page shows: the texture cache gives each file one texture.
+    engine::Texture* pageOne =
+        engine::Sprite::create(MXGameConfig::localizedText("tutorial_1"))->getTexture();
+    engine::Texture* pageTwo =
+        engine::Sprite::create(MXGameConfig::localizedText("tutorial_2"))->getTexture();
+    ASSERT_NE(pageOne, pageTwo);
+    engine::Texture* onTop = nullptr;  // the last page among the children is drawn over the other
+    for (const auto& child : tutorial->getChildren())
+        for (const auto& page : tutorial->getPages())
+            if (child == page) onTop = page->getTexture();
+    EXPECT_EQ(onTop, pageOne) << "the player reads page 1 first";
 
     tap(100, 100);
     ASSERT_EQ(tutorial->getPages().size(), 1u);
-    EXPECT_EQ(tutorial->getPages().back().get(), second) << "page 1 was on top";
+    EXPECT_EQ(tutorial->getPages().back()->getTexture(), pageTwo) << "the tap took page 1 away";
     EXPECT_EQ(started, 0);
     tap(900, 700);
     EXPECT_EQ(started, 1);
@@ -25,16 +35,19 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     EXPECT_EQ(started, 1) << "the battle starts once";
 }
 
-TEST_F(TutorialTest, PagesStayOnScreenAndUnderTheHintOnAShortScreen) {
-    for (float height : {800.0f, 576.0f}) {  // the design height of 1024 x 800 and of a 1280 x 720 phone
+TEST_F(TutorialTest, PagesStayOnScreenAboveTheHintWhichStaysClearOfThePanel) {
+    // The design heights of 1024 x 800, 4:3 and a 1280 x 720 phone.
+    for (float height : {800.0f, 768.0f, 576.0f}) {
         engine::Director::shared().setDesignResolutionSize(1024, height, engine::ResolutionPolicy::ExactFit);
         engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
         ASSERT_EQ(tutorial->getPages().size(), 2u);
         engine::Rect hint = tutorial->getHint()->getBoundingBox();
+        EXPECT_GE(hint.origin.y, 0) << height;
+        EXPECT_LT(hint.origin.y + hint.size.height, height / 4) << height << ": far below the top bar";
         for (const auto& page : tutorial->getPages()) {
             engine::Rect box = page->getBoundingBox();
-            EXPECT_GE(box.origin.y, -0.5f) << height;
-            EXPECT_LE(box.origin.y + box.size.height, hint.origin.y + 0.5f) << height;
+            EXPECT_GE(box.origin.y, hint.origin.y + hint.size.height - 0.5f) << height;
+            EXPECT_LE(box.origin.y + box.size.height, height + 0.5f) << height;
             EXPECT_LE(box.size.width, 1024) << height;
         }
     }

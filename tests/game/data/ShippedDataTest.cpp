@@ -361,17 +361,52 @@ TEST_F(ShippedData, EveryCharacterOfEveryTextHasAGlyphInItsLanguagesFont) {
         for (const auto& entry : table->strings())
             EXPECT_EQ(missingGlyphs(font.get(), entry.second), "") << files.textTable << " " << entry.first;
     }
-    // The help pages are shown in the font of whatever language is chosen.
-    MXStaticData::purge();
-    for (const std::string& fontName : fonts) {
-        Font font(std::string(kBuiltResources) + "/" + fontName);
+    // Each language's help pages, in that language's font.
+    for (int language = 0; language < kLanguageCount; ++language) {
+        const LanguageFiles& files = languageFiles(language);
+        Font font(std::string(kBuiltResources) + "/" + files.font);
         ASSERT_NE(font.get(), nullptr);
+        engine::Ptr<Nubrix::StaticText> help = loadHelpTable(language);
+        ASSERT_TRUE(help) << files.helpTable;
         for (const char* key : MXStaticKey::kAll)
-            EXPECT_EQ(missingGlyphs(font.get(), MXStaticData::sharedData()->stringFromKey(key)), "")
-                << fontName << " " << key;
+            EXPECT_EQ(missingGlyphs(font.get(), Nubrix::textOr(help.get(), key)), "")
+                << files.helpTable << " " << key;
     }
-    MXStaticData::purge();
     TTF_Quit();
+}
+
+TEST_F(ShippedData, EveryLanguageHasItsOwnHelpPagesAndSuperDescriptions) {
+    useShippedData();
+    const char* const helpKeys[] = {
+        "help_lb_go_title",    "help_lb_go_text",           "help_lb_gm_title",
+        "help_lb_gm_text",     "help_lb_itm01_title",       "help_lb_itm01_text",
+        "help_lb_itm02_title", "help_lb_itm02_text",        "help_lb_about_title",
+        "help_lb_about_text",  "alert_title_failed_redeem", "alert_message_failed_redeem"};
+    engine::Ptr<Nubrix::StaticText> englishHelp = loadHelpTable(0);
+    engine::Ptr<Nubrix::StaticText> englishTexts = loadTextTable(0);
+    ASSERT_TRUE(englishHelp && englishTexts);
+    for (int language = 0; language < kLanguageCount; ++language) {
+        const LanguageFiles& files = languageFiles(language);
+        // The language's own file, not what falls back to English.
+        engine::Ptr<Nubrix::StaticText> help = Nubrix::StaticText::create(files.helpTable);
+        engine::Ptr<Nubrix::StaticText> texts = Nubrix::StaticText::create(files.textTable);
+        ASSERT_TRUE(help && texts) << files.code;
+        for (const char* key : helpKeys) {
+            ASSERT_NE(help->getValue(key), nullptr) << files.helpTable << " " << key;
+            if (language != 0) {
+                EXPECT_STRNE(help->getValue(key), englishHelp->getValue(key))
+                    << files.helpTable << " " << key;
+            }
+        }
+        for (const char* id : {"01", "02", "03", "04"}) {
+            const std::string key = std::string("superdesc_") + id;
+            ASSERT_NE(texts->getValue(key.c_str()), nullptr) << files.textTable << " " << key;
+            if (language != 0) {
+                EXPECT_STRNE(texts->getValue(key.c_str()), englishTexts->getValue(key.c_str()))
+                    << files.textTable << " " << key;
+            }
+        }
+    }
 }
 
 // The look-up order of one resource set over the built resources.
@@ -393,7 +428,7 @@ TEST_F(ShippedData, EveryFileTheCodeOpensResolvesInBothResourceSets) {
     }
     for (int language = 0; language < kLanguageCount; ++language) {
         const LanguageFiles& l = languageFiles(language);
-        files.insert(files.end(), {l.textTable, l.atlasPlist, l.atlasTexture, l.font});
+        files.insert(files.end(), {l.textTable, l.atlasPlist, l.atlasTexture, l.font, l.helpTable});
         for (int page : {1, 2}) files.push_back(engine::format("tutorial_%d_%s.png", page, l.code));
     }
     for (const char* set : {"512", "1024"}) {

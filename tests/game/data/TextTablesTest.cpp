@@ -43,6 +43,26 @@ TEST(StaticText, TextOrFallsBackWithoutATableOrKey) {
     EXPECT_STREQ(Nubrix::textOr(nullptr, "greeting", "?"), "?");
 }
 
+TEST(StaticText, AKeyTheTableLacksComesFromItsFallback) {
+    useTextFixtures();
+    engine::Ptr<Nubrix::StaticText> english = Nubrix::StaticText::create("sample.plist");
+    engine::Ptr<Nubrix::StaticText> thai = Nubrix::StaticText::create("sample_th.plist");
+    ASSERT_TRUE(english && thai);
+    thai->setFallback(english);
+    EXPECT_STREQ(thai->getValue("greeting"), "สวัสดี") << "the table's own text first";
+    EXPECT_STREQ(thai->getValue("wave"), "Wave %d") << "a value that is not a text falls back too";
+    EXPECT_EQ(thai->getValue("absent"), nullptr);
+    EXPECT_STREQ(english->getValue("greeting"), "Hello") << "the fallback itself is unchanged";
+
+    LogCapture log;
+    english->setFallback(thai);  // would lead back to english: refused
+    EXPECT_EQ(english->getFallback(), nullptr);
+    EXPECT_EQ(english->getValue("absent"), nullptr) << "no endless look-up";
+    thai->setFallback(thai);
+    EXPECT_EQ(thai->getFallback(), english.get());
+    EXPECT_FALSE(log.lines.empty());
+}
+
 TEST(Languages, EachNumberNamesItsFilesAndUnknownNumbersFallBackToEnglishFiles) {
     struct Case {
         int language;
@@ -78,10 +98,39 @@ class StaticDataGetters : public ::testing::Test {
         useTextFixtures();
         MXStaticData::purge();
     }
-    void TearDown() override { MXStaticData::purge(); }
+    void TearDown() override {
+        MXStaticData::setLanguage(0);
+        MXStaticData::purge();
+    }
 };
 
+TEST_F(StaticDataGetters, EachLanguageReadsItsOwnHelpFileWithTheEnglishOneBehindIt) {
+    struct Case {
+        int language;
+        const char* path;
+        const char* title;
+        int count;
+    };
+    // Thai has a file of its own; Indonesian has none here and an unknown number reads English.
+    const Case cases[] = {
+        {2, "XML/mx_static_data_th.plist", "วิธีเล่น", 3},
+        {3, "XML/mx_static_data_id.plist", "Help", 17},
+        {9, "XML/mx_static_data_en.plist", "Help", 17},
+    };
+    for (const Case& c : cases) {
+        MXStaticData::setLanguage(c.language);
+        MXStaticData* data = MXStaticData::sharedData();
+        data->update();
+        EXPECT_EQ(data->getStaticDAtaPath(), c.path) << c.language;
+        ASSERT_TRUE(data->hasDictionary()) << c.language;
+        EXPECT_STREQ(data->stringFromKey("title"), c.title) << c.language;
+        EXPECT_EQ(data->intFromKey("count"), c.count) << c.language;
+        EXPECT_EQ(data->rectFromKey("rect"), engine::Rect(1, 2, 3, 4)) << c.language << ": from English";
+    }
+}
+
 TEST_F(StaticDataGetters, TypedValuesFromTheHelpFile) {
+    MXStaticData::setLanguage(0);
     MXStaticData* data = MXStaticData::sharedData();
     EXPECT_EQ(data->getStaticDAtaPath(), "XML/mx_static_data_en.plist");
     ASSERT_TRUE(data->hasDictionary());

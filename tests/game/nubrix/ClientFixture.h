@@ -1,12 +1,14 @@
 // What the publisher clients' tests share: a fake service on 127.0.0.1 (cpp-httplib on a port of its own)
 // that records each request and answers what the test sets, a host that answers configuration values by key,
-// fresh settings and writable folders, the log, and a main loop that runs until the answers are in.
+// fresh settings and writable folders (removed after each test), the log, and a main loop that runs until
+// the answers are in.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,6 +136,10 @@ class ClientTest : public ::testing::Test {
         engine::setLogToStderr(true);
         host::install(nullptr);
         Nubrix::ServiceUrls::reset();
+        // The store is closed first, so nothing it flushes later can bring the folder back.
+        engine::SettingsStore::shared().close();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 
     // Runs the main loop's part until done() or 30 s.

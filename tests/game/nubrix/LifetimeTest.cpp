@@ -1,6 +1,7 @@
 // Requests outlive the scenes that made them: each holds its target until the answer is delivered, so no
 // completion reaches a destroyed owner, and quitting with answers outstanding is clean (run under ASan).
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "ClientFixture.h"
@@ -71,7 +72,12 @@ TEST(LifetimeExitTest, QuittingWithEveryRequestInFlightIsClean) {
                     engine::Director::shared().replaceScene(engine::Scene::create());
                     engine::Director::shared().step(1.0f / 60);
                     engine::Director::shared().step(1.0f / 60);
-                    std::exit(engine::HttpClient::shared().pending() == 7 ? 0 : 3);  // all seven still out
+                    const bool allOut = engine::HttpClient::shared().pending() == 7;  // all seven still out
+                    // The exit skips TearDown: the child removes its own folder.
+                    engine::SettingsStore::shared().close();
+                    std::error_code ignored;
+                    std::filesystem::remove_all(folder, ignored);
+                    std::exit(allOut ? 0 : 3);
                 }
             } child;
             child.run();

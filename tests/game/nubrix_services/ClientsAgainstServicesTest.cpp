@@ -84,7 +84,7 @@ class ServicesTest : public clienttest::ClientTest {
     }
     void fault(const std::string& endpoint, const std::string& kind) {
         auto reply =
-            services_test::post(server->plainUrl("/admin/fault"), "endpoint=" + endpoint + "&kind=" + kind);
+            services_test::adminPost(*server, "/admin/fault", "endpoint=" + endpoint + "&kind=" + kind);
         ASSERT_EQ(200, reply.status) << reply.body;
     }
     LeaderboardHelper* board() { return LeaderboardHelper::sharedHelper(kGame); }
@@ -202,7 +202,7 @@ TEST_F(ServicesTest, AnalyticsEnvelopeAndCountryReachTheService) {
     analytics->submit();
     settle();
     EXPECT_FALSE(logged("analytics submit error"));
-    auto kept = services_test::get(server->plainUrl("/admin/analytics"));
+    auto kept = services_test::adminGet(*server, "/admin/analytics");
     ASSERT_EQ(200, kept.status);
     rapidjson::Document list;
     list.Parse(kept.body.c_str());
@@ -256,7 +256,7 @@ TEST_P(ServicesFaultTest, EveryClientReportsTheFailure) {
     // Far longer than the clients wait (3 s of silence in the stall test). (The read timeout counts from when
     // the average speed over the last seconds falls to nothing, so a request body sent just before keeps it
     // alive a few seconds.)
-    auto stall = services_test::post(server->plainUrl("/admin/stall"), "ms=60000");
+    auto stall = services_test::adminPost(*server, "/admin/stall", "ms=60000");
     ASSERT_EQ(200, stall.status);
     if (std::string(c.kind) == "stall") engine::HttpClient::shared().setReadTimeout(3);
     for (const char* endpoint :

@@ -1,4 +1,7 @@
 #include "ScreenFixture.h"
+#include "app/SceneFlow.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/scene/Transition.h"
 #include "engine/services/Clock.h"
 #include "engine/services/NotificationCenter.h"
 #include "scenes/PrepareScene.h"
@@ -143,6 +146,103 @@ TEST_F(PrepareSceneTest, ItemsOutOfStockCannotBeSelected) {
     scene->removeFromParent();
     EXPECT_EQ(hostArgs("logEvent"), std::vector<std::string>{"use_item,kelmora"})
         << "leaving reports it once";
+}
+
+TEST_F(PrepareSceneTest, TheRowsButtonsSoundAndOpenTheirScreensWithTheirTransitions) {
+    auto audio = std::make_shared<engine::NullAudioEngine>();
+    engine::AudioEngine::install(audio);
+    struct Case {
+        int tag;
+        const char* screen;
+        bool (*isTransition)(engine::Scene*);
+        float seconds;
+    };
+    auto flip = [](engine::Scene* s) { return dynamic_cast<engine::TransitionFlipX*>(s) != nullptr; };
+    auto slideUp = [](engine::Scene* s) { return dynamic_cast<engine::TransitionSlideInB*>(s) != nullptr; };
+    const Case cases[] = {{PrepareScene::kCollectionTag, SceneFlow::kCollection, flip, 0.4f},
+                          {PrepareScene::kShopTag, SceneFlow::kShop, flip, 0.2f},
+                          {PrepareScene::kLeaderboardTag, SceneFlow::kLeaderboard, slideUp, 0.2f},
+                          {PrepareScene::kSettingsTag, SceneFlow::kSettings, slideUp, 0.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        engine::Scene* opened = nullptr;
+        SceneFlow::setFactory(c.screen, [&opened] {
+            engine::Ptr<engine::Scene> made = engine::Scene::create();
+            opened = made.get();
+            return made;
+        });
+        PrepareScene* prepare = enter(1500);
+        audio->calls.clear();
+        tapNode(prepare->getButtonRow()->getChildByTag(c.tag));
+        EXPECT_EQ(audio->calls, std::vector<std::string>{"playEffect button.mp3"});
+        auto* transition = dynamic_cast<engine::TransitionScene*>(engine::Director::shared().getNextScene());
+        ASSERT_NE(transition, nullptr);
+        EXPECT_TRUE(c.isTransition(transition));
+        EXPECT_FLOAT_EQ(transition->getDuration(), c.seconds);
+        EXPECT_EQ(transition->getInScene(), opened);
+        SceneFlow::setFactory(c.screen, nullptr);
+        prepare->removeFromParent();
+    }
+    engine::AudioEngine::install(nullptr);
+}
+
+TEST_F(PrepareSceneTest, AnOfferIsBoughtWithExactlyItsPriceAndTheBuyIsReportedAtOnce) {
+    const int price = GameData::sharedGameData()->getItemDataWithKey("02")->price;
+    ASSERT_GT(price, 0);
+    struct Case {
+        int cocoa;
+        bool bought;
+    };
+    for (const Case& c : {Case{price, true}, Case{price - 1, false}}) {
+        SCOPED_TRACE(c.cocoa);
+        MXGameConfig::setCocoaCount(c.cocoa);
+        MXGameConfig::setItemCount("02", 0);
+        PrepareScene* prepare = enter(1500);
+        prepare->onReady();
+        step(0.4f);
+        ItemSelectionLayer* items = prepare->getItemSelection();
+        tapNode(items->getItem(1));
+        ASSERT_NE(items->getPurchaseAlert(), nullptr);
+        host->clear();
+        items->onSuperSkillAlert(dynamic_cast<engine::MenuItem*>(
+            items->getPurchaseAlert()->getMenu()->getChildByTag(MXAlertLayer::kOkTag)));
+        EXPECT_EQ(MXGameConfig::getCocoaCount(), c.bought ? 0 : c.cocoa);
+        EXPECT_EQ(MXGameConfig::getItemCount("02"), c.bought ? 1 : 0);
+        EXPECT_EQ(hostArgs("logEvent"),
+                  c.bought ? std::vector<std::string>{"use_item,gizmek"} : std::vector<std::string>{});
+        prepare->removeFromParent();
+    }
+}
+
+TEST_F(PrepareSceneTest, LeavingReportsEveryItemTakenIntoTheBattle) {
+    MXGameConfig::setItemCount("01", 1);
+    MXGameConfig::setItemCount("02", 1);
+    PrepareScene* prepare = enter(1500);
+    prepare->onReady();
+    step(0.4f);
+    tapNode(prepare->getItemSelection()->getItem(0));
+    tapNode(prepare->getItemSelection()->getItem(1));
+    host->clear();
+    prepare->removeFromParent();
+    EXPECT_EQ(hostArgs("logEvent"), (std::vector<std::string>{"use_item,kelmora", "use_item,gizmek"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrepareSceneTest, AStoredHeroIdOutsideTheTableShowsTheStarter) {
+    for (const char* id : {"07", "", "x1", "00"}) {
+        SCOPED_TRACE(id);
+        MXGameConfig::setCurrentCharacterId(id);
+        PrepareScene* scene = enter(1500);
+        CharacterLayer* panel = scene->getCharacterLayer();
+        ASSERT_NE(panel->getCharacter(), nullptr) << "the hero panel is not left empty";
+        EXPECT_EQ(panel->getCharacter()->getId(), "02");
+        EXPECT_EQ(panel->getHeroPicture()->getDisplayFrameName(), "img_char_02.png");
+        EXPECT_GE(panel->getCharacter()->getLevel(), 1);
+        scene->removeFromParent();
+    }
 }
 
 }  // namespace

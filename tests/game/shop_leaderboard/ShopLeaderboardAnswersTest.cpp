@@ -40,7 +40,9 @@ TEST_F(AnswersTest, EachRedeemAnswerCreditsOrShowsWhatItShould) {
         {RedeemCodeResponse::REDEEM_ERROR_0001, "", 7, 7, "message box: Invalid code."},
         {RedeemCodeResponse::REDEEM_ERROR_0002, "give:cocoa_5", 7, 7, "message box: Invalid code."},
         {RedeemCodeResponse::REDEEM_NETWORK_ERROR, "", 7, 7, "message box: Invalid code."},
-        {RedeemCodeResponse::REDEEM_ERROR_0003, "", 7, 7, "message box: Redeem failed: The redeem service"},
+        // An expired code ("0003") says so, not that the service could not be reached.
+        {RedeemCodeResponse::REDEEM_ERROR_0003, "", 7, 7,
+         "message box: Code expired: This code has expired and can no longer be redeemed."},
     };
     for (const Case& c : cases) {
         MXGameConfig::setCocoaCount(c.cocoaBefore);

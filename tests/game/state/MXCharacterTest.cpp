@@ -72,7 +72,8 @@ TEST_F(CharacterTest, ShotsComeInARingWithACooldownBetween) {
     engine::Director::shared().runWithScene(engine::Scene::create());
     engine::Director::shared().step(0);
     engine::Ptr<MXCharacter> hero = MXCharacter::create(roundRecord().get());
-    float cooldown = hero->getSkill()->getCooldown();  // 0.45 s for skill "02"
+    float cooldown = hero->getSkill()->getCooldown();
+    EXPECT_FLOAT_EQ(cooldown, GameData::sharedGameData()->getSkillDataWithKey("02")->cooldown);
     ASSERT_GT(cooldown, 0.1f);
 
     MXShootAction* first = hero->getSkillShoot();
@@ -80,7 +81,9 @@ TEST_F(CharacterTest, ShotsComeInARingWithACooldownBetween) {
     EXPECT_EQ(nullptr, hero->getSkillShoot()) << "cooling down";
     step(0.1f);
     EXPECT_EQ(nullptr, hero->getSkillShoot());
-    step(cooldown);
+    step(cooldown - 0.1f - 2.0f / 60);
+    EXPECT_EQ(nullptr, hero->getSkillShoot()) << "two frames before the whole cooldown";
+    step(3.0f / 60);
     for (int i = 1; i <= 5; ++i) {
         MXShootAction* shot = hero->getSkillShoot();
         ASSERT_NE(nullptr, shot) << i;
