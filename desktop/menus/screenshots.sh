@@ -25,7 +25,7 @@ moments=(
   "shop|open shop\nwait 3.5"
   "shop-redeem|tap-frame shop_itembg03.png\nwait 1"
   "leaderboard-name|open leaderboard\nwait 3.5"
-  "leaderboard-offline|type Kiri\ntap-frame btn_ok.png\nwait-network\nwait 1"
+  "leaderboard-offline|tap-frame btn_ok.png\nwait-network\nwait 1"
   "collection|open collection\nwait 3.5"
   "collection-b|tap-frame btn_next2.png\nwait 1"
   "settings|open settings\nwait 3.5"

@@ -450,7 +450,7 @@ void LeaderboardScene::openNameAlert() {
         field->setContentSize(engine::Size(std::min(width, textWidth), 70));
         const float lines = static_cast<float>(std::max<std::size_t>(1, text->getLayout().lines.size()));
         const float textHalf = text->getLayout().lineHeight * lines / 2;
-        text->setPositionY(text->getPositionY() + 35);
+        text->setPositionY(text->getPositionY() + 4);
         field->setPosition(text->getPositionX(), text->getPositionY() - textHalf - 10 - 35);
     }
     alert->addChild(field);
@@ -460,8 +460,6 @@ void LeaderboardScene::openNameAlert() {
     alert->show();
     nameAlert_ = alert.get();
     nameField_ = field.get();
-    // Ready for the name at once, as the prompt asks for it.
-    field->attachWithIME();
 }
 
 void LeaderboardScene::editBoxEditingDidEnd(engine::EditBox* box) {
