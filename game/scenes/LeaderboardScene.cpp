@@ -4,7 +4,6 @@
 
 #include "app/Common.h"
 #include "app/SceneFlow.h"
-#include "app/Sound.h"
 #include "battle/MXResultLayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefArray.h"
@@ -18,6 +17,7 @@
 #include "nubrix/NativeBridge.h"
 #include "nubrix/ServiceUrls.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 #include "widgets/MXTopNavigator.h"
