@@ -28,7 +28,8 @@ std::string trimmed(const char* message) {
 
 }  // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
+PostgresDatabase::PostgresDatabase(const std::string& conninfo, int statementTimeoutMs)
+    : statementTimeoutMs_(statementTimeoutMs) {
     // The caller's settings win; a connect timeout is added only when it names none.
     std::string full = conninfo;
     if (conninfo.find("connect_timeout") == std::string::npos)
@@ -50,12 +51,12 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
         conn_ = nullptr;
         throw StoreUnavailable("postgresql: cannot use the connection");
     }
-    script("SET statement_timeout = " + std::to_string(kStatementTimeoutMs) +
-           "; SET lock_timeout = " + std::to_string(kStatementTimeoutMs));
+    script("SET statement_timeout = " + std::to_string(statementTimeoutMs_) +
+           "; SET lock_timeout = " + std::to_string(statementTimeoutMs_));
 }
 
 PGresult* PostgresDatabase::await(const char* what) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStatementTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementTimeoutMs_);
     // Everything sent must go out first (a non-blocking connection may hold some back).
     for (;;) {
         int flushed = PQflush(conn_);
