@@ -16,11 +16,16 @@ int main(int argc, char** argv) {
     std::string address, dataDir, command;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--address" && i + 1 < argc) address = argv[++i];
-        else if (arg == "--data-dir" && i + 1 < argc) dataDir = argv[++i];
-        else if (arg == "certificates") command = arg;
-        else if (arg == "--front") continue;
-        else if (arg.rfind("--", 0) == 0 && i + 1 < argc) ++i;  // options it does not need
+        if (arg == "--address" && i + 1 < argc)
+            address = argv[++i];
+        else if (arg == "--data-dir" && i + 1 < argc)
+            dataDir = argv[++i];
+        else if (arg == "certificates")
+            command = arg;
+        else if (arg == "--front")
+            continue;
+        else if (arg.rfind("--", 0) == 0 && i + 1 < argc)
+            ++i;  // options it does not need
     }
     if (command == "certificates") {
         services::TlsFiles files = services::ensureCertificates(dataDir, address);
@@ -42,10 +47,12 @@ int main(int argc, char** argv) {
         };
         servers.back()->Get(".*", fixed);
         servers.back()->Post(".*", fixed);
-        listeners.push_back(std::make_unique<services::Listener>(*servers.back(), services::ListenerLimits{}));
+        listeners.push_back(
+            std::make_unique<services::Listener>(*servers.back(), services::ListenerLimits{}));
         std::string why;
         if (!listeners.back()->bindTcp(address, port, &why)) {
-            std::fprintf(stderr, "zilvo-services: cannot listen on %s:%d (%s)\n", address.c_str(), port, why.c_str());
+            std::fprintf(stderr, "zilvo-services: cannot listen on %s:%d (%s)\n", address.c_str(), port,
+                         why.c_str());
             return 1;
         }
     }

@@ -80,8 +80,10 @@ LoadResult runLoad(const std::string& address, const std::string& ca) {
                 curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
                 auto sent = Clock::now();
                 long status = 0;
-                if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-                latencies[t].push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+                if (curl_easy_perform(curl) == CURLE_OK)
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                latencies[t].push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
                 if (status != 200) ++failures;
             }
             curl_easy_cleanup(curl);
@@ -144,8 +146,8 @@ LoadResult throughFront(const std::string& program, int processes, const std::st
     std::string log = data + ".log";
     ::setenv("ZILVO_SERVICES", program.c_str(), 1);
     pid_t serve = spawnProgram(std::string(ZILVO_SOURCE_DIR) + "/scripts/serve",
-                               {"--address", address, "--data-dir", data, "--processes", std::to_string(processes),
-                                "--database", conninfo},
+                               {"--address", address, "--data-dir", data, "--processes",
+                                std::to_string(processes), "--database", conninfo},
                                log);
     auto until = Clock::now() + std::chrono::seconds(60);
     while (readFile(log).find("serve: ready") == std::string::npos && Clock::now() < until &&
@@ -209,7 +211,13 @@ void BM_FrontRankOf1MScores(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrontBareFixedReply4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrontServicesPostgres)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrontServicesPostgres)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FrontRankOf1MScores)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

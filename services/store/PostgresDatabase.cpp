@@ -108,7 +108,8 @@ bool PostgresDatabase::waitSocket(short events, std::chrono::steady_clock::time_
 void PostgresDatabase::check(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-    std::string state = PQresultErrorField(res, PG_DIAG_SQLSTATE) ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : "";
+    std::string state =
+        PQresultErrorField(res, PG_DIAG_SQLSTATE) ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : "";
     std::string message = "postgresql: " + trimmed(PQresultErrorMessage(res));
     PQclear(res);
     // 57014: cancelled by the statement timeout; 55P03: the lock timeout; 08xxx: the connection.
