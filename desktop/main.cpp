@@ -5,6 +5,7 @@
 
 #include "desktop/app/DesktopGame.h"
 #include "desktop/cli/CommandLine.h"
+#include "engine/core/ProcessExit.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     }
     desktop::DesktopGame game;
     if (!game.start(options)) return 1;
-    return game.run();
+    const int status = game.run();  // the settings are flushed by now (DesktopGame::finish)
+    engine::endProcess(status);     // no tear-down: the audio device's close alone waits out a buffer
+    return status;
 }

@@ -211,16 +211,45 @@ class Battle {
     std::size_t shots = 0;
 };
 
-// ---- the baseline: the same motion and hit tests on plain structs ----
+// ---- the baseline: the same work on plain structs ----
+// Per frame: the same motion along the same kinds of path, a frame animation per enemy (a frame looked up in
+// its table), the hit flash (fade down, hold, fade back) of every enemy hit lately; per shot: the same hit
+// tests with the battle's own hit boxes and shot areas (taken from the engine side once it is built, so both
+// hit as many enemies a frame), and per hit a flash restart and one call to the audio engine with the same
+// effect, behind the same kind of sound switch.
 
 struct Mover {
     float x, y, startX, startY, endY, duration, elapsed, rise;
     float w, h;
     int hops, kind, hp;
+    // Frame animation: time into it, its frame table and the frame shown.
+    float animationElapsed;
+    const void* frame;
+    // Hit flash: time since the last hit (negative when none runs) and the picture's opacity.
+    float flashElapsed;
+    float opacity;
+};
+
+// What the baseline takes from the engine side: each enemy kind's hit box and frame table, and each shot of
+// the ring's area.
+struct BattleShapes {
+    struct Kind {
+        float w = 80, h = 70;
+        std::vector<const void*> frames{nullptr};
+        float frameDelay = 0.1f;
+    };
+    struct Shot {
+        bool circle = true;
+        float radius = 50, w = 100, h = 100;
+    };
+    Kind kinds[5];
+    std::vector<Shot> ring;
 };
 
 struct Baseline {
-    Baseline() {
+    static constexpr float kFlashDown = 0.01f, kFlashHold = 0.2f, kFlashUp = 0.01f;
+
+    explicit Baseline(const BattleShapes& shapes) : shapes(shapes) {
         srand48(1);
         movers.resize(kLiveEnemies);
         for (std::size_t i = 0; i < movers.size(); ++i) {
@@ -228,12 +257,12 @@ struct Baseline {
             movers[i].elapsed = movers[i].duration * float(i) / kLiveEnemies;  // spread along the paths
         }
     }
-    static void spawn(Mover& m, int kind) {
+    void spawn(Mover& m, int kind) {
         static const float speeds[] = {55, 85, 60, 60, 70};
         static const float peaks[] = {0, 0, 3, 1, 3};
         m.kind = kind;
-        m.w = 80;
-        m.h = 70;
+        m.w = shapes.kinds[kind].w;
+        m.h = shapes.kinds[kind].h;
         m.startX = m.x = kWidth + m.w / 2;
         m.startY = m.y = kHeight * 0.1f + kHeight * 0.2f * float(lrand48()) / 2147483648.0f;
         m.rise = peaks[kind] * kHeight / 10;
@@ -243,6 +272,10 @@ struct Baseline {
         m.hops = kind == 3 ? int(distance / (2 * m.rise)) : 1;
         m.elapsed = 0;
         m.hp = kHitPoints;
+        m.animationElapsed = 0;
+        m.frame = shapes.kinds[kind].frames[0];
+        m.flashElapsed = -1;
+        m.opacity = 255;
     }
     void step(float dt) {
         for (Mover& m : movers) {
@@ -254,26 +287,50 @@ struct Baseline {
                 float f = std::fmod(t * float(m.hops), 1.0f);
                 m.y += m.rise * 4 * f * (1 - f);
             }
+            const BattleShapes::Kind& kind = shapes.kinds[m.kind];
+            m.animationElapsed += dt;
+            std::size_t frame = std::size_t(m.animationElapsed / kind.frameDelay);
+            m.frame = kind.frames[frame % kind.frames.size()];
+            if (m.flashElapsed >= 0) {
+                float f = m.flashElapsed += dt;
+                if (f < kFlashDown) {
+                    m.opacity = 255 - 127 * (f / kFlashDown);
+                } else if (f < kFlashDown + kFlashHold) {
+                    m.opacity = 128;
+                } else if (f < kFlashDown + kFlashHold + kFlashUp) {
+                    m.opacity = 128 + 127 * ((f - kFlashDown - kFlashHold) / kFlashUp);
+                } else {
+                    m.opacity = 255;
+                    m.flashElapsed = -1;
+                }
+            }
             if (t >= 1) spawn(m, m.kind);
         }
     }
+    void hit(Mover& m) {
+        m.hp -= 1;
+        m.flashElapsed = 0;
+        if (soundOn) engine::AudioEngine::shared().playEffect("minion.mp3");
+    }
     void shoot() {
         const Mover& target = movers[(shots * 37) % movers.size()];
-        bool circle = (shots % 10) >= 5;
+        const BattleShapes::Shot& shot = shapes.ring[shots % shapes.ring.size()];
         ++shots;
         float cx = target.x + float(lrand48() % 41 - 20), cy = target.y + float(lrand48() % 41 - 20);
-        const float aw = circle ? 100 : 180, ah = circle ? 100 : 90, radius = aw / 2;
         for (Mover& m : movers) {
-            bool hit;
-            if (circle) {
-                float reach = std::min(m.w, m.h) / 2 + radius;
+            bool isHit;
+            if (shot.circle) {
+                float reach = std::min(m.w, m.h) / 2 + shot.radius;
                 float dx = m.x - cx, dy = m.y - cy;
-                hit = reach * reach >= dx * dx + dy * dy;
+                isHit = reach * reach >= dx * dx + dy * dy;
             } else {
-                hit = !(m.x + m.w / 2 < cx - aw / 2 || cx + aw / 2 < m.x - m.w / 2 ||
-                        m.y + m.h / 2 < cy - ah / 2 || cy + ah / 2 < m.y - m.h / 2);
+                isHit = !(m.x + m.w / 2 < cx - shot.w / 2 || cx + shot.w / 2 < m.x - m.w / 2 ||
+                          m.y + m.h / 2 < cy - shot.h / 2 || cy + shot.h / 2 < m.y - m.h / 2);
             }
-            if (hit) m.hp -= 1;
+            if (isHit) {
+                hit(m);
+                ++hits;
+            }
             if (m.hp < 1) spawn(m, m.kind);
         }
     }
@@ -281,8 +338,54 @@ struct Baseline {
         step(kFrame);
         shoot();
     }
+    BattleShapes shapes;
     std::vector<Mover> movers;
     std::size_t shots = 0;
+    long hits = 0;
+    bool soundOn = true;
+};
+
+// The hit boxes, frame tables and shot areas of a built battle.
+BattleShapes shapesOf(const Battle& battle) {
+    BattleShapes shapes;
+    const char* ids[] = {"01", "02", "03", "04", "05"};
+    for (const engine::Ptr<MXEnemy>& enemy : battle.layer->getEnemies()) {
+        for (int k = 0; k < 5; ++k) {
+            if (enemy->getId() != ids[k] || enemy.get() == battle.boss) continue;
+            BattleShapes::Kind& kind = shapes.kinds[k];
+            engine::Rect box = enemy->getBoundingBox();
+            kind.w = box.size.width;
+            kind.h = box.size.height;
+            auto* animate =
+                dynamic_cast<engine::Animate*>(enemy->getPicture()->getActionByTag(MXEnemy::kAnimationTag));
+            if (animate && !animate->getAnimation()->frames().empty()) {
+                kind.frames.clear();
+                for (const auto& frame : animate->getAnimation()->frames())
+                    kind.frames.push_back(frame.get());
+                kind.frameDelay = std::max(1e-3f, animate->getAnimation()->delayPerUnit());
+            }
+        }
+    }
+    for (const engine::Ptr<MXShootAction>& shot : battle.ring) {
+        BattleShapes::Shot area;
+        area.circle = shot->getType() == 0;
+        area.radius = shot->getRadius();
+        engine::Rect box = shot->getBoundingBox();
+        area.w = box.size.width;
+        area.h = box.size.height;
+        shapes.ring.push_back(area);
+    }
+    return shapes;
+}
+
+// Counts the enemies hit in the battle (each hit plays the minion effect once).
+class CountingAudio : public SilentAudio {
+  public:
+    unsigned playEffect(const std::string& file) override {
+        effects += file == "minion.mp3";
+        return 0;
+    }
+    long effects = 0;
 };
 
 // Argument 0: the field alone; 1: with the battle's feedback effects.
@@ -304,7 +407,13 @@ void BM_BattleFrame(benchmark::State& state) {
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineFrame(benchmark::State& state) {
-    Baseline baseline;
+    if (!setUp()) return state.SkipWithError("no built resources");
+    BattleShapes shapes;
+    {
+        Battle battle;
+        shapes = shapesOf(battle);
+    }
+    Baseline baseline(shapes);
     for (auto _ : state) {
         baseline.frame();
         benchmark::DoNotOptimize(baseline.movers.data());
@@ -319,13 +428,18 @@ void BM_Ratio(benchmark::State& state) {
     if (!setUp()) return state.SkipWithError("no built resources");
     using Clock = std::chrono::steady_clock;
     Battle battle(state.range(0) != 0);
-    Baseline baseline;
+    Baseline baseline(shapesOf(battle));
+    auto audio = std::make_shared<CountingAudio>();
+    engine::AudioEngine::install(audio);
     double engineSeconds = 0, baselineSeconds = 0;
+    long baselineHits = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         battle.frame();
         auto t1 = Clock::now();
+        long effects = audio->effects;
         baseline.frame();
+        baselineHits += audio->effects - effects;
         benchmark::DoNotOptimize(baseline.movers.data());
         benchmark::ClobberMemory();
         auto t2 = Clock::now();
@@ -337,6 +451,10 @@ void BM_Ratio(benchmark::State& state) {
     state.counters["baseline_ms"] = baselineSeconds / n * 1e3;
     state.counters["ratio"] = baselineSeconds > 0 ? engineSeconds / baselineSeconds : 0;
     state.counters["budget_share"] = engineSeconds / n / (1.0 / 60);
+    // Both sides should hit about as many enemies a frame (each hit plays one effect).
+    state.counters["engine_hits"] = double(audio->effects - baselineHits) / n;
+    state.counters["baseline_hits"] = double(baselineHits) / n;
+    engine::AudioEngine::install(std::make_shared<SilentAudio>());
 }
 BENCHMARK(BM_Ratio)->Arg(0)->Arg(1)->ArgName("feedback")->Unit(benchmark::kMicrosecond);
 

@@ -29,9 +29,11 @@ using namespace scene_workload;
 
 void BM_EngineFrame(benchmark::State& state) {
     buildScene();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) Director::shared().step(kFrame);
-    state.counters["ms_per_frame"] = benchmark::Counter(
-        double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A plain number of milliseconds (an inverted rate would print in seconds with an SI prefix).
+    state.counters["ms_per_frame"] = seconds * 1e3 / double(state.iterations());
     Director::shared().resetForTests();
 }
 BENCHMARK(BM_EngineFrame);

@@ -1,16 +1,23 @@
-// Start-up to the title's first picture: the wall time of `zilvo --headless --start menu` running a script
-// whose only line is a `screenshot` of the title (the process ends once the picture is written), against
-// decoding in this process the pictures that the title shows, with the same decoder the game uses.
+// Start-up to the title's first frame: `zilvo --headless --start menu` running a script whose only line is a
+// `screenshot` of the title, timed from starting the process to the moment its first frame was drawn (the
+// engine's frame marks, engine/render/FrameMarks.h), against decoding in this process the pictures that the
+// title shows, with the same decoder the game uses. Beside it, the time from the last frame to the end of
+// the process (what the player waits for after the game is gone: writing the picture, the settings flush,
+// tearing down; aim: within 20 ms).
 //
 // Two cases: a returning player (the daily reward already given today: the title shows only its own atlas,
 // "ani_menu") and the first launch of a day (the daily alert shows too, with its OK button from "ingame").
 // Each figure is the fastest of several runs; the ratio is what counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +26,9 @@
 #include <vector>
 
 #include "engine/nodes/Texture.h"
+#include "engine/render/FrameMarks.h"
+
+extern char** environ;
 
 namespace {
 
@@ -35,23 +45,65 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// One run to the first picture of `screen`; `returning` runs it once first so that today's reward is given.
-double runToScreen(const char* screen, bool returning) {
+struct Run {
+    double toFirstFrame = 1e9;    // seconds from the start of the process to its first frame
+    double afterLastFrame = 1e9;  // seconds from its last frame to its end
+};
+
+// One run to the first frame of `screen`; `returning` runs it once first so that today's reward is given.
+Run runToScreen(const char* screen, bool returning) {
+    Run run;
     char dir[] = "/tmp/zilvo-startup-bench-XXXXXX";
-    if (!mkdtemp(dir)) std::perror("mkdtemp");
+    if (!mkdtemp(dir)) {
+        std::perror("mkdtemp");
+        return run;
+    }
     const std::string script = std::string(dir) + "/shot.txt";
+    const std::string marks = std::string(dir) + "/marks.txt";
     std::ofstream(script) << "screenshot " << dir << "/title.png\n";
-    const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start " + screen +
-                                " --data-dir " + dir + " --script " + script + " >/dev/null 2>&1";
-    if (returning && std::system(command.c_str()) != 0) std::fprintf(stderr, "startup_bench: a run failed\n");
-    const auto start = Clock::now();
-    const int status = std::system(command.c_str());
-    const double wall = seconds(start);
-    if (status != 0 || access((std::string(dir) + "/title.png").c_str(), R_OK) != 0)
-        std::fprintf(stderr, "startup_bench: no title picture was written\n");
+    const std::string exe = std::string(ZILVO_BINARY_DIR) + "/zilvo";
+    std::vector<std::string> args = {exe,          "--headless", "--start",  screen,
+                                     "--data-dir", dir,          "--script", script};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back("ZILVO_FRAME_MARKS=" + marks);
+    auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> list;
+        for (std::string& text : texts) list.push_back(&text[0]);
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(args), envp = pointers(env);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    auto once = [&](std::int64_t* startNs, std::int64_t* endNs) {
+        pid_t pid = 0;
+        *startNs = engine::frame_marks::monotonicNanoseconds();
+        if (posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv.data(), envp.data()) != 0) return false;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        *endNs = engine::frame_marks::monotonicNanoseconds();
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    std::int64_t start = 0, end = 0;
+    if (returning && !once(&start, &end)) std::fprintf(stderr, "startup_bench: a run failed\n");
+    const bool ok = once(&start, &end);
+    long long first = 0, last = 0;
+    std::ifstream in(marks);
+    std::string word1, word2;
+    if (!ok || !(in >> word1 >> first >> word2 >> last) ||
+        access((std::string(dir) + "/title.png").c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "startup_bench: no title picture or no frame marks were written\n");
+    } else {
+        run.toFirstFrame = double(first - start) / 1e9;
+        run.afterLastFrame = double(end - last) / 1e9;
+    }
+    posix_spawn_file_actions_destroy(&quiet);
     const std::string cleanup = std::string("rm -rf '") + dir + "'";
     if (std::system(cleanup.c_str()) != 0) std::perror("rm");
-    return wall;
+    return run;
 }
 
 double decodeAll(const std::vector<std::string>& bytes) {
@@ -74,6 +126,19 @@ double fastest(int times, F f) {
     return best;
 }
 
+// Median of each figure over several runs.
+Run medianRun(int times, const char* screen, bool returning) {
+    std::vector<double> first, last;
+    for (int i = 0; i < times; ++i) {
+        Run run = runToScreen(screen, returning);
+        first.push_back(run.toFirstFrame);
+        last.push_back(run.afterLastFrame);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(last.begin(), last.end());
+    return Run{first[first.size() / 2], last[last.size() / 2]};
+}
+
 }  // namespace
 
 int main() {
@@ -87,16 +152,21 @@ int main() {
         {"returning player", true, {"ani_menu.png"}},
         {"first launch of the day", false, {"ani_menu.png", "ingame.png"}},
     };
-    std::printf("%-26s %12s %14s %8s\n", "title", "start-up ms", "decoding ms", "ratio");
+    constexpr int kRuns = 7;
+    std::printf("medians of %d runs\n", kRuns);
+    std::printf("%-26s %16s %14s %8s %18s\n", "title", "first frame ms", "decoding ms", "ratio",
+                "exit after it ms");
     for (const Case& c : cases) {
         std::vector<std::string> bytes;
         for (const std::string& picture : c.pictures) bytes.push_back(readFile(set + picture));
         const double decode = fastest(5, [&] { return decodeAll(bytes); });
-        const double startup = fastest(5, [&] { return runToScreen("menu", c.returning); });
-        std::printf("%-26s %12.1f %14.1f %8.2f\n", c.name, startup * 1000, decode * 1000, startup / decode);
+        const Run run = medianRun(kRuns, "menu", c.returning);
+        std::printf("%-26s %16.1f %14.1f %8.2f %18.1f\n", c.name, run.toFirstFrame * 1000, decode * 1000,
+                    run.toFirstFrame / decode, run.afterLastFrame * 1000);
     }
-    // The floor under both: a process that starts up the same way and pictures the engine's empty sample.
-    const double floor = fastest(5, [&] { return runToScreen("sample", false); });
-    std::printf("%-26s %12.1f\n", "(the sample scene)", floor * 1000);
+    // The floor under both: a process that starts up the same way and draws the engine's empty sample.
+    const Run floor = medianRun(kRuns, "sample", false);
+    std::printf("%-26s %16.1f %14s %8s %18.1f\n", "(the sample scene)", floor.toFirstFrame * 1000, "", "",
+                floor.afterLastFrame * 1000);
     return 0;
 }

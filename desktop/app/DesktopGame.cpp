@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
+#include "desktop/app/FrameLoop.h"
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
@@ -286,12 +288,11 @@ void DesktopGame::handleEvents(bool* quit) {
                 *quit = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    int w = 0, h = 0;
-                    target_->pixelSize(&w, &h);
-                    director.setFrameSize(float(w), float(h));
-                    director.setDesignResolutionSize(float(Common::designWidth), float(Common::designHeight),
-                                                     engine::ResolutionPolicy::FixedWidth);
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The frame keeps its size (the screen stays as it was laid out); only the letterbox
+                    // around it changes, so the picture is shown again.
+                    if (presenter_) presenter_->invalidate();
                 } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                            event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     enterBackground();
@@ -299,26 +300,36 @@ void DesktopGame::handleEvents(bool* quit) {
                            event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     // The application ignores a return while it is already in the foreground.
                     enterForeground();
+                    if (presenter_) presenter_->invalidate();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
-                // Window coordinates to frame pixels (they differ on high-density screens).
-                auto* window = static_cast<engine::WindowTarget*>(target_)->window();
-                int ww = 1, wh = 1, pw = 1, ph = 1;
-                SDL_GetWindowSize(window, &ww, &wh);
-                target_->pixelSize(&pw, &ph);
-                int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
-                int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-                engine::Vec2 point = director.convertFrameToDesign(
-                    engine::Vec2(float(mx) * float(pw) / float(ww), float(my) * float(ph) / float(wh)));
-                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+                // Window coordinates through the letterbox to frame pixels, then to design points.
+                auto* window = static_cast<engine::WindowTarget*>(target_);
+                const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+                const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+                float fx = 0, fy = 0;
+                if (!window->windowToFrame(float(mx), float(my), &fx, &fy)) break;
+                int fw = 0, fh = 0;
+                target_->pixelSize(&fw, &fh);
+                const bool inFrame = fx >= 0 && fy >= 0 && fx < float(fw) && fy < float(fh);
+                // A touch that leaves the frame stays on its edge; one cannot begin on a bar.
+                fx = std::min(std::max(fx, 0.0f), float(fw));
+                fy = std::min(std::max(fy, 0.0f), float(fh));
+                const engine::Vec2 point = director.convertFrameToDesign(engine::Vec2(fx, fy));
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!inFrame) break;
+                    touching_ = true;
                     director.queueTouchBegan(0, point);
-                else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
+                } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!touching_) break;
+                    touching_ = false;
                     director.queueTouchEnded(0, point);
-                else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
+                } else if (event.type == SDL_MOUSEMOTION && touching_) {
                     director.queueTouchMoved(0, point);
+                }
                 break;
             }
             case SDL_KEYDOWN: {
@@ -344,29 +355,39 @@ void DesktopGame::handleEvents(bool* quit) {
 }
 
 int DesktopGame::runWindow() {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    engine::Director& director = engine::Director::shared();
+    // The loop below draws; the director's hook would draw every step.
+    director.setDrawHook(nullptr);
+    FramePresenter presenter(*renderer_, *target_);
+    presenter_ = &presenter;
+    FrameClock clock(kFrame);
+    // Six steps (0.1 s) at most per round: a stall must not become a burst of game time.
+    constexpr int kMaxStepsPerRound = 6;
     bool quit = false;
-    double limit = options_.seconds;
+    const double limit = options_.seconds;
     while (!quit && !stopRequested()) {
         handleEvents(&quit);
+        if (quit || stopRequested()) break;
         bool wantText = engine::EditBox::focused() != nullptr;
         if (wantText != textInputOn_) {
             wantText ? SDL_StartTextInput() : SDL_StopTextInput();
             textInputOn_ = wantText;
         }
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        // A stall (a dragged window, a breakpoint) must not become one giant step of game time.
-        if (dt > 0.1) dt = 0.1;
-        if (!engine::Director::shared().isAnimating()) {
-            SDL_Delay(50);
+        if (!director.isAnimating()) {
+            // In the background: nothing steps or draws; wake for the next event (a restore) or a signal.
+            SDL_WaitEventTimeout(nullptr, 100);
+            clock.restart();
             continue;
         }
-        frame(dt);
+        const int steps = clock.stepsDue(kMaxStepsPerRound);
+        for (int i = 0; i < steps && !stopRequested() && director.isAnimating(); ++i) frame(kFrame);
+        if (steps > 0) presenter.show(director.getRunningScene());
         if (limit > 0 && gameTime_ >= limit) break;
+        clock.sleepUntilNextStep();
     }
+    engine::log("window: %lu frames drawn (%lu of them in part), %lu unchanged frames not drawn again",
+                presenter.framesDrawn(), presenter.framesDrawnInPart(), presenter.framesSkipped());
+    presenter_ = nullptr;
     return 0;
 }
 

@@ -10,8 +10,12 @@
 // Lifecycle: a window minimised or hidden sends the application to the background, restored or shown
 // brings it back; the script's `background` and `foreground` do the same.
 //
-// Time: every frame is a fixed 1/60 s step headless, real time (capped) in a window. With --clock the wall
-// clock is a ManualClock that advances with game time only.
+// Time: every frame is a fixed 1/60 s step, headless and in a window alike; a window runs as many steps as
+// real time asks (FrameLoop.h: at most 0.1 s at once) and draws a frame only when it changed. With --clock
+// the wall clock is a ManualClock that advances with game time only.
+//
+// A window shows the frame it opened with, letterboxed (RenderTarget.h): the design resolution is fixed at
+// start-up, and a mouse point maps through the same letterbox.
 #pragma once
 
 #include <functional>
@@ -46,6 +50,8 @@ class OffsetClock : public engine::Clock {
   private:
     double offset_ = 0;
 };
+
+class FramePresenter;
 
 class DesktopGame {
   public:
@@ -102,6 +108,8 @@ class DesktopGame {
     double gameTime_ = 0;
     double frameEndTime_ = 0;  // game time at the end of the frame being stepped
     bool textInputOn_ = false;
+    bool touching_ = false;                // the mouse button went down on the frame and is held
+    FramePresenter* presenter_ = nullptr;  // while the window's loop runs
 };
 
 }  // namespace desktop

@@ -28,6 +28,8 @@ const engine::Color3B kHelpColour(242, 192, 15);
 constexpr float kSmallestTextSize = 18;
 // Room kept between the band's border, the title and the text.
 constexpr float kBandMargin = 10;
+// The top navigator's strip and its margin, which the title keeps under.
+constexpr float kTopBarRoom = 100;
 
 }  // namespace
 
@@ -122,7 +124,8 @@ void HelpScene::placeInBand() {
     const float centreY = size.height / 2;
     const float bandTop = centreY + bandSize.height / 2, bandBottom = centreY - bandSize.height / 2;
     const float titleHeight = titleLabel->getContentSize().height;
-    const float titleY = std::min(size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2);
+    const float titleY = std::min({size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2,
+                                   size.height - kTopBarRoom - titleHeight / 2});
     titleLabel->setPositionY(titleY);
     const float boxTop = std::min(centreY + bandSize.height * 0.35f, titleY - titleHeight / 2 - kBandMargin);
     const float boxBottom = std::max(centreY - bandSize.height * 0.35f, bandBottom + kBandMargin);

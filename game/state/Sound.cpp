@@ -1,11 +1,20 @@
 #include "state/Sound.h"
 
+#include <cstdint>
+
 #include "engine/audio/AudioEngine.h"
+#include "engine/services/SettingsStore.h"
 #include "state/MXGameConfig.h"
 
 namespace {
 
 int gCurrentTrack = Sound::BGM_NONE;
+
+// The saved switch as last read, and the store's revision then: every effect asks, and a look-up in the
+// store (key cleaning, a map search) per hit was a sixth of a battle frame. Any change to the store (the
+// switch written from anywhere, a store opened or closed) changes the revision, so the copy never lags.
+bool gSoundOn = true;
+std::uint64_t gSoundRevision = 0;
 
 }  // namespace
 
@@ -72,7 +81,12 @@ void Sound::setSoundOn(bool on) {
 }
 
 bool Sound::isOn() {
-    return MXGameConfig::isSoundOn();
+    const std::uint64_t revision = engine::SettingsStore::shared().revision();
+    if (revision != gSoundRevision) {
+        gSoundOn = MXGameConfig::isSoundOn();
+        gSoundRevision = revision;
+    }
+    return gSoundOn;
 }
 
 int Sound::currentTrack() {

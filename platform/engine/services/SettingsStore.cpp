@@ -39,6 +39,9 @@ StoreState& state() {
     return s;
 }
 
+// Bumped by every change to what the getters return (a write that changes a value, open, close).
+std::uint64_t gRevision = 1;
+
 // The key as the store keeps it: keys are text in the file too, so they are cleaned like text values.
 std::string storedKey(const std::string& key, std::size_t* replaced = nullptr) {
     return plist::storableText(key, replaced);
@@ -64,6 +67,7 @@ void store(const std::string& rawKey, Value value, std::size_t replacedInValue =
     auto it = values.find(key);
     if (it != values.end() && it->second.type() == value.type() && it->second == value) return;
     values[key] = std::move(value);
+    ++gRevision;
     state().dirty = true;
 }
 
@@ -299,6 +303,7 @@ void SettingsStore::open(const std::string& path) {
     StoreState& s = state();
     if (!s.path.empty() && s.dirty) flush();
     s = StoreState();
+    ++gRevision;
     s.path = path;
     removeLeftovers(path);
 
@@ -353,6 +358,11 @@ void SettingsStore::close() {
     StoreState& s = state();
     if (!s.path.empty() && s.dirty) flush();
     s = StoreState();
+    ++gRevision;
+}
+
+std::uint64_t SettingsStore::revision() const {
+    return gRevision;
 }
 
 const std::string& SettingsStore::path() const {

@@ -73,6 +73,10 @@ class SettingsStore {
     double getDouble(const std::string& key, double fallback = 0) const;
     std::string getString(const std::string& key, const std::string& fallback = std::string()) const;
     bool contains(const std::string& key) const;
+    // Changes whenever a getter's answer may have changed (a write that changed a value, open, close); the
+    // same number means every getter still answers as before. For callers that keep a value they read
+    // often (the sound switch, read at every effect).
+    std::uint64_t revision() const;
 
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);

@@ -64,10 +64,14 @@ const rapidjson::Value* findClass(const rapidjson::Value& node, const std::strin
 }
 
 // The number in the first label whose text matches the format (one %d), or -1.
+// The number in the first label whose whole text is `format` with it (a "+10" rising from a destroyed enemy
+// is not the result's "+10 EXP").
 int shownNumber(const rapidjson::Value& node, const char* format) {
     int n = -1;
+    char again[128];
     if (node.HasMember("text") && node["text"].IsString() &&
-        std::sscanf(node["text"].GetString(), format, &n) == 1)
+        std::sscanf(node["text"].GetString(), format, &n) == 1 &&
+        std::snprintf(again, sizeof again, format, n) > 0 && std::string(again) == node["text"].GetString())
         return n;
     if (node.HasMember("children"))
         for (const auto& child : node["children"].GetArray())

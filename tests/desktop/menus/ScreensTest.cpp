@@ -123,7 +123,7 @@ const std::vector<Moment>& menuMoments() {
         {"shop-redeem", "shop", "tap-frame shop_itembg03.png\nwait 1\n"},
         // A fresh install asks for a name; the service is not there, so the table cannot be loaded.
         {"leaderboard-name", "leaderboard", "open leaderboard\nwait 3.5\n"},
-        {"leaderboard-offline", "leaderboard", "tap-frame btn_ok.png\nwait-network\nwait 1\n"},
+        {"leaderboard-offline", "leaderboard", "type Kiri\ntap-frame btn_ok.png\nwait-network\nwait 1\n"},
         {"collection", "collection", "open collection\nwait 3.5\n"},
         {"collection-b", "collection", "tap-frame btn_next2.png\nwait 1\n"},
         {"settings", "settings", "open settings\nwait 3.5\n"},
@@ -168,11 +168,9 @@ TEST_F(MenuRun, EveryMenuMomentIsFinishedInEveryLanguageSizeAndSet) {
                     const rapidjson::Document shown = dump(run_ + "-" + moment.name + ".json");
                     ASSERT_TRUE(shown.IsObject()) << where;
                     Finding finding;
-                    // Every label is in the language's font, but help's, whose texts are English in every
-                    // language.
-                    finding.font = language == 4 && std::string(moment.screen) != "help"
-                                       ? "fonts/FreeSans.ttf"
-                                       : "fonts/bradybun.ttf";
+                    // Every label is in the language's font, help's pages included (each language has its
+                    // own).
+                    finding.font = language == 4 ? "fonts/FreeSans.ttf" : "fonts/bradybun.ttf";
                     const Box edges = {0, shown["nodes"]["width"].GetDouble(), 0,
                                        shown["nodes"]["height"].GetDouble()};
                     check(shown["nodes"], pictures, 1.0, nullptr, edges, &finding);

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "SceneFixture.h"
-#include "app/Sound.h"
 #include "battle/GameScene.h"
 #include "battle/MXEnemy.h"
 #include "battle/MXEnemyLayer.h"
@@ -18,6 +17,7 @@
 #include "state/GameManager.h"
 #include "state/MXCharacter.h"
 #include "state/MXShootAction.h"
+#include "state/Sound.h"
 
 namespace {
 

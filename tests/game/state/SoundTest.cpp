@@ -109,6 +109,29 @@ TEST_F(SoundPlayer, MutingSilencesWithoutStoppingTheMusic) {
     EXPECT_TRUE(MXGameConfig::isSoundOn());
 }
 
+// The switch is read once and kept, yet follows every change to the saved value: written straight through
+// the store, or a store opened on another file.
+TEST_F(SoundPlayer, EffectsFollowTheSavedSwitchHoweverItChanges) {
+    auto effects = [this] {
+        audio->calls.clear();
+        Sound::playSFX(Sound::SFX_MINION);
+        return audio->calls.size();
+    };
+    EXPECT_EQ(effects(), 1u);
+    MXGameConfig::setIsSoundOn(false);
+    EXPECT_EQ(effects(), 0u);
+    engine::SettingsStore::shared().setBool("MXSoundOnOffKey", true);
+    EXPECT_EQ(effects(), 1u);
+
+    engine::SettingsStore::shared().setBool("MXSoundOnOffKey", false);
+    EXPECT_EQ(effects(), 0u);
+    engine::SettingsStore::shared().open(directory + "/other.plist");  // no file: the default, on
+    EXPECT_EQ(effects(), 1u);
+    engine::SettingsStore::shared().open(directory + "/settings.plist");  // the saved "off"
+    EXPECT_EQ(effects(), 0u);
+    EXPECT_FALSE(Sound::isOn());
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,86 @@
+// Resident memory of a long session: `zilvo --headless --seed 1 --demo --seconds 1800` (every screen, several
+// battles, a language change), whose closing report carries the resident set at each minute of game time and
+// the process's peak (desktop/app/DemoSession). Prints the peak against the aim (80 MB) and how far the
+// minutes after the second stray from the second's figure (aim: within 5 %, no growth). The median of
+// several runs, since the machine is shared.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double peakMb = 0;
+    double driftPercent = 0;  // largest |minute m - minute 2| / minute 2 over m > 2
+    std::vector<long> minutes;
+};
+
+bool readNumbers(const std::string& text, const std::string& key, std::vector<long>& out) {
+    std::size_t at = text.find("\"" + key + "\"");
+    if (at == std::string::npos) return false;
+    at = text.find_first_of("[0123456789", at + key.size() + 2);
+    if (at == std::string::npos) return false;
+    const bool list = text[at] == '[';
+    std::size_t end = list ? text.find(']', at) : text.find_first_not_of("0123456789", at);
+    std::stringstream in(text.substr(at + (list ? 1 : 0), end - at - (list ? 1 : 0)));
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(std::atol(item.c_str()));
+    return !out.empty();
+}
+
+bool runOnce(Figures& figures) {
+    char dir[] = "/tmp/zilvo-memory-bench-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    const std::string report = std::string(dir) + "/report.json";
+    const std::string command = std::string(ZILVO_BINARY_DIR) +
+                                "/zilvo --headless --seed 1 --demo --seconds 1800 --data-dir " + dir + " >" +
+                                report + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<long> peak;
+    figures = Figures();
+    const bool ok = status == 0 && readNumbers(text.str(), "resident_kb_by_minute", figures.minutes) &&
+                    readNumbers(text.str(), "peak_resident_kb", peak) && figures.minutes.size() > 2;
+    if (std::system((std::string("rm -rf '") + dir + "'").c_str()) != 0) std::perror("rm");
+    if (!ok) return false;
+    figures.peakMb = double(peak[0]) / 1024;
+    const double second = double(figures.minutes[1]);
+    for (std::size_t m = 2; m < figures.minutes.size(); ++m)
+        figures.driftPercent =
+            std::max(figures.driftPercent, std::fabs(double(figures.minutes[m]) - second) / second * 100);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    constexpr int kRuns = 5;
+    std::vector<double> peaks, drifts;
+    Figures last;
+    for (int i = 0; i < kRuns; ++i) {
+        if (!runOnce(last)) {
+            std::fprintf(stderr, "memory_bench: the demo run failed or reported no memory figures\n");
+            return 1;
+        }
+        peaks.push_back(last.peakMb);
+        drifts.push_back(last.driftPercent);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    std::sort(drifts.begin(), drifts.end());
+    std::printf("30-minute demo, median of %d runs\n", kRuns);
+    std::printf("%-34s %10.1f   (aim: under 80 MB)\n", "peak resident MB", peaks[kRuns / 2]);
+    std::printf("%-34s %10.1f   (aim: within 5 %%)\n", "after minute 2, largest change %", drifts[kRuns / 2]);
+    std::printf("resident MB by minute (last run):");
+    for (long kb : last.minutes) std::printf(" %.0f", double(kb) / 1024);
+    std::printf("\n");
+    return 0;
+}
