@@ -281,7 +281,7 @@ RankBoard* board(int store, int64_t rows) {
         services::PostgresDatabase admin(cluster + " dbname=postgres");
         admin.script("DROP DATABASE IF EXISTS " + name);
         admin.script("CREATE DATABASE " + name);
-        db = std::make_unique<services::PostgresDatabase>(cluster + " dbname=" + name);
+        db = std::make_unique<services::PostgresDatabase>(cluster + " dbname=" + name, 600000);
     }
     return &boards->emplace(key, makeBoard(std::move(db), rows)).first->second;
 }
