@@ -86,6 +86,7 @@ TEST_F(PhoneViewTest, CallsInTheWrongOrderAreRefusedAndFailedStartsAreToldToTheH
     EXPECT_FALSE(view().backKey());
     EXPECT_FALSE(view().pause());
     EXPECT_FALSE(view().surfaceLost());
+    EXPECT_FALSE(view().lowMemory());
     EXPECT_FALSE(view().readFrame(pixels.data(), pixels.size()));
 
     // Starts that cannot be made: a log line, false, and the host told why; a later good start still works.
@@ -171,6 +172,10 @@ TEST_F(PhoneViewTest, SurfaceLostAndRecreatedInABattleDrawsTheSamePictureWithThe
         EXPECT_EQ(differ, 0u) << "round " << round;
         EXPECT_EQ(view().core()->renderer()->textureStore().textureCount(), uploads) << "round " << round;
     }
+    // A low-memory warning releases what nothing shows; what is shown stays.
+    ASSERT_TRUE(view().lowMemory());
+    EXPECT_EQ(picture(), before);
+
     // The battle goes on from where it was.
     frames(1);
     EXPECT_EQ(view().debugRunningScreen(), "GameScene");
