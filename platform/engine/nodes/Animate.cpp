@@ -1,6 +1,7 @@
 #include "engine/nodes/Animate.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/nodes/Sprite.h"
 
@@ -18,10 +19,13 @@ bool Animate::init(Ptr<Animation> animation) {
     float total = animation_->totalDelayUnits();
     float accumulated = 0;
     splitTimes_.clear();
+    frames_.clear();
     for (const Ptr<AnimationFrame>& frame : animation_->frames()) {
         splitTimes_.push_back(total > 0 ? accumulated / total : 0.0f);
+        frames_.push_back(frame->spriteFrame());
         accumulated += frame->delayUnits();
     }
+    loops_ = float(loops);
     return true;
 }
 
@@ -42,6 +46,33 @@ void Animate::startWithTarget(Node* target) {
     Sprite* sprite = dynamic_cast<Sprite*>(target);
     originalFrame_ = (sprite && animation_->restoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
+    const bool plain = typeid(*this) == typeid(Animate) && target && typeid(*target) == typeid(Sprite);
+    plainUpdate_ = plain ? &Animate::plainUpdate : nullptr;
+}
+
+int Animate::frameAt(float t) const {
+    const int frameCount = int(splitTimes_.size());
+    if (t >= 1.0f) return frameCount - 1;  // t == 1 ends on the last frame
+    float scaled = t * loops_;
+    float within = scaled - std::floor(scaled);
+    // Most steps stay on the frame shown or move to the next: look from there.
+    int index =
+        currentFrame_ > 0 && currentFrame_ < frameCount && splitTimes_[std::size_t(currentFrame_)] <= within
+            ? currentFrame_
+            : 0;
+    while (index + 1 < frameCount && splitTimes_[std::size_t(index) + 1] <= within) ++index;
+    return index;
+}
+
+void Animate::plainUpdate(ActionInterval* action, float t) {
+    // Only set on a plain Sprite target (startWithTarget).
+    auto* animate = static_cast<Animate*>(action);
+    if (animate->splitTimes_.empty()) return;
+    const int index = animate->frameAt(t);
+    if (index == animate->currentFrame_) return;
+    animate->currentFrame_ = index;
+    static_cast<Sprite*>(animate->getTarget())
+        ->Sprite::setSpriteFrame(Ptr<SpriteFrame>(animate->frames_[std::size_t(index)]));
 }
 
 void Animate::stop() {
@@ -53,15 +84,7 @@ void Animate::stop() {
 
 void Animate::update(float t) {
     if (splitTimes_.empty()) return;
-    int frameCount = int(splitTimes_.size());
-    int index = frameCount - 1;  // t == 1 ends on the last frame
-    if (t < 1.0f) {
-        int loops = animation_->loops() < 1 ? 1 : animation_->loops();
-        float scaled = t * float(loops);
-        float within = scaled - std::floor(scaled);
-        index = 0;
-        for (int i = 1; i < frameCount && splitTimes_[std::size_t(i)] <= within; ++i) index = i;
-    }
+    const int index = frameAt(t);
     if (index == currentFrame_) return;
     currentFrame_ = index;
     if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {

@@ -9,6 +9,10 @@
 //
 // On a target that is not a Sprite it runs its time and changes nothing. reverse() plays the frames in the
 // opposite order with the same delays.
+//
+// On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
+// frame, so the action manager steps it sealed (ActionStepper.h): the frames are a table of plain pointers
+// made when the action is, and a step that stays on the same frame touches nothing else.
 #pragma once
 
 #include <vector>
@@ -37,8 +41,14 @@ class Animate : public ActionInterval {
     int currentFrameIndex() const { return currentFrame_; }
 
   private:
+    static void plainUpdate(ActionInterval* action, float t);
+    // The frame shown at progress t.
+    int frameAt(float t) const;
+
     Ptr<Animation> animation_;
-    std::vector<float> splitTimes_;  // start of each frame as a fraction of one loop
+    std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
+    std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
+    float loops_ = 1;
     Ptr<SpriteFrame> originalFrame_;
     int currentFrame_ = -1;
 };
