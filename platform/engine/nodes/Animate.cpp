@@ -47,7 +47,7 @@ void Animate::startWithTarget(Node* target) {
     originalFrame_ = (sprite && animation_->restoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
     const bool plain = typeid(*this) == typeid(Animate) && target && typeid(*target) == typeid(Sprite);
-    plainUpdate_ = plain ? &Animate::plainUpdate : nullptr;
+    plain_ = plain;
 }
 
 int Animate::frameAt(float t) const {
@@ -64,17 +64,6 @@ int Animate::frameAt(float t) const {
     return index;
 }
 
-void Animate::plainUpdate(ActionInterval* action, float t) {
-    // Only set on a plain Sprite target (startWithTarget).
-    auto* animate = static_cast<Animate*>(action);
-    if (animate->splitTimes_.empty()) return;
-    const int index = animate->frameAt(t);
-    if (index == animate->currentFrame_) return;
-    animate->currentFrame_ = index;
-    static_cast<Sprite*>(animate->getTarget())
-        ->Sprite::setSpriteFrame(Ptr<SpriteFrame>(animate->frames_[std::size_t(index)]));
-}
-
 void Animate::stop() {
     Sprite* sprite = dynamic_cast<Sprite*>(getTarget());
     if (sprite && originalFrame_) sprite->setSpriteFrame(originalFrame_);
@@ -87,7 +76,11 @@ void Animate::update(float t) {
     const int index = frameAt(t);
     if (index == currentFrame_) return;
     currentFrame_ = index;
-    if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {
+    if (plain_) {
+        // A plain Sprite (startWithTarget): no cast, no virtual call.
+        static_cast<Sprite*>(getTarget())
+            ->Sprite::setSpriteFrame(Ptr<SpriteFrame>(frames_[std::size_t(index)]));
+    } else if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {
         sprite->setSpriteFrame(Ptr<SpriteFrame>(animation_->frames()[std::size_t(index)]->spriteFrame()));
     }
 }

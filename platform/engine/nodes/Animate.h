@@ -36,12 +36,12 @@ class Animate : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool hasPlainUpdate() const override { return plain_; }
 
     // The index of the frame shown last (-1 before the first), for tests and tools.
     int currentFrameIndex() const { return currentFrame_; }
 
   private:
-    static void plainUpdate(ActionInterval* action, float t);
     // The frame shown at progress t.
     int frameAt(float t) const;
 
@@ -49,6 +49,7 @@ class Animate : public ActionInterval {
     std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
     std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
     float loops_ = 1;
+    bool plain_ = false;  // started on a plain Sprite
     Ptr<SpriteFrame> originalFrame_;
     int currentFrame_ = -1;
 };

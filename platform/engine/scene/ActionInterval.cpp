@@ -61,7 +61,8 @@ bool ActionStepper::isSealed(const Action& action) {
 std::uint8_t ActionStepper::topSealedKind(const Action& action) {
     if (isSealed(action)) return kindOf(action);
     auto* interval = dynamic_cast<const ActionInterval*>(&action);
-    return interval && interval->plainUpdate_ && interval->target_ ? std::uint8_t(kStepPlain) : kNotSealed;
+    return interval && interval->target_ && interval->hasPlainUpdate() ? std::uint8_t(kStepPlain)
+                                                                       : kNotSealed;
 }
 
 std::uint64_t ActionStepper::packKinds(const std::vector<Ptr<FiniteTimeAction>>& actions) {
@@ -86,7 +87,7 @@ bool ActionStepper::stepSealedOther(std::uint8_t kind, FiniteTimeAction* action,
         interval->elapsed_ += dt;
         const bool done = intervalDone(interval);
         const float t = done ? 1.0f : interval->elapsed_ / interval->duration_;
-        interval->plainUpdate_(interval, t < 0 ? 0 : t);
+        interval->update(t < 0 ? 0 : t);
         return done;
     }
     if (kind == kStepInterval) {
@@ -503,10 +504,11 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
     count_ = std::uint32_t(actions_.size());
     childKinds_ = ActionStepper::packKinds(actions_);
     sealed_ = allSealed(actions_);
-    sealedUntil_ = 0;
-    if (!sealed_ && actions_.size() >= 2 && actions_.size() <= ActionStepper::kPackedKinds) {
+    sealedUntilLast_ = false;
+    if (!sealed_ && actions_.size() >= 2 && actions_.size() <= ActionStepper::kPackedKinds &&
+        actions_.back()->getDuration() == 0) {
         const std::vector<Ptr<FiniteTimeAction>> prefix(actions_.begin(), actions_.end() - 1);
-        if (allSealed(prefix)) sealedUntil_ = total - actions_.back()->getDuration();
+        sealedUntilLast_ = allSealed(prefix);
     }
     return initWithDuration(total);
 }

@@ -268,15 +268,7 @@ void ActionManager::update(float dt) {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t fastKind = entries_[i].fastKind;
-        if (fastKind == Slots::kSealedUntilLast) {
-            Entry& entry = entries_[i];
-            if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
-                ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
-                                               entry.leafKind, dt);
-                continue;
-            }
-            // The step that reaches the last action runs it: the checked path below.
-        } else if (fastKind != Slots::kNotSealed) {
+        if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
             const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
@@ -285,6 +277,15 @@ void ActionManager::update(float dt) {
                                              : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
             if (done) removeSlot(i, 0);
             continue;
+        }
+        if (fastKind == Slots::kSealedUntilLast) {
+            Entry& entry = entries_[i];
+            if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
+                ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
+                                               entry.leafKind, dt);
+                continue;
+            }
+            // The step that reaches the last action runs it: the checked path below.
         }
         if (entries_[i].allSealed) {
             // As above, for each action; a finished one leaves a null slot until the sweep.

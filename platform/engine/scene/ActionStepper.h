@@ -42,7 +42,7 @@ enum StepKind : std::uint8_t {
     kStepSpawn,
     kStepRepeat,
     kStepRepeatForever,  // only at the top (it is not a finite action)
-    kStepPlain,          // only at the top: an interval with a plain update (ActionInterval::plainUpdate_)
+    kStepPlain,          // only at the top: an interval with a plain update (ActionInterval::hasPlainUpdate)
 };
 
 struct ActionStepper {
@@ -158,16 +158,18 @@ struct ActionStepper {
         return stepAndFindLeaf(kind, top, sequence, leaf, leafKind, dt);
     }
 
-    // Whether stepping a sequence with a sealed prefix (Sequence::sealedUntil_) by dt stays clearly before
-    // its last action, so that the step runs only sealed code and stepThroughLeaf may take it. The margin
-    // keeps rounding in the children's own clocks from finishing the last sealed child early.
+    // Whether stepping a sequence sealed until its last action (Sequence::sealedUntilLast_; the last takes
+    // no time, so it starts at the end) by dt stays clearly before that end, so that the step runs only
+    // sealed code and stepThroughLeaf may take it. The margin keeps rounding in the children's own clocks
+    // from finishing the last sealed child early.
     static bool staysBeforeLast(const Sequence* sequence, float dt) {
-        return sequence->elapsed_ + dt + 4 * kTimeEpsilon < sequence->sealedUntil_;
+        return sequence->elapsed_ + dt + 4 * kTimeEpsilon < sequence->duration_;
     }
+    // The action as such a sequence, or null.
     static Sequence* sealedPrefixSequence(Action* action) {
         if (!action || typeid(*action) != typeid(Sequence)) return nullptr;
         auto* sequence = static_cast<Sequence*>(action);
-        return sequence->sealedUntil_ > 0 ? sequence : nullptr;
+        return sequence->sealedUntilLast_ ? sequence : nullptr;
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against
