@@ -46,21 +46,31 @@ void Animate::startWithTarget(Node* target) {
     Sprite* sprite = dynamic_cast<Sprite*>(target);
     originalFrame_ = (sprite && animation_->restoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
+    shownUntil_ = -1;
     const bool plain = typeid(*this) == typeid(Animate) && target && typeid(*target) == typeid(Sprite);
     plain_ = plain;
 }
 
-int Animate::frameAt(float t) const {
+int Animate::frameAt(float t) {
     const int frameCount = int(splitTimes_.size());
     if (t >= 1.0f) return frameCount - 1;  // t == 1 ends on the last frame
     float scaled = t * loops_;
-    float within = scaled - std::floor(scaled);
+    if (currentFrame_ >= 0 && scaled >= shownFrom_ && scaled < shownUntil_) return currentFrame_;
+    const float loop = std::floor(scaled);
+    float within = scaled - loop;
     // Most steps stay on the frame shown or move to the next: look from there.
     int index =
         currentFrame_ > 0 && currentFrame_ < frameCount && splitTimes_[std::size_t(currentFrame_)] <= within
             ? currentFrame_
             : 0;
     while (index + 1 < frameCount && splitTimes_[std::size_t(index) + 1] <= within) ++index;
+    // The span in which the same comparisons give this frame again; taken a little inside its ends, so
+    // that rounding never keeps a frame past the moment the comparisons above would leave it.
+    const float from = loop + splitTimes_[std::size_t(index)];
+    const float until = index + 1 < frameCount ? loop + splitTimes_[std::size_t(index) + 1] : loop + 1;
+    const float margin = 1e-5f * (1 + loop);
+    shownFrom_ = from + margin;
+    shownUntil_ = until - margin;
     return index;
 }
 

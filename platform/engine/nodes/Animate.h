@@ -42,14 +42,16 @@ class Animate : public ActionInterval {
     int currentFrameIndex() const { return currentFrame_; }
 
   private:
-    // The frame shown at progress t.
-    int frameAt(float t) const;
+    // The frame shown at progress t; keeps the span of loop time that frame covers, so that the steps
+    // that stay on it (most) only compare.
+    int frameAt(float t);
 
     Ptr<Animation> animation_;
     std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
     std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
     float loops_ = 1;
-    bool plain_ = false;  // started on a plain Sprite
+    bool plain_ = false;                     // started on a plain Sprite
+    float shownFrom_ = 0, shownUntil_ = -1;  // loop time (t x loops) the shown frame covers
     Ptr<SpriteFrame> originalFrame_;
     int currentFrame_ = -1;
 };

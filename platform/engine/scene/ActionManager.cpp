@@ -155,8 +155,9 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     // stop() may run code that moves the entries or removes the action: look again after it.
     action->stop();
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
+    // The same action on the same target: its step kind stays what it was (type tests cost more than the
+    // restart itself).
     action->startWithTarget(target);
-    entries_[index].actions.refreshKind(slot);
     entries_[index].refreshFastPath();
     return true;
 }
