@@ -1,7 +1,10 @@
 // A session recorded headless (the demo, a script) replays with `--script` to the same last picture and the
 // same stored settings; the recording is a script a person can read; a replay on another screen fails.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,29 @@ TEST_F(RecordReplay, AScriptSessionKeepsItsSettingsClockMovesAndDrags) {
     driver::Outcome replayed = replay(recording, "replayed");
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     expectSameEnd(folder_ + "/recorded", recording, "replayed");
+}
+
+TEST_F(RecordReplay, ARecordingCutShortByACrashReplaysUpToItsLastLine) {
+    const std::string recording = folder_ + "/crashed.txt";
+    pid_t pid = driver::startZilvo({"--headless", "--demo", "--seconds", "1e9", "--data-dir",
+                                    folder_ + "/recorded", "--record", recording},
+                                   folder_ + "/out", folder_ + "/err");
+    // Killed without warning once it has played a while (a few taps into the recording).
+    auto lines = [&] {
+        const std::string text = driver::readFile(recording);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    for (int i = 0; i < 600 && lines() < 12; ++i) usleep(50 * 1000);
+    kill(pid, SIGKILL);
+    EXPECT_EQ(driver::waitForExit(pid, 20), -SIGKILL);
+    const std::string script = driver::readFile(recording);
+    ASSERT_GE(std::count(script.begin(), script.end(), '\n'), 12) << script;
+    EXPECT_EQ(script.back(), '\n') << "the last line is cut";
+    driver::writeFile(folder_ + "/replay.txt", script + "dump " + folder_ + "/end.json\n");
+    driver::Outcome replayed = driver::runZilvo(
+        {"--headless", "--data-dir", folder_ + "/replayed", "--script", folder_ + "/replay.txt"}, folder_);
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_NE(driver::readFile(folder_ + "/end.json").find("\"time\""), std::string::npos);
 }
 
 TEST_F(RecordReplay, AReplayOnAnotherScreenFailsNamingTheDifference) {
