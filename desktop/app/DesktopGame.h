@@ -23,6 +23,7 @@
 #include <string>
 
 #include "desktop/cli/CommandLine.h"
+#include "desktop/cli/RecordHeader.h"
 #include "engine/core/Ref.h"
 #include "engine/services/Clock.h"
 
@@ -52,6 +53,7 @@ class OffsetClock : public engine::Clock {
 };
 
 class FramePresenter;
+class Recorder;
 
 class DesktopGame {
   public:
@@ -79,12 +81,23 @@ class DesktopGame {
     // ---- what scripts and the demo drive ----
     // Steps whole 1/60 s frames until `seconds` of game time have passed (at least one frame when > 0).
     void advance(double seconds);
+    // The whole frames advance(seconds) steps.
+    static long framesIn(double seconds);
     void frame(double dt);
     // Draws the running scene and writes it as a PNG, creating the folders it needs; false with the reason
     // in *error.
     bool screenshot(const std::string& path, std::string* error);
     void enterBackground();
     void enterForeground();
+    // Into the focused edit box (nothing without one): text, the return key, the backspace key.
+    void typeText(const std::string& text);
+    void pressReturn();
+    void deleteBackward();
+    // This run's seed, clock, frame size, resource set and saved language, as a recording's header names
+    // them.
+    void describeRun(RecordHeader* header) const;
+    // Adds a line to the recording, if one runs (a script's `setting` or `open`).
+    void recordLine(const std::string& line);
     // Moves the wall clock without game time.
     void moveClock(double seconds);
     double gameTime() const { return gameTime_; }
@@ -94,6 +107,8 @@ class DesktopGame {
 
   private:
     int runWindow();
+    bool startRecording();
+    std::string resourceSetName() const;
     void draw();
     void handleEvents(bool* quit);
 
@@ -110,6 +125,7 @@ class DesktopGame {
     bool textInputOn_ = false;
     bool touching_ = false;                // the mouse button went down on the frame and is held
     FramePresenter* presenter_ = nullptr;  // while the window's loop runs
+    std::unique_ptr<Recorder> recorder_;   // with --record
 };
 
 }  // namespace desktop

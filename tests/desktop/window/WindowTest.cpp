@@ -162,3 +162,58 @@ TEST_F(WindowTest, AResizedWindowShowsTheWholeScreenLetterboxedAndClicksLandThro
 }
 
 }  // namespace
+
+namespace {
+
+// A session played with the mouse in the window, recorded; its replay headless ends on the same picture,
+// pixel for pixel, with the same stored settings.
+TEST_F(WindowTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSamePixelsAndSettings) {
+    const std::string recording = folder_ + "/session.txt";
+    const std::string window = startWindow({"--record", recording});
+    ASSERT_FALSE(window.empty()) << driver::readFile(folder_ + "/err");
+    // Design points to window points: the window is the frame, 1024 x 800, y down. A click's press and
+    // release come frames apart: `down` and `up` in the recording.
+    auto click = [&](int x, int y, double after) {
+        xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(800 - y)});
+        xdotool({"click", "--window", window, "1"});
+        sleepFor(after);
+    };
+    sleepFor(7);           // the splash, then the title's animation
+    click(743, 394, 1);    // the daily reward's OK
+    click(512, 300, 3);    // the title: on to the prepare scene
+    click(872, 77, 1.5);   // the start button slides in
+    click(872, 77, 3);     // and starts the battle
+    click(512, 400, 1.5);  // the tutorial's two pages
+    click(512, 400, 2);
+    // A drag on the battlefield: down, moves, up.
+    xdotool({"mousemove", "--window", window, "600", "400"});
+    xdotool({"mousedown", "--window", window, "1"});
+    for (int x = 610; x <= 660; x += 10) xdotool({"mousemove", "--window", window, std::to_string(x), "420"});
+    xdotool({"mouseup", "--window", window, "1"});
+    sleepFor(1);
+    click(64, 740, 1.5);  // pause
+    click(512, 400, 2);   // resume
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(driver::waitForExit(pid_, 20), 143) << driver::readFile(folder_ + "/err");
+    pid_ = -1;
+
+    const std::string script = driver::readFile(recording);
+    EXPECT_EQ(script.rfind("record seed ", 0), 0u) << script.substr(0, 80);
+    for (const char* line : {"\ndown 743 394\nup 743 394\n", "\ndown 600 400\n", "\nmove 660 380\n",
+                             "\nup 660 380\n", "\ndown 64 740\nup 64 740\n"})
+        EXPECT_NE(script.find(line), std::string::npos) << "no " << line << " in\n" << script;
+
+    driver::writeFile(folder_ + "/replay.txt",
+                      script + "expect-screen GameScene\nscreenshot " + folder_ + "/replayed.png\n");
+    driver::Outcome replayed = driver::runZilvo(
+        {"--headless", "--data-dir", folder_ + "/replayed", "--script", folder_ + "/replay.txt"}, folder_);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    const std::string recorded = driver::readFile(recording + ".png");
+    ASSERT_FALSE(recorded.empty()) << "no last frame beside the recording";
+    EXPECT_TRUE(recorded == driver::readFile(folder_ + "/replayed.png"))
+        << "the replay's last picture differs from the window's";
+    EXPECT_EQ(driver::readFile(folder_ + "/data/settings.plist"),
+              driver::readFile(folder_ + "/replayed/settings.plist"));
+}
+
+}  // namespace
