@@ -63,9 +63,10 @@ endfunction()
 
 # zilvo_test(NAME SOURCES_DIR [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp in a folder,
 # under CTest. Labels: "threads" for tests that exercise more than one thread (scripts/test runs them again
-# under ThreadSanitizer), "services" for tests against zilvo-services.
+# under ThreadSanitizer), "services" for tests against zilvo-services. SERIAL runs each case with nothing else
+# beside it (a measurement of the process's own CPU time that other tests' load would skew).
 function(zilvo_test name dir)
-  cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -80,9 +81,13 @@ function(zilvo_test name dir)
   if(NOT labels)
     set(labels unit)
   endif()
+  set(serial FALSE)
+  if(T_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_AUDIODRIVER=dummy"
-                                  ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy")
+                                  ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy" RUN_SERIAL ${serial})
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt (in sorted order, outermost first),
