@@ -146,16 +146,14 @@ void MXEnemy::move(MXArrivalCall arrival) {
 }
 
 void MXEnemy::flash() {
-    // One flash per enemy, restarted at each hit: a shot that hits many enemies builds no actions.
-    if (flashAction) {
-        picture->stopAction(flashAction.get());
-    } else {
+    // One flash per enemy, restarted in place at each hit: a shot that hits many enemies builds no actions.
+    if (!flashAction) {
         flashAction =
             engine::Sequence::create({engine::FadeTo::create(0.01f, 128), engine::DelayTime::create(0.2f),
                                       engine::FadeTo::create(0.01f, 255)});
         flashAction->setTag(kFlashTag);
     }
-    picture->runAction(flashAction);
+    picture->restartAction(flashAction);
 }
 
 void MXEnemy::gotDamage(int d) {

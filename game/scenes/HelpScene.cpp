@@ -30,6 +30,8 @@ constexpr float kSmallestTextSize = 18;
 constexpr float kBandMargin = 10;
 // The top navigator's strip and its margin, which the title keeps under.
 constexpr float kTopBarRoom = 100;
+// The text's width as a share of the band's: clear of the page arrows at its sides.
+constexpr float kTextWidthShare = 0.76f;
 
 }  // namespace
 
@@ -128,8 +130,11 @@ void HelpScene::placeInBand() {
                                    size.height - kTopBarRoom - titleHeight / 2});
     titleLabel->setPositionY(titleY);
     const float boxTop = std::min(centreY + bandSize.height * 0.35f, titleY - titleHeight / 2 - kBandMargin);
-    const float boxBottom = std::max(centreY - bandSize.height * 0.35f, bandBottom + kBandMargin);
-    textLabel->setDimensions(engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)));
+    const float boxBottom = bandBottom + kBandMargin;
+    // A little wider than 0.7 of the band, up to the page arrows: the languages' longer texts keep a
+    // readable size.
+    textLabel->setDimensions(
+        engine::Size(bandSize.width * kTextWidthShare, std::max(0.0f, boxTop - boxBottom)));
     textLabel->setPositionY((boxTop + boxBottom) / 2);
 }
 

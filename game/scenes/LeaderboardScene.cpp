@@ -37,6 +37,8 @@ constexpr float kTopBarHeight = 100;
 constexpr float kHeaderSize = 48;
 constexpr float kOfflineSize = 40;
 constexpr float kBandInset = 10;
+// How far left of the player's piece its rank badge reaches, with a gap.
+constexpr float kBadgeReach = 90;
 
 // Smaller words for Vietnamese, whose font runs wider.
 float languageFactor() {
@@ -325,16 +327,17 @@ void LeaderboardScene::layOutTable(float f) {
     updateUI();
 
     // Offline: the message wrapped in the table's place, the try-again button under it.
-    const float tableWidth =
-        1.7f * visible.width / 2 - MXMyRankPiece::kShownWidth / 2 - 30 - Common::designLeftPadding - 20;
+    // It ends clear of the player's own piece and the rank badge on its corner.
+    const float tableWidth = 1.7f * visible.width / 2 - MXMyRankPiece::kShownWidth / 2 - kBadgeReach -
+                             Common::designLeftPadding - 20;
     offlineLabel_ = engine::Label::create(MXGameConfig::localizedText("leaderboard_offline"),
-                                          Common::getFontName(), kOfflineSize * f);
+                                          Common::getFontName(), kOfflineSize);
     offlineLabel_->setHorizontalAlignment(engine::TextHAlignment::Center);
     engine::Ptr<engine::Sprite> retryLook = engine::Sprite::create("btn_retry.png");
     engine::Ptr<engine::Sprite> retryPressed = engine::Sprite::create("btn_retry_a.png");
     const float buttonHeight = retryLook ? retryLook->getContentSize().height : 0;
     const float textRoom = bandTop_ - bandBottom_ - 2 * kBandInset - buttonHeight - 10;
-    fitLabelToBox(offlineLabel_.get(), engine::Size(tableWidth, textRoom), 0.6f * kOfflineSize * f);
+    fitLabelToBox(offlineLabel_.get(), engine::Size(tableWidth, textRoom), 0.6f * kOfflineSize);
     offlineLabel_->setVerticalAlignment(engine::TextVAlignment::Center);
     const float tableCentre = Common::designLeftPadding + 20 + tableWidth / 2;
     offlineLabel_->setPosition(tableCentre, bandTop_ - kBandInset - textRoom / 2);
@@ -447,7 +450,7 @@ void LeaderboardScene::openNameAlert() {
         field->setContentSize(engine::Size(std::min(width, textWidth), 70));
         const float lines = static_cast<float>(std::max<std::size_t>(1, text->getLayout().lines.size()));
         const float textHalf = text->getLayout().lineHeight * lines / 2;
-        text->setPositionY(text->getPositionY() + 35);
+        text->setPositionY(text->getPositionY() + 4);
         field->setPosition(text->getPositionX(), text->getPositionY() - textHalf - 10 - 35);
     }
     alert->addChild(field);
@@ -457,8 +460,6 @@ void LeaderboardScene::openNameAlert() {
     alert->show();
     nameAlert_ = alert.get();
     nameField_ = field.get();
-    // Ready for the name at once, as the prompt asks for it.
-    field->attachWithIME();
 }
 
 void LeaderboardScene::editBoxEditingDidEnd(engine::EditBox* box) {

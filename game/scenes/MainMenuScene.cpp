@@ -164,7 +164,18 @@ void MainMenuScene::animateCompletion() {
     if (background_) {
         const float clear =
             background_->clearWidthAt(prompt_->getPositionY(), prompt_->getContentSize().height);
-        if (clear > 0) fitLabelToWidth(prompt_.get(), clear - 2 * kPromptGap, 0.6f * kPromptFontSize);
+        const float room = clear - 2 * kPromptGap;
+        if (room > 0) {
+            fitLabelToWidth(prompt_.get(), room, 0.6f * kPromptFontSize);
+            // Still too wide at the readable size (a long prompt on a wide screen): two lines in the gap,
+            // kept off the bottom edge.
+            if (prompt_->getContentSize().width > room + 0.5f) {
+                prompt_->setDimensions(engine::Size(room, 0));
+                prompt_->setHorizontalAlignment(engine::TextHAlignment::Center);
+                prompt_->setPositionY(std::max(prompt_->getPositionY(), prompt_->getContentSize().height / 2 +
+                                                                            Common::designTopPadding));
+            }
+        }
     }
     addChild(prompt_);
     prompt_->runAction(engine::RepeatForever::create(

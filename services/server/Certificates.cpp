@@ -117,7 +117,8 @@ std::string permittedFor(const std::string& address) {
 bool caPermits(X509* ca, const std::string& address) {
     unsigned char ip[4];
     if (inet_pton(AF_INET, address.c_str(), ip) != 1) return false;
-    auto* constraints = static_cast<NAME_CONSTRAINTS*>(X509_get_ext_d2i(ca, NID_name_constraints, nullptr, nullptr));
+    auto* constraints =
+        static_cast<NAME_CONSTRAINTS*>(X509_get_ext_d2i(ca, NID_name_constraints, nullptr, nullptr));
     if (!constraints) return false;
     bool permitted = false;
     for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
@@ -161,7 +162,8 @@ TlsFiles ensureCertificates(const std::string& dir, const std::string& address) 
     std::string caPath = dir + "/ca.pem", caKeyPath = dir + "/ca-key.pem";
     Cert ca = readCert(caPath);
     Key caKey = readKey(caKeyPath);
-    if (!ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1 || !caPermits(ca.get(), address)) {
+    if (!ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1 ||
+        !caPermits(ca.get(), address)) {
         caKey = newKey();
         ca = newCert(caKey.get(), "Zilvo Services private CA", kCaDays);
         X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));

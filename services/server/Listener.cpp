@@ -231,9 +231,10 @@ class ConnectionStream : public httplib::Stream {
 // A reply the listener sends itself, to a request it refuses before any worker sees it.
 void refuse(int fd, int status, const char* reason, const char* message) {
     std::string body = std::string("{\"error\":\"") + message + "\"}";
-    std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body;
+    std::string reply =
+        "HTTP/1.1 " + std::to_string(status) + " " + reason +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     // Best effort on a non-blocking socket: a client that does not read gets nothing.
     (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
@@ -266,7 +267,8 @@ bool Listener::bindTcp(const std::string& address, int port, std::string* why) {
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listenFd_, 1024) != 0) {
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::listen(listenFd_, 1024) != 0) {
         if (why) *why = std::strerror(errno);
         ::close(listenFd_);
         listenFd_ = -1;

@@ -17,7 +17,8 @@ const char* const kConninfoFileName = "postgres.conninfo";
 const char* const kUsage =
     "usage:\n"
     "  zilvo-services --address 127.0.0.N --data-dir DIR [--cert FILE --key FILE] [--postgres CONNINFO]\n"
-    "                 [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]\n"
+    "                 [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] "
+    "[--fault ENDPOINT=KIND ...]\n"
     "                 [--public-address A] [--admin-socket PATH]\n"
     "  zilvo-services --data-dir DIR [--postgres CONNINFO] COMMAND ARGS...\n"
     "commands:\n"
@@ -96,7 +97,8 @@ std::string parseOptions(int argc, const char* const* argv, Options& out) {
                 char* end = nullptr;
                 long n = std::strtol(v.c_str(), &end, 10);
                 if (v.empty() || *end || n < 0 || n > 1000000) return arg + " takes 0 to 1000000 a minute";
-                (arg == "--redeem-limit" ? out.redeemsPerMinute : out.registrationsPerMinute) = static_cast<int>(n);
+                (arg == "--redeem-limit" ? out.redeemsPerMinute : out.registrationsPerMinute) =
+                    static_cast<int>(n);
             } else if (arg == "--stall-ms") {
                 char* end = nullptr;
                 long ms = std::strtol(v.c_str(), &end, 10);

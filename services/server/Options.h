@@ -1,7 +1,8 @@
 // Options: the command line of zilvo-services (parsing only; see the usage text in Options.cpp).
 //
 //   zilvo-services --address 127.0.0.N --data-dir DIR [--cert FILE --key FILE] [--postgres CONNINFO]
-//                  [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]
+//                  [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] [--fault
+//                  ENDPOINT=KIND ...]
 //                  [--public-address A] [--admin-socket PATH]
 //   zilvo-services --data-dir DIR [--postgres CONNINFO] COMMAND ARGS...
 //     certificates --address A
@@ -30,10 +31,10 @@ struct Options {
     std::string address;
     std::string dataDir;
     std::string cert, key;
-    std::string postgres;  // libpq connection string; empty: SQLite in the data folder
+    std::string postgres;       // libpq connection string; empty: SQLite in the data folder
     std::string publicAddress;  // what banner links name; empty: --address
     std::string adminSocket;    // empty: DIR/admin.sock
-    bool front = false;  // behind nginx: every port plain HTTP, clients known by the front's X-Real-IP
+    bool front = false;         // behind nginx: every port plain HTTP, clients known by the front's X-Real-IP
     std::string country = "TH";
     int redeemsPerMinute = 20;        // per client address; 0: no limit
     int registrationsPerMinute = 60;  // per client address; 0: no limit

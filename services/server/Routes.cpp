@@ -69,7 +69,6 @@ Fields queryFields(const Request& req) {
     return Fields::parse(rawQuery(req));
 }
 
-
 // Runs one endpoint: its fault if one is set, else its handler, with store failures answered as 500.
 void guarded(Faults& faults, Shutdown& shutdown, const std::string& endpoint, Response& res,
              const std::function<void()>& handle) {

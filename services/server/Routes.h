@@ -10,9 +10,10 @@
 //   admin socket      /admin/...                   faults and the analytics log (a Unix socket, mode 0600)
 //   every server      GET /health                  200 when the store answers, else 503
 //
-// Every reply is JSON. A malformed request gets 400 with {"error": reason}; a store failure 500, a store that does not answer in time 503 (with Retry-After). Each
-// request leases one store connection for its duration. Faults (see Faults.h) are played before the
-// endpoint acts. Redeem attempts and registrations are limited per client address (429 with Retry-After).
+// Every reply is JSON. A malformed request gets 400 with {"error": reason}; a store failure 500, a store that
+// does not answer in time 503 (with Retry-After). Each request leases one store connection for its duration.
+// Faults (see Faults.h) are played before the endpoint acts. Redeem attempts and registrations are limited
+// per client address (429 with Retry-After).
 #pragma once
 
 #include <string>
@@ -24,16 +25,16 @@
 namespace httplib {
 class Server;
 struct Request;
-}
+}  // namespace httplib
 
 namespace services {
 
 struct RouteSettings {
-    std::string address;         // the address the servers listen on (banner links point at it)
-    std::string country = "TH";  // what the geolocation endpoint answers
-    bool behindFront = false;    // the peer is the front (nginx): the client is its X-Real-IP
-    int redeemsPerMinute = 20;         // per client address; 0: no limit
-    int registrationsPerMinute = 60;   // per client address; 0: no limit
+    std::string address;              // the address the servers listen on (banner links point at it)
+    std::string country = "TH";       // what the geolocation endpoint answers
+    bool behindFront = false;         // the peer is the front (nginx): the client is its X-Real-IP
+    int redeemsPerMinute = 20;        // per client address; 0: no limit
+    int registrationsPerMinute = 60;  // per client address; 0: no limit
 };
 
 class Routes {

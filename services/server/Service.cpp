@@ -84,9 +84,11 @@ void configure(httplib::Server& server, const char* label, bool behindFront) {
     server.set_logger([label, behindFront](const httplib::Request& req, const httplib::Response& res) {
         const RequestContext& context = RequestContext::current();
         std::string peer = req.remote_addr;
-        if (behindFront && isIpv4Address(req.get_header_value("X-Real-IP"))) peer = req.get_header_value("X-Real-IP");
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - context.start)
-                        .count();
+        if (behindFront && isIpv4Address(req.get_header_value("X-Real-IP")))
+            peer = req.get_header_value("X-Real-IP");
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - context.start)
+                .count();
         std::string path = req.path.substr(0, 200);
         for (char& c : path)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ') c = '?';
@@ -94,8 +96,7 @@ void configure(httplib::Server& server, const char* label, bool behindFront) {
         for (char& c : method)
             if (!std::isalpha(static_cast<unsigned char>(c))) c = '?';
         std::fprintf(stderr, "zilvo-services: %s id=%s %s %s %s %s %d %.1fms\n", utcNow().c_str(),
-                     context.id.c_str(), label, peer.c_str(), method.c_str(), path.c_str(),
-                     res.status, ms);
+                     context.id.c_str(), label, peer.c_str(), method.c_str(), path.c_str(), res.status, ms);
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;

@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <random>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -177,12 +177,13 @@ bool bindable(const std::string& address, int port) {
 }  // namespace
 
 std::string freeAddress() {
-    static std::mt19937 random(static_cast<unsigned>(::getpid()) ^
-                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 random(
+        static_cast<unsigned>(::getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     static std::vector<int> held;  // lock files kept open for the life of the test process
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string address = "127." + std::to_string(64 + random() % 160) + "." + std::to_string(random() % 256) +
-                              "." + std::to_string(1 + random() % 254);
+        std::string address = "127." + std::to_string(64 + random() % 160) + "." +
+                              std::to_string(random() % 256) + "." + std::to_string(1 + random() % 254);
         std::string path = "/tmp/zilvo-services-test-" + address + ".lock";
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) continue;
@@ -327,7 +328,8 @@ long peakRssKb(pid_t pid) {
     return -1;
 }
 
-pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& logPath) {
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& logPath) {
     return spawn(program, args, logPath);
 }
 

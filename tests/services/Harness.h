@@ -81,7 +81,8 @@ class ServerProcess {
 };
 
 // Starts a program with stdout and stderr appended to `logPath` (killed when the test process dies).
-pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& logPath);
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& logPath);
 // Waits for a process; its exit status (128 + signal when killed), or -1 when it did not end in `seconds`.
 int waitForExit(pid_t pid, double seconds);
 // Every process below `pid` (children, their children, ...).

@@ -66,7 +66,8 @@ TEST_F(ServiceTest, AHeaderFloodIsCutOffAndTheServerStaysSmall) {
         int sent = 0;
         auto started = Clock::now();
         while (sent < 200000 && secondsSince(started) < 20) {
-            if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+            if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+                break;
             ++sent;
         }
         ::close(fd);

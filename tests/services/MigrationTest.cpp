@@ -44,7 +44,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 class MigrationTest : public ServiceTest {
   protected:
     std::unique_ptr<services::Database> open() {
-        if (kStore == StoreKind::Postgres) return std::make_unique<services::PostgresDatabase>(store().conninfo());
+        if (kStore == StoreKind::Postgres)
+            return std::make_unique<services::PostgresDatabase>(store().conninfo());
         ::mkdir(dataDir().c_str(), 0700);
         return std::make_unique<services::SqliteDatabase>(dataDir() + "/services.sqlite");
     }
@@ -54,7 +55,8 @@ TEST_F(MigrationTest, AFirstReleaseDatabaseIsUpgradedWithItsDataAndANewerOneIsRe
     {
         auto db = open();
         bool pg = kStore == StoreKind::Postgres;
-        std::string sql = replaced(kFirstRelease, "%ID%", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
+        std::string sql =
+            replaced(kFirstRelease, "%ID%", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY");
         db->script(replaced(sql, "%BLOB%", pg ? "BYTEA" : "BLOB"));
     }
     startServer(0);
@@ -67,7 +69,8 @@ TEST_F(MigrationTest, AFirstReleaseDatabaseIsUpgradedWithItsDataAndANewerOneIsRe
 
     services::Rows versions = open()->query("SELECT version FROM schema_migrations ORDER BY version");
     ASSERT_EQ(versions.size(), static_cast<size_t>(services::latestSchemaVersion()));
-    for (size_t i = 0; i < versions.size(); ++i) EXPECT_EQ(versions[i][0].asInteger(), static_cast<int64_t>(i + 1));
+    for (size_t i = 0; i < versions.size(); ++i)
+        EXPECT_EQ(versions[i][0].asInteger(), static_cast<int64_t>(i + 1));
 
     // A second start applies nothing again; a newer database is left alone.
     startServer(0);

@@ -79,7 +79,8 @@ class FreezingProxy {
             for (int i = 0; i < 2 && !frozen_; ++i) {
                 if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0 || ::send(p[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) closed = true;
+                if (n <= 0 || ::send(p[1 - i].fd, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                    closed = true;
             }
             if (closed) break;
         }
@@ -112,7 +113,8 @@ TEST_F(ServiceTest, ADatabaseThatStopsAnsweringGives503InTimeAndTheStopStillEnds
     std::string proxyAddress = freeAddress();
     FreezingProxy proxy(proxyAddress, socketOf(store().conninfo()));
     ASSERT_TRUE(proxy.ok());
-    std::string conninfo = "host=" + proxyAddress + " port=5432 user=postgres dbname=" + databaseOf(store().conninfo());
+    std::string conninfo =
+        "host=" + proxyAddress + " port=5432 user=postgres dbname=" + databaseOf(store().conninfo());
     std::string address = freeAddress();
     TempDir data;
     ServerProcess behind(address, data.path() + "/data", {"--postgres", conninfo});
@@ -147,11 +149,13 @@ TEST_F(ServiceTest, ASigtermWhileTheStoreOpensEndsTheServer) {
     ASSERT_TRUE(proxy.ok());
     proxy.freeze();
     TempDir data;
-    std::string conninfo = "host=" + proxyAddress + " port=5432 user=postgres dbname=" +
-                           databaseOf(store().conninfo()) + " connect_timeout=60";
-    pid_t pid = spawnProgram(servicesBinary(),
-                             {"--address", freeAddress(), "--data-dir", data.path() + "/data", "--postgres", conninfo},
-                             data.path() + "/log");
+    std::string conninfo = "host=" + proxyAddress +
+                           " port=5432 user=postgres dbname=" + databaseOf(store().conninfo()) +
+                           " connect_timeout=60";
+    pid_t pid = spawnProgram(
+        servicesBinary(),
+        {"--address", freeAddress(), "--data-dir", data.path() + "/data", "--postgres", conninfo},
+        data.path() + "/log");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto started = Clock::now();
     ::kill(pid, SIGTERM);

@@ -112,8 +112,8 @@ TEST_F(ServiceTest, RacingSubmissionsOfOneDeviceThroughTwoProcessesKeepEveryRank
                 ServerProcess& s = *servers[(t + i) % 2];
                 int score = 10 * i + t;
                 Reply r = post(s.leaderboardUrl("score2.php"),
-                               std::string("game=") + kGame + "&leaderboard=" + kBoard + "&score=" +
-                                   std::to_string(score) + "&user=" + racer.devicename +
+                               std::string("game=") + kGame + "&leaderboard=" + kBoard +
+                                   "&score=" + std::to_string(score) + "&user=" + racer.devicename +
                                    "&highToLow=1&platform=android&device=",
                                s.caFile());
                 if (r.status != 200) ++failures;

@@ -24,10 +24,10 @@ TEST_F(ServiceTest, ServeRunsNginxInFrontOfSeveralProcessesAndEndsAllOfItOnSigte
     std::string address = freeAddress();
     std::string log = dataDir() + ".serve.log";
     ::setenv("ZILVO_SERVICES", servicesBinary().c_str(), 1);  // this build's, whichever it is
-    pid_t serve = spawnProgram(std::string(ZILVO_SOURCE_DIR) + "/scripts/serve",
-                               {"--address", address, "--data-dir", dataDir(), "--processes", "2", "--database",
-                                store().conninfo()},
-                               log);
+    pid_t serve = spawnProgram(
+        std::string(ZILVO_SOURCE_DIR) + "/scripts/serve",
+        {"--address", address, "--data-dir", dataDir(), "--processes", "2", "--database", store().conninfo()},
+        log);
     auto until = Clock::now() + std::chrono::seconds(30);
     while (readFile(log).find("serve: ready") == std::string::npos && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -52,7 +52,8 @@ TEST_F(ServiceTest, ServeRunsNginxInFrontOfSeveralProcessesAndEndsAllOfItOnSigte
 
     // Conflicting lengths, a header flood, code guessing.
     std::string conflicting =
-        "POST /ziredivizad/redeem.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 9\r\n\r\nid=";
+        "POST /ziredivizad/redeem.php HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: "
+        "9\r\n\r\nid=";
     EXPECT_EQ(rawExchange(address, 10000, conflicting).substr(0, 12), "HTTP/1.1 400");
     int fd = connectTcp(address, 10000, 2000);
     ASSERT_GE(fd, 0);

@@ -1,6 +1,7 @@
 #include "engine/nodes/Animate.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/nodes/Sprite.h"
 
@@ -18,10 +19,13 @@ bool Animate::init(Ptr<Animation> animation) {
     float total = animation_->totalDelayUnits();
     float accumulated = 0;
     splitTimes_.clear();
+    frames_.clear();
     for (const Ptr<AnimationFrame>& frame : animation_->frames()) {
         splitTimes_.push_back(total > 0 ? accumulated / total : 0.0f);
+        frames_.push_back(frame->spriteFrame());
         accumulated += frame->delayUnits();
     }
+    loops_ = float(loops);
     return true;
 }
 
@@ -42,6 +46,32 @@ void Animate::startWithTarget(Node* target) {
     Sprite* sprite = dynamic_cast<Sprite*>(target);
     originalFrame_ = (sprite && animation_->restoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
+    shownUntil_ = -1;
+    const bool plain = typeid(*this) == typeid(Animate) && target && typeid(*target) == typeid(Sprite);
+    plain_ = plain;
+}
+
+int Animate::frameAt(float t) {
+    const int frameCount = int(splitTimes_.size());
+    if (t >= 1.0f) return frameCount - 1;  // t == 1 ends on the last frame
+    float scaled = t * loops_;
+    if (currentFrame_ >= 0 && scaled >= shownFrom_ && scaled < shownUntil_) return currentFrame_;
+    const float loop = std::floor(scaled);
+    float within = scaled - loop;
+    // Most steps stay on the frame shown or move to the next: look from there.
+    int index =
+        currentFrame_ > 0 && currentFrame_ < frameCount && splitTimes_[std::size_t(currentFrame_)] <= within
+            ? currentFrame_
+            : 0;
+    while (index + 1 < frameCount && splitTimes_[std::size_t(index) + 1] <= within) ++index;
+    // The span in which the same comparisons give this frame again; taken a little inside its ends, so
+    // that rounding never keeps a frame past the moment the comparisons above would leave it.
+    const float from = loop + splitTimes_[std::size_t(index)];
+    const float until = index + 1 < frameCount ? loop + splitTimes_[std::size_t(index) + 1] : loop + 1;
+    const float margin = 1e-5f * (1 + loop);
+    shownFrom_ = from + margin;
+    shownUntil_ = until - margin;
+    return index;
 }
 
 void Animate::stop() {
@@ -53,18 +83,14 @@ void Animate::stop() {
 
 void Animate::update(float t) {
     if (splitTimes_.empty()) return;
-    int frameCount = int(splitTimes_.size());
-    int index = frameCount - 1;  // t == 1 ends on the last frame
-    if (t < 1.0f) {
-        int loops = animation_->loops() < 1 ? 1 : animation_->loops();
-        float scaled = t * float(loops);
-        float within = scaled - std::floor(scaled);
-        index = 0;
-        for (int i = 1; i < frameCount && splitTimes_[std::size_t(i)] <= within; ++i) index = i;
-    }
+    const int index = frameAt(t);
     if (index == currentFrame_) return;
     currentFrame_ = index;
-    if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {
+    if (plain_) {
+        // A plain Sprite (startWithTarget): no cast, no virtual call.
+        static_cast<Sprite*>(getTarget())
+            ->Sprite::setSpriteFrame(Ptr<SpriteFrame>(frames_[std::size_t(index)]));
+    } else if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {
         sprite->setSpriteFrame(Ptr<SpriteFrame>(animation_->frames()[std::size_t(index)]->spriteFrame()));
     }
 }

@@ -9,6 +9,10 @@
 //
 // On a target that is not a Sprite it runs its time and changes nothing. reverse() plays the frames in the
 // opposite order with the same delays.
+//
+// On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
+// frame, so the action manager steps it sealed (ActionStepper.h): the frames are a table of plain pointers
+// made when the action is, and a step that stays on the same frame touches nothing else.
 #pragma once
 
 #include <vector>
@@ -32,13 +36,22 @@ class Animate : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool hasPlainUpdate() const override { return plain_; }
 
     // The index of the frame shown last (-1 before the first), for tests and tools.
     int currentFrameIndex() const { return currentFrame_; }
 
   private:
+    // The frame shown at progress t; keeps the span of loop time that frame covers, so that the steps
+    // that stay on it (most) only compare.
+    int frameAt(float t);
+
     Ptr<Animation> animation_;
-    std::vector<float> splitTimes_;  // start of each frame as a fraction of one loop
+    std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
+    std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
+    float loops_ = 1;
+    bool plain_ = false;                     // started on a plain Sprite
+    float shownFrom_ = 0, shownUntil_ = -1;  // loop time (t x loops) the shown frame covers
     Ptr<SpriteFrame> originalFrame_;
     int currentFrame_ = -1;
 };

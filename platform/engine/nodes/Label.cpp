@@ -82,11 +82,6 @@ void Label::disableShadow() {
     ++revision_;
 }
 
-void Label::setColor(const Color3B& color) {
-    Node::setColor(color);
-    ++revision_;
-}
-
 void Label::updateLayout() {
     TextStyle style;
     style.fontName = fontName_;

@@ -49,11 +49,17 @@ class Label : public Node {
     float getShadowOpacity() const { return shadowOpacity_; }
     float getShadowBlur() const { return shadowBlur_; }
 
-    void setColor(const Color3B& color) override;
     const TextLayout& getLayout() const { return layout_; }
     // Where line i's left end sits in node space (baseline-free: the line box's bottom-left corner).
     Vec2 lineOrigin(std::size_t line) const;
-    unsigned revision() const { return revision_; }
+    unsigned revision() const {
+        // The colour is a plain node field (Node.h): a change to it is noticed here.
+        if (getColor() != revisedColor_) {
+            revisedColor_ = getColor();
+            ++revision_;
+        }
+        return revision_;
+    }
 
     // Measures again (after a different FontMetrics was installed, say).
     void updateLayout();
@@ -70,7 +76,8 @@ class Label : public Node {
     float shadowOpacity_ = 0;
     float shadowBlur_ = 0;
     TextLayout layout_;
-    unsigned revision_ = 0;
+    mutable unsigned revision_ = 0;
+    mutable Color3B revisedColor_{255, 255, 255};
 };
 
 }  // namespace engine

@@ -17,7 +17,34 @@ std::function<void(void*)>& handleReleaser() {
 }
 
 int maxImageSide = 4096;
+
+Texture::PixelLoader& pixelLoader() {
+    static Texture::PixelLoader loader;
+    return loader;
+}
 }  // namespace
+
+void Texture::setPixelLoader(PixelLoader loader) {
+    pixelLoader() = std::move(loader);
+}
+
+bool Texture::releasePixels() {
+    if (!fileBacked_ || !resident_) return fileBacked_;
+    std::vector<uint8_t>().swap(pixels_);
+    resident_ = false;
+    return true;
+}
+
+void Texture::reloadPixels() const {
+    std::vector<uint8_t> rgba;
+    const std::size_t size = std::size_t(width_) * std::size_t(height_) * 4;
+    if (!pixelLoader() || !pixelLoader()(key_, width_, height_, rgba) || rgba.size() != size) {
+        log("texture %s: cannot read its pixels again; transparent", key_.c_str());
+        rgba.assign(size, 0);
+    }
+    pixels_ = std::move(rgba);
+    resident_ = true;
+}
 
 void Texture::setMaxImageSize(int pixels) {
     maxImageSide = pixels < 1 ? 1 : pixels;
@@ -111,13 +138,15 @@ Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_
 
 Color4B Texture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
-    const uint8_t* p = &pixels_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
+    const uint8_t* p = &pixels()[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
 bool Texture::updatePixels(const std::vector<uint8_t>& rgba) {
-    if (rgba.size() != pixels_.size()) return false;
+    if (rgba.size() != std::size_t(width_) * std::size_t(height_) * 4) return false;
     pixels_ = rgba;
+    resident_ = true;
+    fileBacked_ = false;  // edited: the file no longer holds them
     ++generation_;
     return true;
 }

@@ -6,6 +6,14 @@
 // in force when the texture was made; that scale is kept with the texture so that its frames stay consistent
 // even if the director's scale changes later.
 //
+// File-backed pixels: a texture that TextureCache decoded from a file may let its pixels go (releasePixels)
+// and has them decoded from the same file again on the next read (pixels(), pixelAt()); the renderer lets
+// them go once it holds its own copy, and the director's picture purge (Director::purgeUnusedPictures) lets
+// them go everywhere, so a picture is held once, or not at all while nothing draws it. Readers see no
+// difference but the time of the decode. A texture whose pixels were edited (updatePixels) or that came from
+// memory keeps them: there is nothing to read them back from. A file that no longer decodes to the same
+// size gives transparent pixels and one log line.
+//
 // Does not talk to the GPU and does not decode files itself (TextureCache does).
 #pragma once
 
@@ -50,13 +58,28 @@ class Texture : public Ref {
     const std::string& key() const { return key_; }
     bool hasPremultipliedAlpha() const { return false; }
 
-    // width*height*4 bytes, RGBA, rows top to bottom.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // width*height*4 bytes, RGBA, rows top to bottom (decoded again first when they were let go).
+    const std::vector<uint8_t>& pixels() const {
+        if (!resident_) reloadPixels();
+        return pixels_;
+    }
     // The RGBA of one pixel (x right, y down from the top row); transparent black outside.
     Color4B pixelAt(int x, int y) const;
     // Replaces the pixels (same size) and bumps the generation so the renderer uploads again.
     bool updatePixels(const std::vector<uint8_t>& rgba);
     uint32_t generation() const { return generation_; }
+
+    // ---- file-backed pixels (see the top) ----
+    // Reads a file's pixels again: the full path (key()) and the size they must have; false when it fails.
+    using PixelLoader =
+        std::function<bool(const std::string& path, int width, int height, std::vector<uint8_t>& rgba)>;
+    static void setPixelLoader(PixelLoader loader);
+    // Marks the pixels as those of the file at key(), so that they may be let go (TextureCache).
+    void setFileBacked() { fileBacked_ = true; }
+    bool isFileBacked() const { return fileBacked_; }
+    // Lets a file-backed texture's pixels go; false (they stay) for any other texture.
+    bool releasePixels();
+    bool pixelsResident() const { return resident_; }
 
     // Owned by the renderer: its GPU object for this texture, with the generation it was uploaded from.
     void* rendererHandle = nullptr;
@@ -65,7 +88,11 @@ class Texture : public Ref {
     static void setHandleReleaser(std::function<void(void* handle)> releaser);
 
   private:
-    std::vector<uint8_t> pixels_;
+    void reloadPixels() const;
+
+    mutable std::vector<uint8_t> pixels_;
+    mutable bool resident_ = true;
+    bool fileBacked_ = false;
     int width_ = 0;
     int height_ = 0;
     float contentScale_ = 1;

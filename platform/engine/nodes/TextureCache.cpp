@@ -1,12 +1,34 @@
 #include "engine/nodes/TextureCache.h"
 
+#include <unordered_set>
+
 #include "engine/core/Log.h"
+#include "engine/core/PurgeHandlers.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/nodes/NineSliceSprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
 
 TextureCache& TextureCache::shared() {
-    static TextureCache* cache = new TextureCache();  // process-wide, never torn down
+    static TextureCache* cache = [] {
+        // File-backed textures read their pixels again through the same look-up and decoder.
+        Texture::setPixelLoader(
+            [](const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
+                std::vector<unsigned char> bytes = FileUtils::shared().getFileData(path);
+                if (bytes.empty()) return false;
+                Ptr<Texture> again =
+                    Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
+                if (!again || again->pixelsWide() != width || again->pixelsHigh() != height) return false;
+                rgba = again->pixels();
+                return true;
+            });
+        auto* made = new TextureCache();  // process-wide, never torn down
+        purge_handlers::add([made] { made->purgeUnused(); });
+        return made;
+    }();
     return *cache;
 }
 
@@ -30,6 +52,7 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
     Ptr<Texture> texture =
         Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
     if (!texture) return nullptr;  // createWithImageData logged the file
+    texture->setFileBacked();
     textures_[path] = texture;
     return texture;
 }
@@ -69,6 +92,34 @@ void TextureCache::removeUnusedTextures() {
         else
             ++it;
     }
+}
+
+namespace {
+
+// The textures that the nodes of a tree show (whether visible or not: a hidden button look comes back).
+void collectTextures(Node* node, std::unordered_set<Texture*>& inUse) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        inUse.insert(sprite->getTexture());
+    } else if (auto* atlas = dynamic_cast<LabelAtlas*>(node)) {
+        inUse.insert(atlas->getTexture());
+    } else if (auto* nine = dynamic_cast<NineSliceSprite*>(node)) {
+        if (nine->getSpriteFrame()) inUse.insert(nine->getSpriteFrame()->texture());
+    }
+    for (const Ptr<Node>& child : node->getChildren()) collectTextures(child.get(), inUse);
+}
+
+}  // namespace
+
+void TextureCache::purgeUnused() {
+    removeUnusedTextures();
+    std::unordered_set<Texture*> inUse;
+    if (Scene* scene = Director::shared().getRunningScene()) collectTextures(scene, inUse);
+    for (auto& entry : textures_)
+        if (!inUse.count(entry.second.get())) entry.second->releasePixels();
+}
+
+void TextureCache::releaseFilePixels() {
+    for (auto& entry : textures_) entry.second->releasePixels();
 }
 
 void TextureCache::removeAll() {

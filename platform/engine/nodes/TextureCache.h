@@ -29,6 +29,11 @@ class TextureCache {
     void removeTextureForKey(const std::string& keyOrName);
     // Drops textures that nothing but the cache holds.
     void removeUnusedTextures();
+    // Lets every file-backed texture's pixels go (they are decoded again when read; Texture.h).
+    void releaseFilePixels();
+    // What the director's picture purge does here (Director::purgeUnusedPictures): removeUnusedTextures,
+    // then the pixels of file-backed textures that no node of the running scene shows are let go.
+    void purgeUnused();
     void removeAll();
     std::size_t count() const { return textures_.size(); }
 

@@ -103,6 +103,8 @@ SDL_Texture* TextureStore::texture(Texture* texture) {
     entry.generation = texture->generation();
     textures_[texture] = entry;  // a failed upload is remembered, so it logs once
     texture->rendererHandle = texture;
+    // The renderer's copy is the one that draws: a file's pixels need not be held twice.
+    if (entry.texture) texture->releasePixels();
     return entry.texture;
 }
 
@@ -127,6 +129,7 @@ SDL_Texture* TextureStore::converted(Texture* texture, const std::string& progra
     entry.generation = texture->generation();
     converted_[key] = entry;
     texture->rendererHandle = texture;
+    if (textures_.count(texture)) texture->releasePixels();  // read again for the conversion only
     return entry.texture;
 }
 

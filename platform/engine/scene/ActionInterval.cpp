@@ -44,9 +44,10 @@ std::uint8_t ActionStepper::kindOf(const Action& action) {
 
 bool ActionStepper::isSealed(const Action& action) {
     const std::type_info& type = typeid(action);
-    static const std::type_info* const leaves[] = {&typeid(MoveTo),   &typeid(MoveBy),   &typeid(JumpBy),
-                                                   &typeid(JumpTo),   &typeid(ScaleTo),  &typeid(ScaleBy),
-                                                   &typeid(RotateTo), &typeid(RotateBy), &typeid(DelayTime)};
+    static const std::type_info* const leaves[] = {
+        &typeid(MoveTo),  &typeid(MoveBy),   &typeid(JumpBy),   &typeid(JumpTo),    &typeid(ScaleTo),
+        &typeid(ScaleBy), &typeid(RotateTo), &typeid(RotateBy), &typeid(DelayTime), &typeid(FadeIn),
+        &typeid(FadeOut), &typeid(FadeTo),   &typeid(TintTo),   &typeid(TintBy)};
     for (const std::type_info* leaf : leaves)
         if (type == *leaf) return true;
     if (type == typeid(Sequence)) return static_cast<const Sequence&>(action).sealed_;
@@ -55,6 +56,13 @@ bool ActionStepper::isSealed(const Action& action) {
     if (type == typeid(RepeatForever)) return static_cast<const RepeatForever&>(action).sealed_;
     if (type == typeid(EaseIn) || type == typeid(EaseOut)) return static_cast<const EaseIn&>(action).sealed_;
     return false;
+}
+
+std::uint8_t ActionStepper::topSealedKind(const Action& action) {
+    if (isSealed(action)) return kindOf(action);
+    auto* interval = dynamic_cast<const ActionInterval*>(&action);
+    return interval && interval->target_ && interval->hasPlainUpdate() ? std::uint8_t(kStepPlain)
+                                                                       : kNotSealed;
 }
 
 std::uint64_t ActionStepper::packKinds(const std::vector<Ptr<FiniteTimeAction>>& actions) {
@@ -73,6 +81,15 @@ bool allSealed(const std::vector<Ptr<FiniteTimeAction>>& actions) {
 }  // namespace
 
 bool ActionStepper::stepSealedOther(std::uint8_t kind, FiniteTimeAction* action, float dt) {
+    if (kind == kStepPlain) {
+        // ActionInterval::step with the update called straight.
+        auto* interval = static_cast<ActionInterval*>(action);
+        interval->elapsed_ += dt;
+        const bool done = intervalDone(interval);
+        const float t = done ? 1.0f : interval->elapsed_ / interval->duration_;
+        interval->update(t < 0 ? 0 : t);
+        return done;
+    }
     if (kind == kStepInterval) {
         // The update is virtual here: done is read after it, as ActionInterval's step does.
         stepInterval(kind, static_cast<ActionInterval*>(action), dt);
@@ -487,6 +504,12 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
     count_ = std::uint32_t(actions_.size());
     childKinds_ = ActionStepper::packKinds(actions_);
     sealed_ = allSealed(actions_);
+    sealedUntilLast_ = false;
+    if (!sealed_ && actions_.size() >= 2 && actions_.size() <= ActionStepper::kPackedKinds &&
+        actions_.back()->getDuration() == 0) {
+        const std::vector<Ptr<FiniteTimeAction>> prefix(actions_.begin(), actions_.end() - 1);
+        sealedUntilLast_ = allSealed(prefix);
+    }
     return initWithDuration(total);
 }
 

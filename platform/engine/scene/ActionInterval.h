@@ -41,6 +41,14 @@ class ActionInterval : public FiniteTimeAction {
 
   protected:
     bool initWithDuration(float duration);
+
+  public:
+    // True, once started, for a built-in interval of another module whose update on that target only sets
+    // the target's plain state and runs no game code (Animate on a plain Sprite): the action manager then
+    // steps it sealed at the top of a node's actions (ActionStepper.h), its update the only virtual call.
+    // Asked when the action starts, never per frame; composites never ask. (A virtual, not a field, so
+    // that no interval grows.)
+    virtual bool hasPlainUpdate() const { return false; }
 };
 
 class MoveTo : public ActionInterval {
@@ -254,7 +262,11 @@ class Sequence : public ActionInterval {
     std::uint8_t runningKind_ = 0;
     bool started_ = false;  // actions_[current_] has been started
     bool sealed_ = false;   // every child is sealed (ActionStepper.h)
-    float reached_ = 0;     // time handed to the children so far
+    // Not sealed, but every child before the last is, and the last takes no time (a travel, then its
+    // callback): a step that ends clearly before the end runs only sealed code (ActionStepper::
+    // staysBeforeLast).
+    bool sealedUntilLast_ = false;
+    float reached_ = 0;  // time handed to the children so far
     std::vector<Ptr<FiniteTimeAction>> actions_;
     std::uint64_t childKinds_ = 0;  // how each child is stepped (four bits each, ActionStepper.h)
 };

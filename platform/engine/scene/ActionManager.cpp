@@ -10,19 +10,34 @@ namespace engine {
 
 // ---- Slots ----
 
+namespace {
+std::uint8_t sealedKindOf(const Action* action) {
+    return action ? ActionStepper::topSealedKind(*action) : ActionStepper::kNotSealed;
+}
+}  // namespace
+
 void ActionManager::Slots::slotsChanged() {
-    const bool sole = size_ == 1 && first_ && ActionStepper::isSealed(*first_);
-    soleSealedKind_ = sole ? ActionStepper::kindOf(*first_) : kNotSealed;
+    bool all = size_ > 1;
+    for (std::size_t i = 0; all && i < size_; ++i) all = kind(i) != kNotSealed;
+    allSealed_ = all;
 }
 
 void ActionManager::Slots::push(Ptr<Action> action) {
+    const std::uint8_t kind = sealedKindOf(action.get());
     if (size_ == 0) {
         first_ = std::move(action);
+        firstKind_ = kind;
     } else {
-        if (!rest_) rest_ = std::make_unique<std::vector<Ptr<Action>>>();
-        rest_->push_back(std::move(action));
+        if (!rest_) rest_ = std::make_unique<Rest>();
+        rest_->actions.push_back(std::move(action));
+        rest_->kinds.push_back(kind);
     }
     ++size_;
+    slotsChanged();
+}
+
+void ActionManager::Slots::refreshKind(std::size_t i) {
+    (i == 0 ? firstKind_ : rest_->kinds[i - 1]) = sealedKindOf(get(i));
     slotsChanged();
 }
 
@@ -30,11 +45,19 @@ void ActionManager::Slots::removeNulls() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < size_; ++i) {
         if (!get(i)) continue;
-        if (kept != i) at(kept) = std::move(at(i));
+        if (kept != i) {
+            const std::uint8_t moved = kind(i);
+            at(kept) = std::move(at(i));
+            (kept == 0 ? firstKind_ : rest_->kinds[kept - 1]) = moved;
+        }
         ++kept;
     }
     size_ = std::uint32_t(kept);
-    if (rest_) rest_->resize(kept > 0 ? kept - 1 : 0);
+    if (kept == 0) firstKind_ = kNotSealed;
+    if (rest_) {
+        rest_->actions.resize(kept > 0 ? kept - 1 : 0);
+        rest_->kinds.resize(kept > 0 ? kept - 1 : 0);
+    }
     slotsChanged();
 }
 
@@ -107,6 +130,34 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
     entries_[index].actions.push(std::move(action));
+    entries_[index].refreshFastPath();
+    return true;
+}
+
+bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
+    if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
+        return addAction(std::move(action), target, paused);
+    auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
+        const std::size_t* at = index_.find(target);
+        if (!at) return false;
+        const Slots& slots = entries_[*at].actions;
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+            if (slots.get(j) == wanted) {
+                *index = *at;
+                *slot = j;
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t index = 0, slot = 0;
+    if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
+    // stop() may run code that moves the entries or removes the action: look again after it.
+    action->stop();
+    if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
+    // The same action on the same target: its step kind stays what it was (type tests cost more than the
+    // restart itself).
+    action->startWithTarget(target);
     entries_[index].refreshFastPath();
     return true;
 }
@@ -201,7 +252,13 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 void ActionManager::Entry::refreshFastPath() {
     fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
+    allSealed = target && !paused && actions.allSealed();
     sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
+    if (fastKind == Slots::kNotSealed && target && !paused && actions.size() == 1) {
+        // A travel and then its callback: sealed until the step that reaches the callback.
+        sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
+        if (sequence) fastKind = Slots::kSealedUntilLast;
+    }
     leaf = nullptr;  // found by the first step
 }
 
@@ -212,7 +269,7 @@ void ActionManager::update(float dt) {
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t fastKind = entries_[i].fastKind;
-        if (fastKind != Slots::kNotSealed) {
+        if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
             const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
@@ -220,6 +277,25 @@ void ActionManager::update(float dt) {
                                                                               entry.leafKind, dt)
                                              : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
             if (done) removeSlot(i, 0);
+            continue;
+        }
+        if (fastKind == Slots::kSealedUntilLast) {
+            Entry& entry = entries_[i];
+            if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
+                ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
+                                               entry.leafKind, dt);
+                continue;
+            }
+            // The step that reaches the last action runs it: the checked path below.
+        }
+        if (entries_[i].allSealed) {
+            // As above, for each action; a finished one leaves a null slot until the sweep.
+            const std::size_t actionCount = entries_[i].actions.size();
+            for (std::size_t j = 0; j < actionCount; ++j) {
+                Action* action = entries_[i].actions.get(j);
+                if (action && ActionStepper::stepSealed(entries_[i].actions.kind(j), action, dt))
+                    removeSlot(i, j);
+            }
             continue;
         }
         Node* target = entries_[i].target;
@@ -233,6 +309,12 @@ void ActionManager::update(float dt) {
             // No reference is taken on the action: one removed while it steps waits in retired_.
             Action* action = entries_[i].actions.get(j);
             if (!action) continue;
+            const std::uint8_t kind = entries_[i].actions.kind(j);
+            if (kind != Slots::kNotSealed) {
+                // Runs no game code: nothing to check afterwards.
+                if (ActionStepper::stepSealed(kind, action, dt)) removeSlot(i, j);
+                continue;
+            }
             action->step(dt);
             // The node may have been cleaned up or paused by the step.
             if (entries_[i].target != target) break;

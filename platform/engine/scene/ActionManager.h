@@ -17,10 +17,14 @@
 // walks memory in order and does no look-up per action; the target-to-entry map serves only the calls
 // that name a target (add, remove, pause, queries).
 //
-// A target whose only action is sealed (built-in actions that run no game code, ActionStepper.h) is
-// stepped without virtual calls, without a reference on the node and without the checks after the step:
-// nothing that could remove the node or its actions runs during it. When that action is a sequence, or
-// repeats one forever, the entry also remembers the sequence's running child and steps it directly.
+// Sealed actions (built-in actions that run no game code, ActionStepper.h) are known per action, when they
+// start: each is stepped without virtual calls and without the checks after the step, since nothing that
+// could remove the node or its actions runs during it, and a target whose actions are all sealed is
+// stepped without a reference on the node. When a target's only action is a sequence, or repeats one
+// forever, the entry also remembers the sequence's running child and steps it directly.
+//
+// restartAction starts a running action again in its place (the order of the target's actions kept)
+// instead of stopping it and running it again: what a hit flash does at every hit.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +49,9 @@ class ActionManager {
     // Starts the action on the target. paused applies when the target has no pause state yet.
     // Refused (with a log line) when the action is null, the target is null or the action already runs.
     bool addAction(Ptr<Action> action, Node* target, bool paused);
+    // Starts the action again from its beginning when it runs on the target (stop, then start on the same
+    // target, in its place among the target's actions); otherwise runs it as addAction does.
+    bool restartAction(Ptr<Action> action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsFromTarget(Node* target);
@@ -64,25 +71,38 @@ class ActionManager {
     class Slots {
       public:
         std::size_t size() const { return size_; }
-        Action* get(std::size_t i) const { return i == 0 ? first_.get() : (*rest_)[i - 1].get(); }
-        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : (*rest_)[i - 1]; }
+        Action* get(std::size_t i) const { return i == 0 ? first_.get() : rest_->actions[i - 1].get(); }
+        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : rest_->actions[i - 1]; }
+        // The step kind of slot i's action when it is sealed there, else kNotSealed (ActionStepper.h).
+        std::uint8_t kind(std::size_t i) const { return i == 0 ? firstKind_ : rest_->kinds[i - 1]; }
         void push(Ptr<Action> action);
         // Drops the null slots, keeping the order of the others.
         void removeNulls();
+        // Looks at slot i's action again (it was started again).
+        void refreshKind(std::size_t i);
         std::size_t countRunning() const;
-        // The step kind of the only action when there is one and it is sealed, else kNotSealed
-        // (ActionStepper.h). A removed action leaves its slot null until the sweep.
-        std::uint8_t soleSealedKind() const { return soleSealedKind_; }
+        // The step kind of the only action when there is one and it is sealed, else kNotSealed.
+        // A removed action leaves its slot null until the sweep.
+        std::uint8_t soleSealedKind() const { return size_ == 1 ? firstKind_ : kNotSealed; }
+        // Whether there is more than one action and every one is sealed.
+        bool allSealed() const { return allSealed_; }
         static constexpr std::uint8_t kNotSealed = 0xff;
+        // Entry::fastKind of a sole sequence whose children are sealed but for the last.
+        static constexpr std::uint8_t kSealedUntilLast = 0xfe;
 
       private:
         void slotsChanged();
 
+        struct Rest {
+            std::vector<Ptr<Action>> actions;
+            std::vector<std::uint8_t> kinds;
+        };
         Ptr<Action> first_;
         // Out of line, made on the first second action: keeps the entries that a frame walks small.
-        std::unique_ptr<std::vector<Ptr<Action>>> rest_;
+        std::unique_ptr<Rest> rest_;
         std::uint32_t size_ = 0;
-        std::uint8_t soleSealedKind_ = kNotSealed;
+        std::uint8_t firstKind_ = kNotSealed;
+        bool allSealed_ = false;
     };
 
     struct Entry {
@@ -94,6 +114,8 @@ class ActionManager {
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
         std::uint8_t fastKind = Slots::kNotSealed;
+        // The entry is live and not paused, and holds several actions, all sealed.
+        bool allSealed = false;
         // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
         // the child last seen running in it, so a frame steps the child without walking down to it.
         std::uint8_t leafKind = 0;

@@ -7,20 +7,21 @@
 // exact types are matched, so a subclass (which may override anything) is always kStepVirtual.
 //
 // Sealed: an action is sealed when stepping it, starting it and stopping it run only this module's code,
-// and that code only reads and sets the target's position, scale and rotation (Node's non-virtual
-// setters) and the action's own fields. Such a step cannot call back into game code, so it cannot remove
-// the node, remove or add actions, or pause the target. A sealed tree is stepped by stepSealed without
+// and that code only reads and sets the target's position, scale, rotation, opacity and colour (Node's
+// non-virtual setters) and the action's own fields. Such a step cannot call back into game code, so it cannot
+// remove the node, remove or add actions, or pause the target. A sealed tree is stepped by stepSealed without
 // the checks that callbacks make necessary (was the node cleaned up, was the action stopped mid-step)
 // and without holding a reference on the node. Sealed: MoveTo, MoveBy, JumpBy, JumpTo, ScaleTo, ScaleBy,
-// RotateTo, RotateBy, DelayTime, and Sequence, Spawn, Repeat, RepeatForever, EaseIn and EaseOut whose
-// children are all sealed. Not sealed: fades and tints (opacity and colour setters are virtual), instant
-// actions (callbacks, visibility, removal) and anything else.
+// RotateTo, RotateBy, DelayTime, FadeIn, FadeOut, FadeTo, TintTo, TintBy, and Sequence, Spawn, Repeat,
+// RepeatForever, EaseIn and EaseOut whose children are all sealed. Not sealed: instant actions (callbacks,
+// visibility, removal) and anything else.
 //
 // Contract: stepSealed and friends must be given a started action (its target set) that is sealed; the
 // result is exactly what the virtual step would have done.
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/ActionInterval.h"
@@ -41,6 +42,7 @@ enum StepKind : std::uint8_t {
     kStepSpawn,
     kStepRepeat,
     kStepRepeatForever,  // only at the top (it is not a finite action)
+    kStepPlain,          // only at the top: an interval with a plain update (ActionInterval::hasPlainUpdate)
 };
 
 struct ActionStepper {
@@ -48,6 +50,10 @@ struct ActionStepper {
     static std::uint8_t kindOf(const Action& action);
     // See the top of this file.
     static bool isSealed(const Action& action);
+    // The step kind of a started action at the top of a node's actions when it is sealed there (isSealed,
+    // or an interval with a plain update), else kNotSealed.
+    static constexpr std::uint8_t kNotSealed = 0xff;
+    static std::uint8_t topSealedKind(const Action& action);
 
     // Four bits per child for the first 16 children; later ones are stepped through virtual calls.
     static constexpr std::size_t kPackedKinds = 16;
@@ -150,6 +156,20 @@ struct ActionStepper {
             return leafFinished(kind, top, sequence, leaf, leafKind);
         }
         return stepAndFindLeaf(kind, top, sequence, leaf, leafKind, dt);
+    }
+
+    // Whether stepping a sequence sealed until its last action (Sequence::sealedUntilLast_; the last takes
+    // no time, so it starts at the end) by dt stays clearly before that end, so that the step runs only
+    // sealed code and stepThroughLeaf may take it. The margin keeps rounding in the children's own clocks
+    // from finishing the last sealed child early.
+    static bool staysBeforeLast(const Sequence* sequence, float dt) {
+        return sequence->elapsed_ + dt + 4 * kTimeEpsilon < sequence->duration_;
+    }
+    // The action as such a sequence, or null.
+    static Sequence* sealedPrefixSequence(Action* action) {
+        if (!action || typeid(*action) != typeid(Sequence)) return nullptr;
+        auto* sequence = static_cast<Sequence*>(action);
+        return sequence->sealedUntilLast_ ? sequence : nullptr;
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against

@@ -2,8 +2,13 @@
 
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "engine/core/PurgeHandlers.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/SettingsStore.h"
 
@@ -42,6 +47,7 @@ void Director::applyNextScene() {
     Ptr<Scene> next = std::move(next_);
     next_ = nullptr;
     if (next == running_) return;
+    purgeAfterFrame_ = true;
 
     // A transition that is showing hands over to its incoming scene first (at its end, or cut short).
     if (auto* transition = dynamic_cast<TransitionScene*>(running_.get())) {
@@ -92,6 +98,18 @@ void Director::step(float dt) {
     if (drawHook_) drawHook_(running_.get());
     AutoreleasePool::drain();
     SettingsStore::shared().flushIfDirty();
+    if (purgeAfterFrame_) {
+        purgeAfterFrame_ = false;
+        purgeUnusedPictures();
+    }
+}
+
+void Director::purgeUnusedPictures() {
+    purge_handlers::runAll();
+#if defined(__GLIBC__)
+    // Large pictures freed above may sit in the heap's free lists; hand the pages back.
+    malloc_trim(0);
+#endif
 }
 
 void Director::pause() {
@@ -271,6 +289,7 @@ void Director::resetForTests() {
     paused_ = false;
     animating_ = true;
     endRequested_ = false;
+    purgeAfterFrame_ = false;
     animationInterval_ = 1.0 / 60;
     totalTime_ = 0;
     frames_ = 0;

@@ -9,7 +9,9 @@
 //      dt multiplied by the scheduler's time scale; totalTime() advances by that dt;
 //   5. the drawing hook, when set, with the running scene (also while paused);
 //   6. AutoreleasePool::drain();
-//   7. SettingsStore::shared().flushIfDirty().
+//   7. SettingsStore::shared().flushIfDirty();
+//   8. when the running scene changed in this step (a change applied, a transition that handed over):
+//      purgeUnusedPictures(), once the old scene's nodes are released.
 //
 // Scene changes: runWithScene and replaceScene take effect at the start of the next step. Without a
 // transition: the old scene's onExitTransitionDidStart, onExit and cleanup, then the new scene's onEnter
@@ -70,6 +72,13 @@ class Director {
     double getAnimationInterval() const { return animationInterval_; }
     // Asks the desktop loop to quit; it reads isEndRequested() after each frame.
     void end();
+
+    // Releases the pictures that no scene uses: what the picture caches registered (PurgeHandlers.h) runs
+    // (textures that only a cache holds are dropped, a file's pixels that no node of the running scene draws
+    // are let go until read again), then freed memory goes back to the system. Runs after every scene
+    // change; the host calls it on a memory warning (the phone's low-memory call). Safe at any time on the
+    // main thread; nothing that draws loses its picture.
+    void purgeUnusedPictures();
     bool isEndRequested() const { return endRequested_; }
     // Seconds of game time stepped (not counting paused frames).
     double totalTime() const { return totalTime_; }
@@ -148,6 +157,7 @@ class Director {
     bool paused_ = false;
     bool animating_ = true;
     bool endRequested_ = false;
+    bool purgeAfterFrame_ = false;  // the running scene changed in this step
     double animationInterval_ = 1.0 / 60;
     double totalTime_ = 0;
     unsigned long frames_ = 0;

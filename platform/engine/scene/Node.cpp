@@ -289,6 +289,13 @@ Action* Node::runAction(Ptr<Action> action) {
     return raw;
 }
 
+Action* Node::restartAction(Ptr<Action> action) {
+    Action* raw = action.get();
+    if (!Director::shared().getActionManager().restartAction(std::move(action), this, !running_))
+        return nullptr;
+    return raw;
+}
+
 void Node::stopAction(Action* action) {
     Director::shared().getActionManager().removeAction(action);
 }

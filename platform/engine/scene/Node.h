@@ -110,10 +110,11 @@ class Node : public Ref {
     bool isShownWithAncestors() const;
 
     // ---- colour and opacity ----
-    virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+    // Plain fields like the transform's, for the same reason: fades and tints seal (ActionStepper.h).
+    void setOpacity(uint8_t opacity) { opacity_ = opacity; }
     uint8_t getOpacity() const { return opacity_; }
     uint8_t getDisplayedOpacity() const;
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    void setColor(const Color3B& color) { color_ = color; }
     const Color3B& getColor() const { return color_; }
     Color3B getDisplayedColor() const;
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
@@ -183,6 +184,9 @@ class Node : public Ref {
     // ---- actions (through the director's action manager) ----
     // Returns the action, or null when refused (null action, or it already runs).
     Action* runAction(Ptr<Action> action);
+    // Starts the action again from its beginning when it runs on this node, in its place among the node's
+    // actions; otherwise runs it (ActionManager::restartAction). Cheaper than stopAction and runAction.
+    Action* restartAction(Ptr<Action> action);
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     void stopAllActions();

@@ -123,7 +123,7 @@ const std::vector<Moment>& menuMoments() {
         {"shop-redeem", "shop", "tap-frame shop_itembg03.png\nwait 1\n"},
         // A fresh install asks for a name; the service is not there, so the table cannot be loaded.
         {"leaderboard-name", "leaderboard", "open leaderboard\nwait 3.5\n"},
-        {"leaderboard-offline", "leaderboard", "type Kiri\ntap-frame btn_ok.png\nwait-network\nwait 1\n"},
+        {"leaderboard-offline", "leaderboard", "tap-frame btn_ok.png\nwait-network\nwait 1\n"},
         {"collection", "collection", "open collection\nwait 3.5\n"},
         {"collection-b", "collection", "tap-frame btn_next2.png\nwait 1\n"},
         {"settings", "settings", "open settings\nwait 3.5\n"},

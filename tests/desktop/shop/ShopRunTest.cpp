@@ -36,8 +36,8 @@ std::string fieldText(const rapidjson::Value& nodes) {
 
 // Where the redeem alert's field sits on a 1024 x 800 screen (it hangs below the centre of the left half).
 const char* const kTapRedeemField = "tap 256 370\n";
-// Where the leaderboard's name field sits (under the prompt on its board).
-const char* const kTapNameField = "tap 385 351\n";
+// Where the leaderboard's name field sits.
+const char* const kTapNameField = "tap 256 300\n";
 
 TEST_F(ShopScreen, TheCocoaPackThroughTheDesktopMarketAndAWatchedVideoCreditCocoa) {
     const std::string script =

@@ -123,7 +123,7 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
 
     // OK registers the name typed, and the top five and the rank arrive.
     const std::string first =
-        "setting int MXGameRecordKey 420\nwait 0.5\ntap 385 351\ntype Ann\ntap-frame "
+        "setting int MXGameRecordKey 420\nwait 0.5\ntap 256 300\ntype Ann\ntap-frame "
         "btn_ok.png\nwait-network\nwait 0.5\n" +
         dumpLine("first.json");
     ASSERT_EQ(run("leaderboard", first, "data", gameArgs()), 0) << lastLog;
@@ -163,7 +163,7 @@ TEST_F(ServicesRun, ANameTheServiceCannotTakeIsKeptLocallyTheListsStillLoadAndTh
     ASSERT_NO_FATAL_FAILURE(start());
     std::ofstream(dir + "/host.conf") << "\n";
     const std::string script =
-        "wait 0.5\ntap 385 351\ntype Ann_1\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n" +
+        "wait 0.5\ntap 256 300\ntype Ann_1\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n" +
         dumpLine("first.json");
     ASSERT_EQ(run("leaderboard", script, "data", gameArgs()), 0) << lastLog;
     rapidjson::Document d = dump("first.json");

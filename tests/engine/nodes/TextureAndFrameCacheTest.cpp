@@ -5,6 +5,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 using nodestest::LogRecorder;
@@ -345,4 +346,53 @@ TEST(PlistGeometry, ParsesBracedNumbersAndRejectsOthers) {
     }
     Size s;
     EXPECT_FALSE(plistgeom::parseSize("{1,2,3}", &s));
+}
+
+// The director's picture purge: a texture only the cache holds goes; a file's pixels that no node of the
+// running scene shows are let go and come back, the same, when read; the pixels of a shown texture, of a
+// memory image and of edited pixels stay.
+TEST_F(FrameCacheTest, PurgeReleasesWhatNoSceneShowsAndReadsFilePixelsBack) {
+    nodestest::writeFile(dir_ + "shown.png",
+                         nodestest::makePng(4, 2, Color4B(1, 2, 3, 255), Color4B(9, 8, 7, 255)));
+    nodestest::writeFile(dir_ + "kept.png",
+                         nodestest::makePng(3, 3, Color4B(5, 5, 5, 255), Color4B(200, 0, 0, 255)));
+    nodestest::writeFile(dir_ + "dropped.png",
+                         nodestest::makePng(2, 2, Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255)));
+    std::vector<unsigned char> png = nodestest::makePng(2, 2, Color4B(7, 7, 7, 255), Color4B(7, 7, 7, 255));
+    Ptr<Texture> shown = TextureCache::shared().addImage("shown.png");
+    Ptr<Texture> kept = TextureCache::shared().addImage("kept.png");
+    Ptr<Texture> memory = TextureCache::shared().addImageData("memory:pic", png.data(), png.size());
+    ASSERT_TRUE(shown && kept && memory && TextureCache::shared().addImage("dropped.png"));
+    Ptr<Texture> edited = TextureCache::shared().addImage("dropped.png");
+    edited = nullptr;  // only the cache holds it now
+    Director::shared().getRunningScene()->addChild(Sprite::createWithTexture(shown));
+    const std::vector<uint8_t> keptPixels = kept->pixels();
+
+    Director::shared().purgeUnusedPictures();
+    EXPECT_FALSE(TextureCache::shared().textureForKey("dropped.png")) << "only the cache held it";
+    EXPECT_TRUE(shown->pixelsResident()) << "the running scene shows it";
+    EXPECT_TRUE(memory->pixelsResident()) << "nothing to read a memory image back from";
+    EXPECT_FALSE(kept->pixelsResident());
+    EXPECT_EQ(kept->pixelAt(0, 0), Color4B(200, 0, 0, 255));
+    EXPECT_EQ(kept->pixels(), keptPixels);
+
+    // Edited pixels are the texture's own from then on.
+    std::vector<uint8_t> red(3 * 3 * 4, 255);
+    ASSERT_TRUE(kept->updatePixels(red));
+    Director::shared().purgeUnusedPictures();
+    EXPECT_TRUE(kept->pixelsResident());
+    EXPECT_EQ(kept->pixels(), red);
+}
+
+// A scene change purges once the old scene is gone: its picture, held by nothing else, leaves the cache.
+TEST_F(FrameCacheTest, ASceneChangeReleasesTheOldScenesPictures) {
+    nodestest::writeFile(dir_ + "old.png",
+                         nodestest::makePng(2, 2, Color4B(1, 1, 1, 255), Color4B(1, 1, 1, 255)));
+    Director::shared().getRunningScene()->addChild(Sprite::create("old.png"));
+    ASSERT_TRUE(TextureCache::shared().textureForKey("old.png"));
+    Director::shared().step(0);
+    ASSERT_TRUE(TextureCache::shared().textureForKey("old.png")) << "no scene change yet";
+    Director::shared().replaceScene(Scene::create());
+    Director::shared().step(0);
+    EXPECT_FALSE(TextureCache::shared().textureForKey("old.png"));
 }

@@ -139,6 +139,68 @@ TEST_F(ActionManagerTest, CompositesStepASubclassThroughItsOwnOverrides) {
     EXPECT_EQ(other->numberOfRunningActions(), 0u);
 }
 
+// Logs its id each time it steps, and each start as a negative id; never done.
+class IdProbe : public ActionInterval {
+  public:
+    static Ptr<IdProbe> create(int id, std::vector<int>* log) {
+        auto probe = makeRef<IdProbe>();
+        probe->id_ = id;
+        probe->log_ = log;
+        return probe;
+    }
+    bool init() { return initWithDuration(100); }
+    Ptr<Action> clone() const override { return create(id_, log_); }
+    void startWithTarget(Node* target) override {
+        ActionInterval::startWithTarget(target);
+        log_->push_back(-id_);
+    }
+    void step(float dt) override {
+        ActionInterval::step(dt);
+        log_->push_back(id_);
+    }
+
+  private:
+    int id_ = 0;
+    std::vector<int>* log_ = nullptr;
+};
+
+// A hit flash restarted at every hit: in place (the target's other actions keep their order), from its
+// beginning, and run anew once it had finished.
+TEST_F(ActionManagerTest, RestartingAnActionStartsItAgainInItsPlace) {
+    Scene* scene = runScene();
+    auto node = Node::create();
+    scene->addChild(node);
+    std::vector<int> log;
+    Ptr<Action> middle = IdProbe::create(2, &log);
+    node->runAction(IdProbe::create(1, &log));
+    node->runAction(middle);
+    node->runAction(IdProbe::create(3, &log));
+    steps(1);
+    log.clear();
+    ASSERT_EQ(node->restartAction(middle), middle.get());
+    steps(1);
+    EXPECT_EQ(log, (std::vector<int>{-2, 1, 2, 3})) << "started again, stepped in its place";
+    EXPECT_EQ(node->numberOfRunningActions(), 3u);
+
+    Ptr<Action> fade = Sequence::create(FadeTo::create(0.5f, 0), FadeTo::create(0.5f, 255));
+    auto picture = Node::create();
+    scene->addChild(picture);
+    picture->runAction(fade);
+    steps(15);  // a quarter of a second into the fade
+    EXPECT_GT(picture->getOpacity(), 0);
+    EXPECT_LT(picture->getOpacity(), 255);
+    ASSERT_EQ(picture->restartAction(fade), fade.get());
+    steps(30);  // half a second from the restart: the bottom of the fade
+    EXPECT_EQ(picture->getOpacity(), 0);
+    steps(31);
+    EXPECT_EQ(picture->getOpacity(), 255);
+    EXPECT_EQ(picture->numberOfRunningActions(), 0u) << "finished and removed";
+    picture->setOpacity(100);
+    ASSERT_EQ(picture->restartAction(fade), fade.get()) << "a finished action runs again";
+    steps(30);
+    EXPECT_EQ(picture->getOpacity(), 0);
+}
+
 TEST(BlockPoolTest, BlocksAreAlignedDistinctAndReused) {
     const std::size_t sizes[] = {1, 40, 64, 65, 200, 512, 513, 4096};
     std::set<void*> seen;

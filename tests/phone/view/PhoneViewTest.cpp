@@ -86,6 +86,7 @@ TEST_F(PhoneViewTest, CallsInTheWrongOrderAreRefusedAndFailedStartsAreToldToTheH
     EXPECT_FALSE(view().backKey());
     EXPECT_FALSE(view().pause());
     EXPECT_FALSE(view().surfaceLost());
+    EXPECT_FALSE(view().lowMemory());
     EXPECT_FALSE(view().readFrame(pixels.data(), pixels.size()));
 
     // Starts that cannot be made: a log line, false, and the host told why; a later good start still works.
@@ -171,6 +172,10 @@ TEST_F(PhoneViewTest, SurfaceLostAndRecreatedInABattleDrawsTheSamePictureWithThe
         EXPECT_EQ(differ, 0u) << "round " << round;
         EXPECT_EQ(view().core()->renderer()->textureStore().textureCount(), uploads) << "round " << round;
     }
+    // A low-memory warning releases what nothing shows; what is shown stays.
+    ASSERT_TRUE(view().lowMemory());
+    EXPECT_EQ(picture(), before);
+
     // The battle goes on from where it was.
     frames(1);
     EXPECT_EQ(view().debugRunningScreen(), "GameScene");
@@ -182,11 +187,12 @@ TEST_F(PhoneViewTest, TheLeaderboardNameBoxAsksForTheSoftKeyboardAndTakesTheType
     frames(0.1);
     ASSERT_TRUE(SceneFlow::replaceWith(SceneFlow::kLeaderboard));
     frames(2);
+    // The prompt asks for a name, but the keyboard waits until the player touches the box.
     EXPECT_EQ(callsTo("showKeyboard"), 0u);
     EXPECT_FALSE(view().insertText("early")) << "no box has the focus yet";
 
-    // The name box sits at (256, 293) in design points: frame pixels at 1024 x 800 with y down.
-    ASSERT_TRUE(tap(256, 800 - 293));
+    // The name box sits at (382, 320.5) in design points: frame pixels at 1024 x 800 with y down.
+    ASSERT_TRUE(tap(382, 800 - 320.5f));
     EXPECT_EQ(callsTo("showKeyboard"), 1u);
     EXPECT_EQ(callsTo("hideKeyboard"), 0u);
     EXPECT_TRUE(view().insertText("Annx"));
