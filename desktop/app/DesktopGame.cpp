@@ -394,8 +394,17 @@ int DesktopGame::finish(int status) {
 
 void DesktopGame::handleEvents(bool* quit) {
     engine::Director& director = engine::Director::shared();
+    // A held mouse sends many moves between two frames: the game sees the last of them, before anything
+    // else that comes after it.
+    bool movePending = false;
+    engine::Vec2 moveTo;
+    auto deliverMove = [&] {
+        if (movePending) director.dispatchTouchMoved(0, moveTo);
+        movePending = false;
+    };
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (event.type != SDL_MOUSEMOTION) deliverMove();
         switch (event.type) {
             case SDL_QUIT:
                 *quit = true;
@@ -444,7 +453,8 @@ void DesktopGame::handleEvents(bool* quit) {
                     director.dispatchTouchMoved(0, point);
                     director.dispatchTouchEnded(0, point);
                 } else if (event.type == SDL_MOUSEMOTION && touching_) {
-                    director.dispatchTouchMoved(0, point);
+                    movePending = true;
+                    moveTo = point;
                 }
                 break;
             }
@@ -466,6 +476,7 @@ void DesktopGame::handleEvents(bool* quit) {
                 break;
         }
     }
+    deliverMove();
 }
 
 int DesktopGame::runWindow() {

@@ -42,14 +42,9 @@ class RecordReplay : public ::testing::Test {
     std::string folder_;
 };
 
-// Thirty minutes of the demo: every screen, battles, the shop, typing a name, languages. Under the
-// sanitizers a shorter session (the same paths, fewer rounds) keeps the suite's time.
+// Thirty minutes of the demo: every screen, battles, the shop, typing a name, languages.
 TEST_F(RecordReplay, ADemoSessionReplaysToTheSameLastPictureAndSettings) {
-#if defined(__SANITIZE_ADDRESS__)
-    const std::string seconds = "300";
-#else
     const std::string seconds = "1800";
-#endif
     const std::string recording = folder_ + "/demo.txt";
     driver::Outcome recorded =
         driver::runZilvo({"--headless", "--demo", "--seconds", seconds, "--seed", "7", "--data-dir",

@@ -1,4 +1,4 @@
-// A virtual X display for tests (Xvfb on a display number nobody uses), and what tests do to its windows
+// A virtual X display for tests (Xvfb on a display number it chooses), and what tests do to its windows
 // with xdotool and xwd.
 #pragma once
 
