@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace services {
 
 namespace {
@@ -32,7 +35,21 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         throw StoreError(message);
     }
     sqlite3_busy_timeout(db_, 10000);
-    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // Turning a fresh file to WAL takes a lock that SQLite does not wait for: processes opening one file
+    // together take turns here instead of failing with "database is locked".
+    for (int attempt = 0;; ++attempt) {
+        try {
+            script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+            break;
+        } catch (const StoreError&) {
+            if (attempt >= 200 || sqlite3_errcode(db_) != SQLITE_BUSY) {
+                sqlite3_close(db_);
+                db_ = nullptr;
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
 }
 
 SqliteDatabase::~SqliteDatabase() {

@@ -179,6 +179,40 @@ TEST_F(ServiceTest, HttpsUsesItsPrivateCaAndKeepsItAcrossRestarts) {
     EXPECT_EQ(own.stop(), 0);
 }
 
+TEST_F(ServiceTest, ServersStartingTogetherOnAFreshFolderServeCertificatesThatVerify) {
+    for (int round = 0; round < 3; ++round) {
+        TempDir shared;
+        std::string data = shared.path() + "/data";
+        // Started at once, from this thread (a server's life is tied to the thread that started it).
+        std::vector<std::string> addresses;
+        std::vector<pid_t> pids;
+        for (int i = 0; i < 3; ++i) {
+            addresses.push_back(freeAddress());
+            pids.push_back(spawnProgram(servicesBinary(), {"--address", addresses.back(), "--data-dir", data},
+                                        shared.path() + "/log" + std::to_string(i)));
+        }
+        for (size_t i = 0; i < pids.size(); ++i) {
+            std::string log = shared.path() + "/log" + std::to_string(i);
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (readFile(log).find("zilvo-services: serving") == std::string::npos &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::string out;
+            EXPECT_EQ(
+                runCurl({"--cacert", data + "/ca.pem",
+                         "https://" + addresses[i] +
+                             ":10001/leaderboard/leaderboard.php?func=rank&game=g&leaderboard=b&score=1"},
+                        &out),
+                0)
+                << "round " << round << ", server " << i << ": " << readFile(log);
+        }
+        for (pid_t pid : pids) {
+            ::kill(pid, SIGTERM);
+            EXPECT_EQ(waitForExit(pid, 10), 0);
+        }
+    }
+}
+
 TEST_F(ServiceTest, StopsCleanlyOnSigtermAndSigintEvenWithAStalledReply) {
     for (int signal : {SIGTERM, SIGINT}) {
         startServer(8, {"--fault", "rank=stall", "--stall-ms", "60000"});
