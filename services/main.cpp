@@ -1,5 +1,7 @@
 // zilvo-services: the publisher's web services for development and tests (see services/README.md).
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "services/server/Options.h"
 #include "services/server/Service.h"
@@ -15,6 +17,12 @@ int main(int argc, char** argv) {
     if (!error.empty()) {
         std::fprintf(stderr, "zilvo-services: %s\n%s", error.c_str(), services::kUsage);
         return 2;
+    }
+    if (options.postgres.empty()) {
+        // The data folder may name its database (scripts/serve's throwaway cluster, say).
+        std::ifstream named(options.dataDir + "/" + services::kConninfoFileName);
+        std::string line;
+        if (named && std::getline(named, line) && !line.empty()) options.postgres = line;
     }
     try {
         // The store opens with the stop signals still at their defaults: a SIGTERM while it waits on a

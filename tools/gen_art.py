@@ -346,12 +346,25 @@ def gen_files(out):
                        ("04", "menu_bg04"), ("c1", "collection_bg01"), ("c2", "collection_bg02")):
         out.add("files", name + ".jpg", scenes.menu_bg(kind))
     out.add("files", "battle_bar_font01.png", digits_sheet())
-    out.add("files", "daily_board.png", daily_board())
+    out.add("files", "daily_board.png", message_board(True))
+    out.add("files", "name_board.png", message_board(False))
+    for state, name in (("normal", "btn_retry.png"), ("pressed", "btn_retry_a.png")):
+        out.add("files", name, icon_button(110, "orange", retry_arrow, state))
 
 
-def daily_board():
-    """The daily reward's framed board: a plate like the hero screen's, with a gold frame, a ribbon on top
-    and cocoa beans in its corners; the text sits on its left part, the check button on its right."""
+def retry_arrow(cx, cy, s):
+    """A round arrow, the sign of trying again."""
+    r = s * 0.42
+    return (base.path("M%f,%f A%f,%f 0 1 1 %f,%f" % (cx + r, cy, r, r, cx, cy - r), "none", WHITE, s * 0.16,
+                      stroke_linecap="round") +
+            base.path("M%f,%f l%f,%f l%f,%f z" % (cx - s * 0.12, cy - r - s * 0.22, s * 0.3, s * 0.22,
+                                                  -s * 0.3, s * 0.22), WHITE, None, 0))
+
+
+def message_board(beans):
+    """A framed board for a message the player answers (the daily reward's, with cocoa beans in its corners;
+    the leaderboard's name prompt): a plate like the hero screen's, with a gold frame and a ribbon on top;
+    the text sits on its left part, the buttons on its right."""
     w, h = 760, 320
     bean = lambda cx, cy, a: ('<g transform="rotate(%d %d %d)">' % (a, cx, cy) +
                               base.ellipse(cx, cy, 22, 30, "#8a5a35", INK, 3) +
@@ -363,7 +376,8 @@ def daily_board():
                base.rect(34, 50, w - 68, h - 96, 24, WHITE, None, 0, opacity=0.08),
                base.rect(w / 2 - 170, 4, 340, 40, 20, "#ffd33d", INK, 4),
                base.rect(w / 2 - 150, 12, 300, 10, 5, WHITE, None, 0, opacity=0.5),
-               bean(56, 70, -30), bean(w - 56, 70, 30), bean(56, h - 62, 30), bean(w - 56, h - 62, -30))
+               *([bean(56, 70, -30), bean(w - 56, 70, 30), bean(56, h - 62, 30), bean(w - 56, h - 62, -30)]
+                 if beans else []))
 
 
 def gen_menu_atlas(out):
@@ -385,13 +399,15 @@ def key(frame, **kw):
 
 
 def menu_armature():
-    """The title: the sky settles, monsters pop up, the hero jumps in and the logo drops and bounces (2.5 s)."""
+    """The title: the sky settles, monsters pop up, the hero jumps in and the logo drops and bounces (2.5 s).
+    The hero stands at the left and the monsters at the right, leaving the middle of the ground clear for
+    the touch prompt."""
     bones = [
         {"name": "sky", "parent": "", "z": 0, "x": 0, "y": 0, "displays": ["menu_sky.png"]},
-        {"name": "monster_a", "parent": "", "z": 2, "x": 300, "y": -250, "displays": ["menu_monster_a.png"]},
+        {"name": "monster_a", "parent": "", "z": 2, "x": 405, "y": -220, "displays": ["menu_monster_a.png"]},
         {"name": "monster_b", "parent": "", "z": 2, "x": 380, "y": 20, "displays": ["menu_monster_b.png"]},
-        {"name": "monster_c", "parent": "", "z": 2, "x": 180, "y": -280, "displays": ["menu_monster_c.png"]},
-        {"name": "hero", "parent": "", "z": 3, "x": -290, "y": -190, "displays": ["menu_hero.png"]},
+        {"name": "monster_c", "parent": "", "z": 2, "x": 290, "y": -300, "displays": ["menu_monster_c.png"]},
+        {"name": "hero", "parent": "", "z": 3, "x": -350, "y": -190, "displays": ["menu_hero.png"]},
         {"name": "glow", "parent": "", "z": 4, "x": 0, "y": 190, "displays": ["menu_glow.png"]},
         {"name": "title", "parent": "", "z": 5, "x": 0, "y": 190, "displays": ["menu_title.png"]},
         {"name": "star_l", "parent": "title", "z": 6, "x": -300, "y": 90, "displays": ["menu_star.png"]},

@@ -42,9 +42,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace services_test;
 
-constexpr const char* kBareAddress = "127.0.0.200";
-constexpr const char* kSqliteAddress = "127.0.0.201";
-constexpr const char* kPostgresAddress = "127.0.0.202";
+// Loopback addresses where nothing listens, drawn at start.
+std::string kBareAddress, kSqliteAddress, kPostgresAddress;
 constexpr int kThreads = 4;
 constexpr int kRequestsPerThread = 500;
 constexpr auto kTimeCap = std::chrono::seconds(30);
@@ -164,7 +163,7 @@ pid_t startBareServer(const services::TlsFiles& tls) {
     };
     server.Get("/leaderboard/leaderboard.php", fixed);
     server.Post("/leaderboard/score2.php", fixed);
-    server.listen(kBareAddress, 10001);
+    server.listen(kBareAddress.c_str(), 10001);
     _exit(0);
 }
 
@@ -281,7 +280,7 @@ RankBoard* board(int store, int64_t rows) {
         services::PostgresDatabase admin(cluster + " dbname=postgres");
         admin.script("DROP DATABASE IF EXISTS " + name);
         admin.script("CREATE DATABASE " + name);
-        db = std::make_unique<services::PostgresDatabase>(cluster + " dbname=" + name);
+        db = std::make_unique<services::PostgresDatabase>(cluster + " dbname=" + name, 600000);
     }
     return &boards->emplace(key, makeBoard(std::move(db), rows)).first->second;
 }
@@ -353,6 +352,9 @@ int main(int argc, char** argv) {
     std::map<std::pair<int, int64_t>, double> costs;
     boards = &boardStore;
     rankCost = &costs;
+    kBareAddress = freeAddress();
+    kSqliteAddress = freeAddress();
+    kPostgresAddress = freeAddress();
     // The bare server forks before this process starts any thread.
     ::mkdir((s.temp.path() + "/bare").c_str(), 0700);
     s.bareTls = services::ensureCertificates(s.temp.path() + "/bare", kBareAddress);
@@ -364,7 +366,7 @@ int main(int argc, char** argv) {
     if (!s.sqlite->start(&why)) std::fprintf(stderr, "services bench: %s\n", why.c_str());
 
     s.pgState = s.temp.path() + "/pg.state";
-    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/tests/services/postgres-cluster.sh";
+    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/scripts/postgres-cluster";
     bool pg = std::system((cluster + " start " + s.pgState + " >/dev/null").c_str()) == 0;
     if (pg) {
         setenv("ZILVO_TEST_PG_STATE", s.pgState.c_str(), 1);

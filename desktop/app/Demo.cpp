@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,9 @@ int runDemo(DesktopGame& game) {
     };
     auto shoot = [&] { shootTo(shotPath); };
     std::vector<std::string> shots;
+    DemoBattlePlayer::seed(options.hasSeed ? options.seed : long(std::time(nullptr)));
     DemoBattlePlayer battle;
-    DemoSession session(options.headless);
+    DemoSession session(game, options.headless);
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
     std::vector<long> residentByMinute;
     game.frame(DesktopGame::kFrame);

@@ -32,8 +32,12 @@ GameScene* runningBattle() {
     return dynamic_cast<GameScene*>(scene->getChildren().front().get());
 }
 
+// The player's own chance, apart from the game's lrand48 stream: its draws must not move the game's, or a
+// recording of the demo would replay (without the demo) to another battle.
+unsigned short chance[3] = {0x330e, 0, 0};
+
 double uniform() {
-    return double(lrand48()) / 2147483648.0;
+    return erand48(chance);
 }
 
 // Whether a tap on the item would press it: the item and its menu take touches, and it can be seen.
@@ -64,6 +68,12 @@ bool onScreen(const engine::Node* node, const engine::Size& size) {
 }
 
 }  // namespace
+
+void DemoBattlePlayer::seed(long seed) {
+    chance[0] = 0x330e;
+    chance[1] = static_cast<unsigned short>(seed & 0xffff);
+    chance[2] = static_cast<unsigned short>((seed >> 16) & 0xffff);
+}
 
 void DemoBattlePlayer::request(double at, const std::string& name) {
     if (std::find(taken_.begin(), taken_.end(), name) != taken_.end()) return;

@@ -18,6 +18,8 @@ namespace desktop {
 
 class DemoBattlePlayer {
   public:
+    // Seeds the player's own random choices (its aim and pace), which draw apart from the game's.
+    static void seed(long seed);
     // One frame at game time `now`. False when no battle is showing (the caller plays the screen).
     bool step(double now);
     // The pictures asked for since the last call, as short names ("wave-03", "boss", "pause", ...).

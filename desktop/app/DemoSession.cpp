@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -197,11 +198,11 @@ bool DemoSession::step(double now) {
             done = true;
             break;
         case Kind::Type:
-            if (engine::EditBox* box = engine::EditBox::focused()) box->insertText(step.text);
+            game_.typeText(step.text);
             done = true;
             break;
         case Kind::KeyReturn:
-            if (engine::EditBox* box = engine::EditBox::focused()) box->returnPressed();
+            game_.pressReturn();
             done = true;
             break;
         case Kind::Wait:

@@ -19,10 +19,13 @@
 
 namespace desktop {
 
+class DesktopGame;
+
 class DemoSession {
   public:
     // headless: a wait for the network blocks until the replies are in (frames there outrun any reply).
-    explicit DemoSession(bool headless) : headless_(headless) {}
+    // Typing goes through the game, which records it when a recording runs.
+    DemoSession(DesktopGame& game, bool headless) : game_(game), headless_(headless) {}
 
     // One frame at game time `now`. False when a battle is showing (the battle player plays it).
     bool step(double now);
@@ -51,6 +54,7 @@ class DemoSession {
     void buildRound();
     void tap(float x, float y);
 
+    DesktopGame& game_;
     bool headless_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;

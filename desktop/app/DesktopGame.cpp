@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,13 +21,17 @@
 #include "desktop/app/Demo.h"
 #include "desktop/app/ExitSignals.h"
 #include "desktop/app/Files.h"
+#include "desktop/app/FrameLoop.h"
+#include "desktop/app/Recorder.h"
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
+#include "desktop/cli/RecordHeader.h"
 #include "desktop/languages/LanguageScreen.h"
 #include "desktop/platform/DesktopPlatform.h"
 #include "desktop/sample/SampleScene.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainQueue.h"
 #include "engine/core/Saturate.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
@@ -40,6 +46,7 @@
 #include "nubrix/SdkInfoLayer.h"
 #include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
+#include "state/MXGameConfig.h"
 
 namespace desktop {
 
@@ -116,6 +123,27 @@ bool DesktopGame::start(const Options& options) {
         return false;
     }
 
+    // A recorded session replays with the seed and clock it was recorded with, unless the command line
+    // names others; a recording fixes both, so that its replay can take them.
+    // Only a regular file is looked into: a pipe's lines are read once, by the driver.
+    struct stat scriptStat;
+    if (!options_.script.empty() && ::stat(options_.script.c_str(), &scriptStat) == 0 &&
+        S_ISREG(scriptStat.st_mode)) {
+        std::string content, reason;
+        RecordHeader header;
+        if (readInputFile(options_.script, 64u << 20, &content, &reason) &&
+            findRecordHeader(content, &header)) {
+            if (!options_.hasSeed) options_.seed = header.seed;
+            if (!options_.hasClock) options_.clock = header.clock;
+            options_.hasSeed = options_.hasClock = true;
+        }
+    }
+    if (!options_.record.empty()) {
+        if (!options_.hasSeed) options_.seed = long(std::time(nullptr));
+        if (!options_.hasClock) options_.clock = int64_t(std::time(nullptr));
+        options_.hasSeed = options_.hasClock = true;
+    }
+
     // Time and chance.
     if (options_.hasClock) {
         manualClock_ = std::make_shared<engine::ManualClock>(options_.clock);
@@ -162,6 +190,7 @@ bool DesktopGame::start(const Options& options) {
     target_ = core_->target();
     renderer_ = core_->renderer();
     if (!options_.headless) engine::Director::shared().setDrawHook([this](engine::Scene*) { draw(); });
+    if (!options_.record.empty() && !startRecording()) return false;
 
     // Screens by name for --start: the engine's and the desktop's own, then every screen the game installs.
     registerScreen("sample", [] { return SampleLayer::scene(); });
@@ -197,19 +226,81 @@ bool DesktopGame::runFirstScreen(const std::string& name, std::string* error) {
     return openScreen(name, error);
 }
 
+void DesktopGame::describeRun(RecordHeader* header) const {
+    header->seed = options_.seed;
+    header->clock = options_.clock;
+    header->width = options_.width;
+    header->height = options_.height;
+    header->resources = resourceSetName();
+    header->language = MXGameConfig::getCurrentLanguage();
+}
+
+bool DesktopGame::startRecording() {
+    RecordHeader header;
+    describeRun(&header);
+    recorder_.reset(new Recorder());
+    std::string error;
+    if (!recorder_->open(options_.record, header, &error)) {
+        std::fprintf(stderr, "zilvo: cannot record into %s: %s\n", options_.record.c_str(), error.c_str());
+        recorder_.reset();
+        return false;
+    }
+    Recorder* recorder = recorder_.get();
+    engine::Director::shared().setInputObserver(
+        [recorder](engine::Director::InputKind kind, int, const engine::Vec2& point) {
+            recorder->input(kind, point);
+        });
+    return true;
+}
+
+std::string DesktopGame::resourceSetName() const {
+    const engine::Director& director = engine::Director::shared();
+    return Common::resourceSetFor(director.getFrameSize(), director.getMaxTextureSize()).directory;
+}
+
+void DesktopGame::recordLine(const std::string& line) {
+    if (recorder_) recorder_->line(line);
+}
+
+void DesktopGame::typeText(const std::string& text) {
+    engine::EditBox* box = engine::EditBox::focused();
+    if (!box) return;
+    recordLine("type " + text);
+    box->insertText(text);
+}
+
+void DesktopGame::deleteBackward() {
+    engine::EditBox* box = engine::EditBox::focused();
+    if (!box) return;
+    recordLine("key backspace");
+    box->deleteBackward();
+}
+
+void DesktopGame::pressReturn() {
+    engine::EditBox* box = engine::EditBox::focused();
+    if (!box) return;
+    recordLine("key return");
+    box->returnPressed();
+}
+
 void DesktopGame::frame(double dt) {
     frameEndTime_ = gameTime_ + dt;
+    const std::size_t drained = engine::MainQueue::drainedTotal();
     engine::Director::shared().step(float(dt));
+    if (recorder_) recorder_->frameStepped(engine::MainQueue::drainedTotal() != drained);
     if (manualClock_) manualClock_->advance(dt);
     gameTime_ += dt;
+}
+
+long DesktopGame::framesIn(double seconds) {
+    return engine::saturate<long>(std::ceil(seconds / kFrame - 1e-6));
 }
 
 void DesktopGame::advance(double seconds) {
     // Whole frames; the small tolerance keeps "wait 0.5" at exactly 30 frames despite rounding.
     // Saturated: a number of seconds too large for a frame count ("wait 1e300") runs until the end is
     // requested instead of overflowing the conversion.
-    const double count = std::ceil(seconds / kFrame - 1e-6);
-    const long frames = engine::saturate<long>(count);
+    const long frames = framesIn(seconds);
     for (long i = 0; i < frames && !stopRequested(); ++i) frame(kFrame);
 }
 
@@ -229,15 +320,20 @@ bool DesktopGame::screenshot(const std::string& path, std::string* error) {
 }
 
 void DesktopGame::enterBackground() {
+    recordLine("background");
     engine::Director::shared().getTouchDispatcher().cancelAllTouches();
     if (application_) application_->enterBackground();
 }
 
 void DesktopGame::enterForeground() {
+    recordLine("foreground");
     if (application_) application_->enterForeground();
 }
 
 void DesktopGame::moveClock(double seconds) {
+    char line[64];
+    std::snprintf(line, sizeof line, "clock +%.17g", seconds);
+    recordLine(line);
     if (manualClock_)
         manualClock_->advance(seconds);
     else if (offsetClock_)
@@ -264,6 +360,25 @@ int DesktopGame::run() {
 }
 
 int DesktopGame::finish(int status) {
+    if (recorder_) {
+        // The last frame, as the game stands at the end, beside the script.
+        std::string reason;
+        const std::string picture = options_.record + ".png";
+        if (!screenshot(picture, &reason)) {
+            std::fprintf(stderr, "zilvo: the recording's last frame %s: %s\n", picture.c_str(),
+                         reason.c_str());
+            if (status == 0) status = 1;
+        }
+        engine::Director::shared().setInputObserver(nullptr);
+        if (!recorder_->finish()) {
+            std::fprintf(stderr, "zilvo: the recording %s was not written in full\n",
+                         options_.record.c_str());
+            if (status == 0) status = 1;
+        }
+        engine::log("zilvo: recorded %.1f s of game time in %s (%ld bytes)", gameTime_,
+                    options_.record.c_str(), recorder_->bytesWritten());
+        recorder_.reset();
+    }
     // Writes made after the last frame (a script's last `setting`, say) are flushed only here.
     engine::SettingsStore& store = engine::SettingsStore::shared();
     if (!store.flush()) {
@@ -286,12 +401,11 @@ void DesktopGame::handleEvents(bool* quit) {
                 *quit = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    int w = 0, h = 0;
-                    target_->pixelSize(&w, &h);
-                    director.setFrameSize(float(w), float(h));
-                    director.setDesignResolutionSize(float(Common::designWidth), float(Common::designHeight),
-                                                     engine::ResolutionPolicy::FixedWidth);
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // The frame keeps its size (the screen stays as it was laid out); only the letterbox
+                    // around it changes, so the picture is shown again.
+                    if (presenter_) presenter_->invalidate();
                 } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                            event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     enterBackground();
@@ -299,43 +413,54 @@ void DesktopGame::handleEvents(bool* quit) {
                            event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     // The application ignores a return while it is already in the foreground.
                     enterForeground();
+                    if (presenter_) presenter_->invalidate();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
-                // Window coordinates to frame pixels (they differ on high-density screens).
-                auto* window = static_cast<engine::WindowTarget*>(target_)->window();
-                int ww = 1, wh = 1, pw = 1, ph = 1;
-                SDL_GetWindowSize(window, &ww, &wh);
-                target_->pixelSize(&pw, &ph);
-                int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
-                int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
-                engine::Vec2 point = director.convertFrameToDesign(
-                    engine::Vec2(float(mx) * float(pw) / float(ww), float(my) * float(ph) / float(wh)));
-                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
-                    director.queueTouchBegan(0, point);
-                else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
-                    director.queueTouchEnded(0, point);
-                else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK))
-                    director.queueTouchMoved(0, point);
+                // Window coordinates through the letterbox to frame pixels, then to design points.
+                auto* window = static_cast<engine::WindowTarget*>(target_);
+                const int mx = event.type == SDL_MOUSEMOTION ? event.motion.x : event.button.x;
+                const int my = event.type == SDL_MOUSEMOTION ? event.motion.y : event.button.y;
+                float fx = 0, fy = 0;
+                if (!window->windowToFrame(float(mx), float(my), &fx, &fy)) break;
+                int fw = 0, fh = 0;
+                target_->pixelSize(&fw, &fh);
+                const bool inFrame = fx >= 0 && fy >= 0 && fx < float(fw) && fy < float(fh);
+                // A touch that leaves the frame stays on its edge; one cannot begin on a bar.
+                fx = std::min(std::max(fx, 0.0f), float(fw));
+                fy = std::min(std::max(fy, 0.0f), float(fh));
+                const engine::Vec2 point = director.convertFrameToDesign(engine::Vec2(fx, fy));
+                // Delivered at once, between frames, as a script delivers its lines: a recording of the
+                // window replays the same. A release moves the touch to where it ends, as `up` does.
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!inFrame) break;
+                    touching_ = true;
+                    director.dispatchTouchBegan(0, point);
+                } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+                    if (!touching_) break;
+                    touching_ = false;
+                    director.dispatchTouchMoved(0, point);
+                    director.dispatchTouchEnded(0, point);
+                } else if (event.type == SDL_MOUSEMOTION && touching_) {
+                    director.dispatchTouchMoved(0, point);
+                }
                 break;
             }
             case SDL_KEYDOWN: {
                 engine::EditBox* box = engine::EditBox::focused();
                 SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_ESCAPE)
-                    director.queueKeyBack();
-                else if (key == SDLK_BACKSPACE && box)
-                    box->deleteBackward();
+                if (key == SDLK_ESCAPE || (key == SDLK_BACKSPACE && !box))
+                    director.dispatchKeyBack();
                 else if (key == SDLK_BACKSPACE)
-                    director.queueKeyBack();
-                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && box)
-                    box->returnPressed();
+                    deleteBackward();
+                else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                    pressReturn();
                 break;
             }
             case SDL_TEXTINPUT:
-                if (engine::EditBox* box = engine::EditBox::focused()) box->insertText(event.text.text);
+                typeText(event.text.text);
                 break;
             default:
                 break;
@@ -344,29 +469,43 @@ void DesktopGame::handleEvents(bool* quit) {
 }
 
 int DesktopGame::runWindow() {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    engine::Director& director = engine::Director::shared();
+    // The loop below draws; the director's hook would draw every step.
+    director.setDrawHook(nullptr);
+    FramePresenter presenter(*renderer_, *target_);
+    presenter_ = &presenter;
+    // The first frame applies the first screen before any input, as the script driver's does, so that a
+    // recording of the window lines up with its replay.
+    frame(kFrame);
+    presenter.show(director.getRunningScene());
+    FrameClock clock(kFrame);
+    // Six steps (0.1 s) at most per round: a stall must not become a burst of game time.
+    constexpr int kMaxStepsPerRound = 6;
     bool quit = false;
-    double limit = options_.seconds;
+    const double limit = options_.seconds;
     while (!quit && !stopRequested()) {
         handleEvents(&quit);
+        if (quit || stopRequested()) break;
         bool wantText = engine::EditBox::focused() != nullptr;
         if (wantText != textInputOn_) {
             wantText ? SDL_StartTextInput() : SDL_StopTextInput();
             textInputOn_ = wantText;
         }
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        // A stall (a dragged window, a breakpoint) must not become one giant step of game time.
-        if (dt > 0.1) dt = 0.1;
-        if (!engine::Director::shared().isAnimating()) {
-            SDL_Delay(50);
+        if (!director.isAnimating()) {
+            // In the background: nothing steps or draws; wake for the next event (a restore) or a signal.
+            SDL_WaitEventTimeout(nullptr, 100);
+            clock.restart();
             continue;
         }
-        frame(dt);
+        const int steps = clock.stepsDue(kMaxStepsPerRound);
+        for (int i = 0; i < steps && !stopRequested() && director.isAnimating(); ++i) frame(kFrame);
+        if (steps > 0) presenter.show(director.getRunningScene());
         if (limit > 0 && gameTime_ >= limit) break;
+        clock.sleepUntilNextStep();
     }
+    engine::log("window: %lu frames drawn (%lu of them in part), %lu unchanged frames not drawn again",
+                presenter.framesDrawn(), presenter.framesDrawnInPart(), presenter.framesSkipped());
+    presenter_ = nullptr;
     return 0;
 }
 

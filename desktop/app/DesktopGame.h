@@ -10,8 +10,12 @@
 // Lifecycle: a window minimised or hidden sends the application to the background, restored or shown
 // brings it back; the script's `background` and `foreground` do the same.
 //
-// Time: every frame is a fixed 1/60 s step headless, real time (capped) in a window. With --clock the wall
-// clock is a ManualClock that advances with game time only.
+// Time: every frame is a fixed 1/60 s step, headless and in a window alike; a window runs as many steps as
+// real time asks (FrameLoop.h: at most 0.1 s at once) and draws a frame only when it changed. With --clock
+// the wall clock is a ManualClock that advances with game time only.
+//
+// A window shows the frame it opened with, letterboxed (RenderTarget.h): the design resolution is fixed at
+// start-up, and a mouse point maps through the same letterbox.
 #pragma once
 
 #include <functional>
@@ -19,6 +23,7 @@
 #include <string>
 
 #include "desktop/cli/CommandLine.h"
+#include "desktop/cli/RecordHeader.h"
 #include "engine/core/Ref.h"
 #include "engine/services/Clock.h"
 
@@ -47,6 +52,9 @@ class OffsetClock : public engine::Clock {
     double offset_ = 0;
 };
 
+class FramePresenter;
+class Recorder;
+
 class DesktopGame {
   public:
     static constexpr double kFrame = 1.0 / 60;
@@ -73,12 +81,23 @@ class DesktopGame {
     // ---- what scripts and the demo drive ----
     // Steps whole 1/60 s frames until `seconds` of game time have passed (at least one frame when > 0).
     void advance(double seconds);
+    // The whole frames advance(seconds) steps.
+    static long framesIn(double seconds);
     void frame(double dt);
     // Draws the running scene and writes it as a PNG, creating the folders it needs; false with the reason
     // in *error.
     bool screenshot(const std::string& path, std::string* error);
     void enterBackground();
     void enterForeground();
+    // Into the focused edit box (nothing without one): text, the return key, the backspace key.
+    void typeText(const std::string& text);
+    void pressReturn();
+    void deleteBackward();
+    // This run's seed, clock, frame size, resource set and saved language, as a recording's header names
+    // them.
+    void describeRun(RecordHeader* header) const;
+    // Adds a line to the recording, if one runs (a script's `setting` or `open`).
+    void recordLine(const std::string& line);
     // Moves the wall clock without game time.
     void moveClock(double seconds);
     double gameTime() const { return gameTime_; }
@@ -88,6 +107,8 @@ class DesktopGame {
 
   private:
     int runWindow();
+    bool startRecording();
+    std::string resourceSetName() const;
     void draw();
     void handleEvents(bool* quit);
 
@@ -102,6 +123,9 @@ class DesktopGame {
     double gameTime_ = 0;
     double frameEndTime_ = 0;  // game time at the end of the frame being stepped
     bool textInputOn_ = false;
+    bool touching_ = false;                // the mouse button went down on the frame and is held
+    FramePresenter* presenter_ = nullptr;  // while the window's loop runs
+    std::unique_ptr<Recorder> recorder_;   // with --record
 };
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include "desktop/app/Files.h"
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
+#include "desktop/cli/RecordHeader.h"
 #include "desktop/cli/Text.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
@@ -20,6 +21,26 @@ namespace {
 void tapAt(const engine::Vec2& point) {
     engine::Director::shared().dispatchTouchBegan(0, point);
     engine::Director::shared().dispatchTouchEnded(0, point);
+}
+
+// A recorded session replays only on the screen it was recorded on: the same frame size, resource set and
+// language (its seed and clock were taken at start-up).
+bool checkRecordHeader(DesktopGame& game, const ScriptCommand& c, std::string* error) {
+    RecordHeader header;
+    if (!parseRecordHeader(c.text, &header, error)) return false;
+    RecordHeader here;
+    game.describeRun(&here);
+    std::string differs;
+    if (header.width != here.width || header.height != here.height)
+        differs = "size " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", not " +
+                  std::to_string(here.width) + "x" + std::to_string(here.height);
+    else if (header.resources != here.resources)
+        differs = "resource set " + header.resources + ", not " + here.resources;
+    else if (header.language != here.language)
+        differs = "language " + std::to_string(header.language) + ", not " + std::to_string(here.language);
+    if (differs.empty()) return true;
+    *error = "record: the session was recorded with " + differs + " as here";
+    return false;
 }
 
 // A script is text that a person writes; anything this long is not one.
@@ -46,6 +67,9 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
             director.dispatchTouchMoved(0, engine::Vec2(c.x, c.y));
             director.dispatchTouchEnded(0, engine::Vec2(c.x, c.y));
             return true;
+        case ScriptOp::Move:
+            director.dispatchTouchMoved(0, engine::Vec2(c.x, c.y));
+            return true;
         case ScriptOp::TapFrame: {
             engine::Node* node = findNodeShowingFrame(director.getRunningScene(), c.text);
             if (!node) {
@@ -64,16 +88,22 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 *error = "key return: no edit box has focus";
                 return false;
             }
-            box->returnPressed();
+            game.pressReturn();
             return true;
         }
+        case ScriptOp::KeyBackspace:
+            if (!engine::EditBox::focused()) {
+                *error = "key backspace: no edit box has focus";
+                return false;
+            }
+            game.deleteBackward();
+            return true;
         case ScriptOp::Type: {
-            engine::EditBox* box = engine::EditBox::focused();
-            if (!box) {
+            if (!engine::EditBox::focused()) {
                 *error = "type: no edit box has focus";
                 return false;
             }
-            box->insertText(c.text);
+            game.typeText(c.text);
             return true;
         }
         case ScriptOp::Background:
@@ -93,7 +123,13 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
         case ScriptOp::ClockForward:
             game.moveClock(c.number);
             return true;
+        case ScriptOp::AwaitReplies:
+            engine::HttpClient::shared().waitIdle();
+            return true;
+        case ScriptOp::Record:
+            return checkRecordHeader(game, c, error);
         case ScriptOp::Setting: {
+            game.recordLine(c.source);
             engine::SettingsStore& store = engine::SettingsStore::shared();
             // Numbers as the parser read and range-checked them ("1e3" is 1000).
             if (c.type == "int")
@@ -136,6 +172,7 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 *error = "open: " + why;
                 return false;
             }
+            game.recordLine(c.source);
             return true;
         }
         case ScriptOp::ExpectScreen: {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Screenshots of the battle's moments (the tutorial's two pages, the wave banner, a running wave just after
-# a shot, the super skill, the pause menu, a boss wave, the result) in all five languages, at 1024 x 800 and
-# 1280 x 720, in both resource sets, and of the help screen's five pages.
+# a shot, a kill, a tap while the skill cools down, the super skill, the pause menu, a boss wave, the
+# result) in all five languages, at 1024 x 800 and 1280 x 720, in both resource sets, and of the help
+# screen's five pages.
 #   desktop/battle/screenshots.sh BUILD_DIR [OUT_DIR]   (OUT_DIR defaults to BUILD_DIR/battle-screenshots)
 # Files are named SET-SIZE-LANGUAGE-MOMENT.png. Needs the `zilvo` and `resources` targets built in BUILD_DIR.
 # The boss wave is played on a resource tree whose first stage is the boss stage, so that it comes at once.
@@ -51,6 +52,8 @@ for set in 1024:4096 512:2048; do
         echo "wait 7"
         for y in 110 170 230 140 200; do echo "tap 600 $y"; echo "wait 0.5"; done
         echo "tap 560 170"; echo "wait 0.12"; shot "$run" running
+        echo "wait 0.5"; echo "tap 770 125"; echo "wait 0.15"; shot "$run" kill
+        echo "tap 640 360"; echo "wait 0.1"; shot "$run" cooling
         echo "wait 0.3"; echo "tap-frame item_02_icon.png"; echo "wait 0.9"; shot "$run" super
         echo "wait 3"; echo "key back"; echo "wait 0.5"; shot "$run" paused
         echo "key back"; echo "wait 240"; shot "$run" fallen
@@ -59,8 +62,8 @@ for set in 1024:4096 512:2048; do
       "$build/zilvo" "${common[@]}" --start battle --resources "$build/resources" --script "$work/$run.txt" \
         > "$work/$run.log" 2>&1 || { cat "$work/$run.log" >&2; exit 1; }
       {
-        echo "wait 0.5"; echo "tap 512 400"; echo "wait 0.5"; echo "tap 512 400"; echo "wait 4"; shot "$run" boss
-        echo "wait 1"; echo "tap 900 150"; echo "wait 0.1"; shot "$run" boss-hit
+        echo "wait 0.5"; echo "tap 512 400"; echo "wait 0.5"; echo "tap 512 400"; echo "wait 9"; shot "$run" boss
+        echo "wait 1"; echo "tap 900 260"; echo "wait 0.1"; shot "$run" boss-hit
       } > "$work/$run-boss.txt"
       "$build/zilvo" "${common[@]}" --start battle --resources "$boss" --script "$work/$run-boss.txt" \
         > "$work/$run-boss.log" 2>&1 || { cat "$work/$run-boss.log" >&2; exit 1; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "${1:?usage: sheets.sh SHOTS_DIR}"
 mkdir -p sheets
-for m in tutorial1 tutorial2 banner running super paused boss boss-hit fallen result help1 help2 help3 help4 help5; do
+for m in tutorial1 tutorial2 banner running kill cooling super paused boss boss-hit fallen result help1 help2 help3 help4 help5; do
   for set in 1024 512; do
     montage -label '%t' -pointsize 14 -geometry 480x+4+4 -tile 5x \
       $set-1024x800-{en,my,th,id,vn}-$m.png $set-1280x720-{en,my,th,id,vn}-$m.png sheets/$m-$set.png

@@ -34,7 +34,7 @@ std::string usageText() {
     return "usage: zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] "
            "[--seed N]\n"
            "             [--clock EPOCH] [--script FILE] [--demo] [--seconds S] [--screenshots DIR]\n"
-           "             [--host-config FILE] [--start NAME] [--services HOST] [--ca FILE]\n";
+           "             [--host-config FILE] [--start NAME] [--services HOST] [--ca FILE] [--record FILE]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -104,6 +104,8 @@ bool parseCommandLine(const std::vector<std::string>& args, Options* options, st
             if (!value(&o.resources)) return false;
         } else if (arg == "--script") {
             if (!value(&o.script)) return false;
+        } else if (arg == "--record") {
+            if (!value(&o.record)) return false;
         } else if (arg == "--screenshots") {
             if (!value(&o.screenshots)) return false;
         } else if (arg == "--host-config") {

@@ -2,7 +2,7 @@
 //
 //   zilvo [--headless] [--size WxH] [--max-texture N] [--data-dir DIR] [--resources DIR] [--seed N]
 //         [--clock EPOCH] [--script FILE] [--demo] [--seconds S] [--screenshots DIR] [--host-config FILE]
-//         [--start NAME] [--services HOST] [--ca FILE]
+//         [--start NAME] [--services HOST] [--ca FILE] [--record FILE]
 //
 // Parsing only: it checks each value's form, never whether a file exists or a screen is known.
 #pragma once
@@ -24,6 +24,7 @@ struct Options {
     bool hasClock = false;
     int64_t clock = 0;
     std::string script;
+    std::string record;  // "": no recording (desktop/app/Recorder.h)
     bool demo = false;
     double seconds = 0;  // 0: no limit (the demo picks its own)
     std::string screenshots;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "desktop/cli/RecordHeader.h"
 #include "desktop/cli/Text.h"
 
 namespace desktop {
@@ -39,10 +40,21 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
         c.op = name == "wait" ? ScriptOp::Wait : ScriptOp::ClockForward;
         return c;
     }
-    if (name == "tap" || name == "down" || name == "up") {
+    if (name == "tap" || name == "down" || name == "up" || name == "move") {
         if (!wantArgs(2) || !parseFiniteFloat(w[1], &c.x) || !parseFiniteFloat(w[2], &c.y))
             return fail(name + " wants X Y in design points");
-        c.op = name == "tap" ? ScriptOp::Tap : (name == "down" ? ScriptOp::Down : ScriptOp::Up);
+        c.op = name == "tap"    ? ScriptOp::Tap
+               : name == "down" ? ScriptOp::Down
+               : name == "up"   ? ScriptOp::Up
+                                : ScriptOp::Move;
+        return c;
+    }
+    if (name == "record") {
+        RecordHeader header;
+        std::string error;
+        if (!parseRecordHeader(line, &header, &error)) return fail(error);
+        c.text = line;
+        c.op = ScriptOp::Record;
         return c;
     }
     if (name == "key") {
@@ -50,8 +62,10 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
             c.op = ScriptOp::KeyBack;
         else if (wantArgs(1) && w[1] == "return")
             c.op = ScriptOp::KeyReturn;
+        else if (wantArgs(1) && w[1] == "backspace")
+            c.op = ScriptOp::KeyBackspace;
         else
-            return fail("key wants back or return");
+            return fail("key wants back, return or backspace");
         return c;
     }
     if (name == "type") {
@@ -103,7 +117,8 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
     } noArg[] = {{"background", ScriptOp::Background},
                  {"foreground", ScriptOp::Foreground},
                  {"quit", ScriptOp::Quit},
-                 {"wait-network", ScriptOp::WaitNetwork}};
+                 {"wait-network", ScriptOp::WaitNetwork},
+                 {"await-replies", ScriptOp::AwaitReplies}};
     for (const NoArg& o : noArg) {
         if (name == o.name) {
             if (!wantArgs(0)) return fail(name + " takes no arguments");

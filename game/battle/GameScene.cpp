@@ -9,6 +9,7 @@
 #include "battle/MXBackgroundLayer.h"
 #include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
+#include "battle/MXBossHpBar.h"
 #include "battle/MXEnemy.h"
 #include "battle/MXEnemyLayer.h"
 #include "battle/MXPanelLayer.h"
@@ -36,6 +37,8 @@ float GameScene::testF = 0;
 namespace {
 
 constexpr float kNextWaveDelay = 1.5f;
+// Room kept between a button and the screen's edge.
+constexpr float kEdgeMargin = 8;
 constexpr float kResultDelay = 1.5f;
 constexpr float kBannerIn = 0.25f;
 constexpr float kBannerHold = 0.5833333f;
@@ -96,6 +99,9 @@ bool GameScene::init() {
     panelLayer = MXPanelLayer::create();
     panelLayer->setupCharacter(character);
     addChild(panelLayer, 4);
+    // Bosses stand on the boss bar at the bottom, not behind it.
+    if (MXBossHpBar* bar = panelLayer->getBossHpBar())
+        enemyLayer->setBossFloor(bar->getPositionY() + bar->getContentSize().height * bar->getScaleY());
     pauseMenuLayer = MXPauseMenuLayer::create();
     pauseMenuLayer->setVisible(false);
     addChild(pauseMenuLayer, 6);
@@ -146,7 +152,12 @@ void GameScene::onEnter() {
     }
     itemMenu = engine::Menu::create(icons);
     itemMenu->alignItemsHorizontallyWithPadding(10);
-    itemMenu->setPosition(0.8f * size.width, size.height - Common::designTopPadding - 25);
+    // In the top bar, but never over the screen's top edge: the icons are taller than the bar's room.
+    float iconHeight = 0;
+    for (const engine::Ptr<engine::MenuItem>& icon : icons)
+        iconHeight = std::max(iconHeight, icon->getContentSize().height);
+    itemMenu->setPosition(0.8f * size.width, std::min(size.height - Common::designTopPadding - 25,
+                                                      size.height - kEdgeMargin - iconHeight / 2));
     panelLayer->addChild(itemMenu, 1);
 
     setWave(1);

@@ -51,7 +51,7 @@ void MXBoss::move(MXArrivalCall call) {
     arrival = std::move(call);
     stopActionByTag(kTravelTag);
     const engine::Size& size = picture->getContentSize();
-    engine::Vec2 stand(visibleSize.width - size.width / 2, size.height / 2);
+    engine::Vec2 stand(visibleSize.width - size.width / 2, floor + size.height / 2);
     engine::Ptr<engine::Action> entry = engine::Sequence::create(
         engine::MoveTo::create(kEntryDuration, stand), engine::CallFunc::create([this]() {
             appeared = true;

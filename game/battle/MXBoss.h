@@ -36,7 +36,7 @@ class MXBoss : public MXEnemy {
 
     // Sets the seconds between two children (the stage's generateRate).
     void setup(float interval);
-    // Keeps arrival for the children, enters to (W - w/2, h/2) in 2.0 s, and schedules the firing.
+    // Keeps arrival for the children, enters to (W - w/2, floor + h/2) in 2.0 s, and schedules the firing.
     void move(MXArrivalCall arrival) override;
     // Ignored until the boss has appeared; then flash, hp -= d, "BOss gotDamage", kHpDidChangedNotification
     // and the monster sound.
@@ -45,6 +45,10 @@ class MXBoss : public MXEnemy {
     void stopFire();
 
     bool isAppeared() const { return appeared; }
+    // The height the boss stands on at the right edge (0, the screen's bottom, unless set): the battle
+    // raises it onto the boss bar, so that the bar does not hide the boss's feet. Set before move.
+    void setFloor(float y) { floor = y; }
+    float getFloor() const { return floor; }
     float getFireInterval() const { return fireInterval; }
     MXChildEnemy* getChild(int index) const;
     // One firing tick (what the schedule runs): returns the child sent, or null when the drawn slot has none.
@@ -56,4 +60,5 @@ class MXBoss : public MXEnemy {
     float fireInterval = 1.0f;
     MXArrivalCall arrival;
     bool appeared = false;
+    float floor = 0;
 };

@@ -62,7 +62,8 @@ MXEnemy* MXEnemyLayer::generateBoss(const MXArrivalCall& arrival) {
         return nullptr;
     }
     const engine::Size& size = boss->getPicture()->getContentSize();
-    boss->setPosition(visibleSize.width + size.width / 2, size.height / 2);
+    boss->setPosition(visibleSize.width + size.width / 2, bossFloor + size.height / 2);
+    boss->setFloor(bossFloor);
     boss->setup(stageData->generateRate);
     boss->setLevel(wave);
     boss->move(arrival);

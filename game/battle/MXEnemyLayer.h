@@ -70,6 +70,8 @@ class MXEnemyLayer : public engine::Layer {
     const std::vector<engine::Ptr<MXEnemy>>& getEnemies() const { return enemies; }
     const engine::Size& getVisibleSize() const { return visibleSize; }
 
+    // The height bosses stand on (MXBoss::setFloor) and enter at; 0, the bottom edge, unless set.
+    void setBossFloor(float y) { bossFloor = y; }
     // The layer that shows hits and kills (not held: the battle scene keeps both layers); null for none.
     void setEffects(MXBattleEffects* layer) { effects = layer; }
 
@@ -87,4 +89,5 @@ class MXEnemyLayer : public engine::Layer {
     std::vector<engine::Ptr<MXEnemy>> enemies;
     std::vector<engine::Ptr<MXEnemy>> deadList;
     MXBattleEffects* effects = nullptr;
+    float bossFloor = 0;
 };

@@ -1,5 +1,6 @@
 #include "battle/MXExpBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Common.h"
@@ -36,10 +37,13 @@ bool MXExpBar::init(MXCharacter* hero) {
     badge->setScale(0);
     addChild(badge, 1);
 
-    float fontSize = MXGameConfig::getCurrentLanguage() == 4 ? 40 : 70;
+    // FreeSans (Vietnamese) reads larger than the Latin/Thai font: a little smaller, never a tiny size.
+    float fontSize = MXGameConfig::getCurrentLanguage() == 4 ? 58 : 70;
     levelLabel = engine::Label::create("", Common::getFontName(), fontSize);
-    levelLabel->setAnchorPoint(engine::Vec2(0, 1));
-    levelLabel->setPosition(4, -8);
+    // Under the bar's right end, so that it grows leftwards towards the hero, not over it.
+    levelLabel->setAnchorPoint(engine::Vec2(1, 1));
+    levelLabel->setPosition(bar.width - 4, -8);
+    levelWidth = bar.width - 8;
     addChild(levelLabel);
 
     setCharacter(hero);
@@ -52,6 +56,13 @@ float MXExpBar::stencilWidth() const {
 
 void MXExpBar::showLevel() {
     levelLabel->setString(formatNumbers(MXGameConfig::localizedText("level", "Level %d"), {level}));
+    const float natural = levelLabel->getContentSize().width;
+    levelLabel->setScale(natural > levelWidth && natural > 0 ? levelWidth / natural : 1.0f);
+}
+
+void MXExpBar::fitLevelTo(float width) {
+    levelWidth = std::max(0.0f, std::min(width, getContentSize().width - 8));
+    showLevel();
 }
 
 void MXExpBar::setCharacter(MXCharacter* hero) {

@@ -36,6 +36,9 @@ class MXExpBar : public engine::Sprite {
     engine::Sprite* getStencil() const { return stencil.get(); }
     engine::Sprite* getBadge() const { return badge.get(); }
     engine::Label* getLevelLabel() const { return levelLabel.get(); }
+    // The level text, right-aligned under the bar's end, shrinks to at most this width (the bar's own
+    // width less a small margin unless narrower).
+    void fitLevelTo(float width);
     int getLevelUps() const { return levelUps; }
 
     void checkUpdate();
@@ -58,4 +61,5 @@ class MXExpBar : public engine::Sprite {
     engine::Ptr<engine::ClippingNode> clip;
     engine::Ptr<engine::Sprite> badge;
     engine::Ptr<engine::Label> levelLabel;
+    float levelWidth = 0;
 };

@@ -86,6 +86,10 @@ bool MXPanelLayer::init() {
     bossBar->setMax(0);
     bossBar->setCurrent(0);
     bossBar->setPosition(w / 2, Common::designTopPadding);
+    // A margin in from both sides, as it is from the bottom: drawn across the whole width it ran off both.
+    const float barWidth = bossBar->getContentSize().width;
+    if (barWidth > w - 2 * Common::designTopPadding && barWidth > 0)
+        bossBar->setScaleX((w - 2 * Common::designTopPadding) / barWidth);
     addChild(bossBar, 2);
 
     engine::ArmatureDataManager::shared().addArmatureFileInfo("ingame.png", "ingame.plist",

@@ -1,5 +1,6 @@
 #include "battle/MXResultLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -25,6 +26,11 @@ engine::Ptr<engine::Label> label(const char* text, float size, const engine::Col
 std::string localizedNumbers(const char* key, const char* fallback, std::initializer_list<long> numbers) {
     return formatNumbers(MXGameConfig::localizedText(key, fallback), numbers);
 }
+
+// Room kept between the hero's portrait and the texts beside it.
+constexpr float kHeroMargin = 14;
+// Where the left texts start, as a share of the width: close to the edge, to leave them their size.
+constexpr float kLeftX = 0.065f;
 
 // Long texts (some languages) would run under the hero's portrait: they shrink to the left column.
 void fitWidth(engine::Label* label, float width) {
@@ -56,23 +62,25 @@ bool MXResultLayer::init() {
     addChild(banner, 2);
     banner->trotting();
 
-    int fontSize = MXGameConfig::getCurrentLanguage() == 4 ? 30 : 60;
+    // Vietnamese is set in FreeSans, which reads larger than the Latin/Thai font at one size: a little
+    // smaller, never half (at half it fell below a readable size).
+    int fontSize = MXGameConfig::getCurrentLanguage() == 4 ? 50 : 60;
     engine::log("font size %d", fontSize);
     int smallSize = fontSize * 50 / 60;
 
     waveLabel = label("WAVE", fontSize, engine::Color3B(255, 0, 0));
     waveLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    waveLabel->setPosition(0.1f * size.width, c.y + 100);
+    waveLabel->setPosition(kLeftX * size.width, c.y + 100);
     addChild(waveLabel, 2);
 
     scoreLabel = label("SCORE", smallSize, engine::Color3B::white());
     scoreLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    scoreLabel->setPosition(0.1f * size.width, c.y + 20);
+    scoreLabel->setPosition(kLeftX * size.width, c.y + 20);
     addChild(scoreLabel, 2);
 
     bestLabel = label("BEST", smallSize, engine::Color3B(255, 205, 39));
     bestLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-    bestLabel->setPosition(0.1f * size.width,
+    bestLabel->setPosition(kLeftX * size.width,
                            scoreLabel->getPositionY() - scoreLabel->getContentSize().height);
     addChild(bestLabel, 2);
 
@@ -156,12 +164,20 @@ void MXResultLayer::onEnter() {
     scoreLabel->setString(localizedNumbers("score", "Score: %d", {result->score}));
     bestLabel->setString(localizedNumbers("best", "Best: %d", {result->best}));
     expLabel->setString(localizedNumbers("exp_plus", "+%d EXP", {result->exp}));
+    // The left texts end, and the right ones start, a margin clear of the hero's portrait; the right
+    // ones also keep clear of the screen's edge.
+    const float heroHalf = hero->getContentSize().width / 2;
+    const float leftColumn = c.x - heroHalf - kHeroMargin - kLeftX * size.width;
     for (engine::Label* left : {waveLabel.get(), scoreLabel.get(), bestLabel.get()})
-        fitWidth(left, 0.3f * size.width);
-    fitWidth(expLabel, 0.4f * size.width);
+        fitWidth(left, std::min(0.3f * size.width, leftColumn));
+    const float rightHalf = std::min(1.5f * c.x - (c.x + heroHalf + kHeroMargin),
+                                     size.width - Common::designLeftPadding - 1.5f * c.x);
+    fitWidth(expLabel, std::min(0.4f * size.width, 2 * rightHalf));
 
     expBar = MXExpBar::create(character);
     expBar->setPosition(1.5f * c.x, c.y - 10);
+    // The level under the bar stays right of the portrait, inside the bar's width.
+    expBar->fitLevelTo(expBar->getContentSize().width / 2 + 1.5f * c.x - (c.x + heroHalf + kHeroMargin));
     addChild(expBar, 2);
 
     if (result->isNewRecord) {

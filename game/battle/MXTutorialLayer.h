@@ -1,10 +1,11 @@
 // MXTutorialLayer: the two tutorial pages before the first battle of a run (battle depth 7). Page 1 lies on
 // page 2; a tap anywhere takes page 1 away, a second tap removes the layer and runs the completion (the
-// battle's first wave). A blinking hint ("touch_to_next") sits at the top; a dim veil covers the battle.
+// battle's first wave). A blinking hint ("touch_to_next") sits at the bottom, clear of the panel's bars at
+// the top; a dim veil covers the battle.
 //
 // The page pictures are files named by the text table ("tutorial_1", "tutorial_2"), so each language has
-// its own; a name that is not a bare file name (a path) is refused like a missing picture. On a screen too
-// short for a page at the centre, the page shrinks to fit under the hint. A page whose picture is missing is
+// its own; a name that is not a bare file name (a path) is refused like a missing picture. The pages take
+// the room above the hint, shrinking to it on a short screen. A page whose picture is missing is
 // left out (one log line), so the tutorial never hangs: with no page at all the first tap starts the battle.
 // Main thread only.
 #pragma once

@@ -285,6 +285,12 @@ bool PhoneView::surfaceRecreated(int width, int height) {
     return true;
 }
 
+bool PhoneView::lowMemory() {
+    if (!allowed("lowMemory", true, true, true)) return false;
+    engine::Director::shared().purgeUnusedPictures();
+    return true;
+}
+
 bool PhoneView::destroy() {
     if (threadKnown_ && std::this_thread::get_id() != thread_) {
         engine::log("phone view: destroy called off the view's thread; ignored");

@@ -27,7 +27,9 @@
 //                   comes back; repeating one is harmless.
 //   surfaceLost     Running: the frame and every picture uploaded from the textures are released.
 //   surfaceRecreated SurfaceLost: a new frame (of that size) and renderer; pictures come back on the next
-//                   draw from the textures' own pixels.
+//                   draw from the textures (decoded from their files again where they let their pixels go).
+//   lowMemory       Running or SurfaceLost: the pictures nothing shows are released (the director's purge);
+//                   what is drawn stays as it is.
 //   destroy         any state but Destroyed: the settings flushed, drawing, fonts and audio released.
 //   readFrame       Running: the shown scene drawn now (so input since the last frame shows too) and copied
 //                   out as ARGB8888, row by row from the top.
@@ -87,6 +89,8 @@ class PhoneView {
     bool surfaceLost();
     bool surfaceRecreated(int width, int height);
     bool destroy();
+    // The host's low-memory warning: the pictures no scene uses are released (Director::purgeUnusedPictures).
+    bool lowMemory();
     // count must be the frame's width * height.
     bool readFrame(uint32_t* argb, std::size_t count);
     // The frame's size in pixels (0 x 0 without one).

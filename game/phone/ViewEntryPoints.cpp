@@ -125,6 +125,10 @@ JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_destroy(JNIEnv*, jcl
     return answer(PhoneView::shared().destroy());
 }
 
+JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_lowMemory(JNIEnv*, jclass) {
+    return answer(PhoneView::shared().lowMemory());
+}
+
 JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_readFrame(JNIEnv* env, jclass, jintArray argb) {
     if (!argb) {
         engine::log("phone view: readFrame without an array; ignored");

@@ -28,6 +28,10 @@ const engine::Color3B kHelpColour(242, 192, 15);
 constexpr float kSmallestTextSize = 18;
 // Room kept between the band's border, the title and the text.
 constexpr float kBandMargin = 10;
+// The top navigator's strip and its margin, which the title keeps under.
+constexpr float kTopBarRoom = 100;
+// The text's width as a share of the band's: clear of the page arrows at its sides.
+constexpr float kTextWidthShare = 0.76f;
 
 }  // namespace
 
@@ -122,11 +126,15 @@ void HelpScene::placeInBand() {
     const float centreY = size.height / 2;
     const float bandTop = centreY + bandSize.height / 2, bandBottom = centreY - bandSize.height / 2;
     const float titleHeight = titleLabel->getContentSize().height;
-    const float titleY = std::min(size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2);
+    const float titleY = std::min({size.height * 0.8f, bandTop - kBandMargin - titleHeight / 2,
+                                   size.height - kTopBarRoom - titleHeight / 2});
     titleLabel->setPositionY(titleY);
     const float boxTop = std::min(centreY + bandSize.height * 0.35f, titleY - titleHeight / 2 - kBandMargin);
-    const float boxBottom = std::max(centreY - bandSize.height * 0.35f, bandBottom + kBandMargin);
-    textLabel->setDimensions(engine::Size(bandSize.width * 0.7f, std::max(0.0f, boxTop - boxBottom)));
+    const float boxBottom = bandBottom + kBandMargin;
+    // A little wider than 0.7 of the band, up to the page arrows: the languages' longer texts keep a
+    // readable size.
+    textLabel->setDimensions(
+        engine::Size(bandSize.width * kTextWidthShare, std::max(0.0f, boxTop - boxBottom)));
     textLabel->setPositionY((boxTop + boxBottom) / 2);
 }
 

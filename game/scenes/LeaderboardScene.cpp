@@ -17,6 +17,7 @@
 #include "nubrix/NativeBridge.h"
 #include "nubrix/ServiceUrls.h"
 #include "state/MXGameConfig.h"
+#include "state/Sound.h"
 #include "widgets/MXLabelFit.h"
 #include "widgets/MXTextFormat.h"
 #include "widgets/MXTopNavigator.h"
@@ -31,6 +32,13 @@ constexpr float kPositionWidth = 90;
 constexpr float kScoreWidth = 230;
 // The top navigator's strip and its margin.
 constexpr float kTopBarHeight = 100;
+// The table's headers and the offline message (design sizes), and how far the table keeps in from the
+// band's edges.
+constexpr float kHeaderSize = 48;
+constexpr float kOfflineSize = 40;
+constexpr float kBandInset = 10;
+// How far left of the player's piece its rank badge reaches, with a gap.
+constexpr float kBadgeReach = 90;
 
 // Smaller words for Vietnamese, whose font runs wider.
 float languageFactor() {
@@ -93,12 +101,17 @@ void MXRankPiece::setRank(engine::Ptr<MXRank> rank) {
     updateUI();
 }
 
+void MXRankPiece::setShownScale(float scale) {
+    shownScale_ = scale > 0 ? scale : 1;
+    updateUI();
+}
+
 void MXRankPiece::updateUI() {
     if (!rank_) {
         setScale(0);
         return;
     }
-    setScale(1);
+    setScale(shownScale_);
     if (rank_->avatar) setSpriteFrame(rank_->avatar);
     const float a = getContentSize().width / 2;
     const float b = getContentSize().height / 2;
@@ -107,17 +120,21 @@ void MXRankPiece::updateUI() {
     if (rank_->position >= 0) {
         positionLabel_->setString(std::to_string(rank_->position));
         // Its right edge is a + 50 left of the avatar's left edge; it may reach the screen's margin.
-        const float room = getPositionX() - 2 * a - 50 - Common::designLeftPadding;
+        const float room =
+            getPositionX() / shownScale_ - 2 * a - 50 - Common::designLeftPadding / shownScale_;
         shrinkToWidth(positionLabel_.get(), room > 0 ? std::min(room, kPositionWidth) : kPositionWidth);
         positionLabel_->setPosition(-a - positionLabel_->getBoundingBox().size.width / 2 - 50, b);
     }
+    // The score's column stays 320 design points from the avatar's left edge however small the row is
+    // drawn, so that names keep their room.
+    const float scoreX = 320 / shownScale_;
     nameLabel_->setString(rank_->displayName);
-    shrinkToWidth(nameLabel_.get(), 320 - (a + 50) - 10);
+    shrinkToWidth(nameLabel_.get(), scoreX - (a + 50) - 10);
     nameLabel_->setPosition(a + 50, b);
     if (rank_->score >= 0) {
         scoreLabel_->setString(std::to_string(rank_->score));
-        shrinkToWidth(scoreLabel_.get(), kScoreWidth);
-        scoreLabel_->setPosition(320, b);
+        shrinkToWidth(scoreLabel_.get(), kScoreWidth / shownScale_);
+        scoreLabel_->setPosition(scoreX, b);
     }
 }
 
@@ -229,34 +246,13 @@ bool LeaderboardScene::init() {
         addChild(navigator, 3);
     }
 
-    // On the band's top edge, but never under the top bar.
-    const float headerY = std::min(bandTop_ - (MXGameConfig::getCurrentLanguage() == 4 ? 20 : 0),
-                                   visible.height - kTopBarHeight - 30 * f);
-    engine::Ptr<engine::Label> rank =
-        makeLabel(MXGameConfig::localizedText("rank"), 60 * f, engine::Vec2(0.5f, 0.5f));
-    rank->setPosition(130, headerY);
-    engine::Ptr<engine::Label> name =
-        makeLabel(MXGameConfig::localizedText("name"), 60 * f, engine::Vec2(0, 0.5f));
-    name->setPosition(250, headerY);
-    engine::Ptr<engine::Label> score =
-        makeLabel(MXGameConfig::localizedText("score2"), 60 * f, engine::Vec2(0, 0.5f));
-    score->setPosition(500, headerY);
-    // Each header keeps to its column (the rank's is centred on 130 with the names from 250, the score's ends
-    // before the player's medal): a long word in some languages would cross the screen's edge or its
-    // neighbour.
-    fitLabelToWidth(rank.get(), 230);
-    fitLabelToWidth(name.get(), 240);
-    fitLabelToWidth(score.get(), 210);
-    addChild(rank, 2);
-    addChild(name, 2);
-    addChild(score, 2);
-
     for (int i = 0; i < kTopCount; ++i) {
         engine::Ptr<MXRankPiece> row = MXRankPiece::create();
         if (!row) return false;
         addChild(row, 2);
         rows_.push_back(row);
     }
+    layOutTable(f);
     updateUI();
 
     engine::Ptr<engine::Sprite> shareLook = engine::Sprite::createWithSpriteFrameName("battle_win_share.png");
@@ -289,10 +285,92 @@ bool LeaderboardScene::init() {
     return true;
 }
 
+// The table inside the band: the column headers in its top line (not on its edge, where the band's border
+// would slice them), then five rows at a pitch that fits what is left, their avatars and texts scaled to it;
+// the headers stand over their columns. The message for a table that could not be loaded, and the button
+// to try again, take the rows' place.
+void LeaderboardScene::layOutTable(float f) {
+    const engine::Size visible = engine::Director::shared().getVisibleSize();
+    bandBottom_ = bandTop_ - band_->getContentSize().height * band_->getScaleY();
+    engine::Ptr<engine::Label> rank =
+        makeLabel(MXGameConfig::localizedText("rank"), kHeaderSize * f, engine::Vec2(0.5f, 0.5f));
+    engine::Ptr<engine::Label> name =
+        makeLabel(MXGameConfig::localizedText("name"), kHeaderSize * f, engine::Vec2(0, 0.5f));
+    engine::Ptr<engine::Label> score =
+        makeLabel(MXGameConfig::localizedText("score2"), kHeaderSize * f, engine::Vec2(0, 0.5f));
+    const float headerLine = rank->getContentSize().height;
+    const float headerY = bandTop_ - kBandInset - headerLine / 2;
+
+    const float avatar = rows_.empty() ? 80 : std::max(1.0f, rows_[0]->getContentSize().height);
+    rowPitch_ = (headerY - headerLine / 2 - bandBottom_ - kBandInset) / kTopCount;
+    rowScale_ = std::min(1.0f, (rowPitch_ - 4) / avatar);
+    firstRowY_ = headerY - headerLine / 2 - rowPitch_ / 2;
+    for (const engine::Ptr<MXRankPiece>& row : rows_) row->setShownScale(rowScale_);
+
+    // Where the rows' columns fall on the screen (MXRankPiece: the position ends 50 left of the avatar,
+    // the name starts 50 right of its centre, the score 320 from its left edge).
+    const float pieceLeft = 0.2f * visible.width - avatar / 2 * rowScale_;
+    const float positionEnd = pieceLeft - 50 * rowScale_;
+    rank->setPosition(std::max(positionEnd - 20, Common::designLeftPadding + 60), headerY);
+    name->setPosition(pieceLeft + (avatar + 50) * rowScale_, headerY);
+    score->setPosition(pieceLeft + 320, headerY);
+    fitLabelToWidth(rank.get(), 2 * (rank->getPositionX() - Common::designLeftPadding),
+                    0.6f * kHeaderSize * f);
+    fitLabelToWidth(name.get(), score->getPositionX() - name->getPositionX() - 10, 0.6f * kHeaderSize * f);
+    fitLabelToWidth(score.get(),
+                    1.7f * visible.width / 2 - MXMyRankPiece::kShownWidth / 2 - score->getPositionX(),
+                    0.6f * kHeaderSize * f);
+    for (const engine::Ptr<engine::Label>& header : {rank, name, score}) {
+        addChild(header, 2);
+        headers_.push_back(header);
+    }
+    updateUI();
+
+    // Offline: the message wrapped in the table's place, the try-again button under it.
+    // It ends clear of the player's own piece and the rank badge on its corner.
+    const float tableWidth = 1.7f * visible.width / 2 - MXMyRankPiece::kShownWidth / 2 - kBadgeReach -
+                             Common::designLeftPadding - 20;
+    offlineLabel_ = engine::Label::create(MXGameConfig::localizedText("leaderboard_offline"),
+                                          Common::getFontName(), kOfflineSize);
+    offlineLabel_->setHorizontalAlignment(engine::TextHAlignment::Center);
+    engine::Ptr<engine::Sprite> retryLook = engine::Sprite::create("btn_retry.png");
+    engine::Ptr<engine::Sprite> retryPressed = engine::Sprite::create("btn_retry_a.png");
+    const float buttonHeight = retryLook ? retryLook->getContentSize().height : 0;
+    const float textRoom = bandTop_ - bandBottom_ - 2 * kBandInset - buttonHeight - 10;
+    fitLabelToBox(offlineLabel_.get(), engine::Size(tableWidth, textRoom), 0.6f * kOfflineSize);
+    offlineLabel_->setVerticalAlignment(engine::TextVAlignment::Center);
+    const float tableCentre = Common::designLeftPadding + 20 + tableWidth / 2;
+    offlineLabel_->setPosition(tableCentre, bandTop_ - kBandInset - textRoom / 2);
+    offlineLabel_->setVisible(false);
+    addChild(offlineLabel_, 2);
+    if (retryLook) {
+        retryButton_ =
+            engine::MenuItemSprite::create(retryLook, retryPressed, [this](engine::Ref*) { onRetry(); });
+        retryButton_->setPosition(tableCentre - visible.width / 2,
+                                  bandBottom_ + kBandInset + buttonHeight / 2 - visible.height / 2);
+        retryMenu_ = engine::Menu::create({retryButton_});
+        retryMenu_->setVisible(false);
+        addChild(retryMenu_, 2);
+    }
+}
+
 void LeaderboardScene::updateUI() {
     const float width = engine::Director::shared().getVisibleSize().width;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        rows_[i]->setPosition(0.2f * width, bandTop_ - 80 - 56 * static_cast<float>(i));
+        rows_[i]->setPosition(0.2f * width, firstRowY_ - rowPitch_ * static_cast<float>(i));
+}
+
+void LeaderboardScene::showOffline(bool offline) {
+    // The message takes the table's place, headers and all.
+    for (const engine::Ptr<engine::Label>& header : headers_) header->setVisible(!offline);
+    if (offlineLabel_) offlineLabel_->setVisible(offline);
+    if (retryMenu_) retryMenu_->setVisible(offline);
+}
+
+void LeaderboardScene::onRetry() {
+    Sound::playSFX(Sound::SFX_BUTTON);
+    showOffline(false);
+    sendRequests();
 }
 
 void LeaderboardScene::onEnter() {
@@ -364,7 +442,20 @@ void LeaderboardScene::openNameAlert() {
     engine::Ptr<MXTextAlertLayer> alert =
         MXTextAlertLayer::create(prompt, this, [this](engine::MenuItem* button) { onAlert(button); });
     if (!alert) return;
+    // On a framed board, so that the prompt looks part of the game: the field under the prompt's text,
+    // within the board's text part.
+    if (alert->setBoard("name_board.png")) {
+        engine::Label* text = alert->getLabel();
+        const float textWidth = text->getContentSize().width;
+        field->setContentSize(engine::Size(std::min(width, textWidth), 70));
+        const float lines = static_cast<float>(std::max<std::size_t>(1, text->getLayout().lines.size()));
+        const float textHalf = text->getLayout().lineHeight * lines / 2;
+        text->setPositionY(text->getPositionY() + 4);
+        field->setPosition(text->getPositionX(), text->getPositionY() - textHalf - 10 - 35);
+    }
     alert->addChild(field);
+    // The table's headers wait under the board until the prompt is answered.
+    for (const engine::Ptr<engine::Label>& header : headers_) header->setVisible(false);
     addChild(alert, kAlertDepth);
     alert->show();
     nameAlert_ = alert.get();
@@ -387,11 +478,20 @@ void LeaderboardScene::onAlert(engine::MenuItem* button) {
     }
     nameAlert_ = nullptr;
     nameField_ = nullptr;
+    for (const engine::Ptr<engine::Label>& header : headers_) header->setVisible(true);
 }
 
 void LeaderboardScene::onGetHighScore(engine::Ref* object) {
     auto* response = dynamic_cast<Nubrix::NVCSResponse*>(object);
-    if (!response || response->getErrorCode() != Nubrix::NVCSResponse::NVCS_SUCCESS) return;
+    if (!response) return;
+    // The player is told when the table cannot be had, and may try again, instead of an empty band.
+    if (response->getErrorCode() != Nubrix::NVCSResponse::NVCS_SUCCESS) {
+        bool shown = false;
+        for (const engine::Ptr<MXRankPiece>& row : rows_) shown = shown || row->getRank();
+        if (!shown) showOffline(true);
+        return;
+    }
+    showOffline(false);
     engine::log("Did");
     auto* ranks = dynamic_cast<engine::RefArray*>(response->getData());
     std::size_t row = 0;

@@ -45,6 +45,8 @@ class MXRankPiece : public engine::Sprite {
     // Holds rank (null hides the row) and lays the row out.
     void setRank(engine::Ptr<MXRank> rank);
     void updateUI();
+    // The scale a shown row is drawn at (1 on the design), so that five rows fit the band.
+    void setShownScale(float scale);
 
     MXRank* getRank() const { return rank_.get(); }
     engine::Label* getPositionLabel() const { return positionLabel_.get(); }
@@ -56,6 +58,7 @@ class MXRankPiece : public engine::Sprite {
     engine::Ptr<engine::Label> positionLabel_;
     engine::Ptr<engine::Label> nameLabel_;
     engine::Ptr<engine::Label> scoreLabel_;
+    float shownScale_ = 1;
 };
 
 // The player's own row: the current hero's large avatar, the rank badge on its top-left corner, the name
@@ -127,12 +130,26 @@ class LeaderboardScene : public engine::Layer, public engine::EditBoxDelegate {
     MXMyRankPiece* getMyRankPiece() const { return myRank_.get(); }
     MXTextAlertLayer* getNameAlert() const { return nameAlert_; }
     engine::EditBox* getNameField() const { return nameField_; }
+    // The message shown in the band when the table could not be loaded, and its try-again button.
+    engine::Label* getOfflineLabel() const { return offlineLabel_.get(); }
+    engine::MenuItem* getRetryButton() const { return retryButton_.get(); }
 
   private:
     void sendRequests();
     void openNameAlert();
+    void layOutTable(float languageFactor);
+    void showOffline(bool offline);
+    void onRetry();
 
     float bandTop_ = 0;
+    float bandBottom_ = 0;
+    float rowPitch_ = 56;
+    float rowScale_ = 1;
+    float firstRowY_ = 0;
+    std::vector<engine::Ptr<engine::Label>> headers_;
+    engine::Ptr<engine::Label> offlineLabel_;
+    engine::Ptr<engine::MenuItem> retryButton_;
+    engine::Ptr<engine::Menu> retryMenu_;
     std::vector<engine::Ptr<MXRankPiece>> rows_;
     engine::Ptr<engine::Sprite> band_;
     engine::Ptr<MXMyRankPiece> myRank_;

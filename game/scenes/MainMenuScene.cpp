@@ -15,6 +15,7 @@
 #include "nubrix/Utils.h"
 #include "state/MXGameConfig.h"
 #include "state/Sound.h"
+#include "widgets/MXLabelFit.h"
 #include "widgets/MXTextAlertLayer.h"
 #include "widgets/MXTextFormat.h"
 
@@ -62,6 +63,28 @@ bool MenuBackgroundLayer::animate(std::function<void()> completion) {
     addChild(armature_);
     armature_->getAnimation()->playByIndex(0);
     return true;
+}
+
+float MenuBackgroundLayer::clearWidthAt(float y, float height) const {
+    if (!armature_) return 0;
+    const float centre = engine::Director::shared().getVisibleSize().width / 2;
+    float half = centre;
+    for (const char* bone : {"hero", "monster_a", "monster_b", "monster_c"}) {
+        const engine::Sprite* display = armature_->getBoneDisplay(bone);
+        if (!display || !display->isVisible()) continue;
+        const engine::Size size = display->getContentSize();
+        const engine::Vec2 low = display->convertToWorldSpace(engine::Vec2(0, 0));
+        const engine::Vec2 high = display->convertToWorldSpace(engine::Vec2(size.width, size.height));
+        if (std::max(low.y, high.y) < y - height / 2 || std::min(low.y, high.y) > y + height / 2) continue;
+        const float left = std::min(low.x, high.x), right = std::max(low.x, high.x);
+        if (right <= centre)
+            half = std::min(half, centre - right);
+        else if (left >= centre)
+            half = std::min(half, left - centre);
+        else
+            half = 0;
+    }
+    return 2 * half;
 }
 
 void MenuBackgroundLayer::armatureAnimationCompleted(engine::Armature*, engine::MovementEventType type,
@@ -136,6 +159,24 @@ void MainMenuScene::animateCompletion() {
     prompt_->setColor(engine::Color3B::white());
     prompt_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     prompt_->setPosition(engine::Vec2(visibleSize_.width * 0.5f, visibleSize_.height * 0.14f));
+    // Between the hero and the monsters, not across them: as large as the gap allows (down to the readable
+    // share of its size).
+    if (background_) {
+        const float clear =
+            background_->clearWidthAt(prompt_->getPositionY(), prompt_->getContentSize().height);
+        const float room = clear - 2 * kPromptGap;
+        if (room > 0) {
+            fitLabelToWidth(prompt_.get(), room, 0.6f * kPromptFontSize);
+            // Still too wide at the readable size (a long prompt on a wide screen): two lines in the gap,
+            // kept off the bottom edge.
+            if (prompt_->getContentSize().width > room + 0.5f) {
+                prompt_->setDimensions(engine::Size(room, 0));
+                prompt_->setHorizontalAlignment(engine::TextHAlignment::Center);
+                prompt_->setPositionY(std::max(prompt_->getPositionY(), prompt_->getContentSize().height / 2 +
+                                                                            Common::designTopPadding));
+            }
+        }
+    }
     addChild(prompt_);
     prompt_->runAction(engine::RepeatForever::create(
         engine::Sequence::create({engine::FadeIn::create(0.2f), engine::DelayTime::create(2.0f),

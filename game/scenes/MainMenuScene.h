@@ -37,6 +37,10 @@ class MenuBackgroundLayer : public engine::Layer {
                                     const std::string& movementId);
 
     engine::Armature* getArmature() const { return armature_.get(); }
+    // The widest a text centred on the screen at height y (world points) may be without running over the
+    // hero or a monster standing at that height, as they stand once the title has played; 0 without an
+    // armature.
+    float clearWidthAt(float y, float height) const;
 
   private:
     engine::Ptr<engine::Armature> armature_;
@@ -47,6 +51,8 @@ class MainMenuScene : public engine::Layer {
   public:
     static constexpr int kDailyCocoa = 10;
     static constexpr float kPromptFontSize = 60;
+    // The room the prompt keeps from the hero and the monsters beside it.
+    static constexpr float kPromptGap = 12;
 
     // A new scene with both layers.
     static engine::Ptr<engine::Scene> scene();

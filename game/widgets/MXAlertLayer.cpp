@@ -12,6 +12,7 @@ constexpr int kMenuPriority = -130;
 constexpr int kFieldPriority = -130;
 constexpr int kBannerPriority = -129;
 constexpr int kShowTag = 0x5a1e;
+constexpr uint8_t kDimOpacity = 153;
 
 }  // namespace
 
@@ -37,6 +38,13 @@ bool MXAlertLayer::init(engine::Ptr<engine::Node> content, engine::Ptr<ItemData>
     callback = std::move(handler);
     Common::loadInGame(this);
     engine::Size size = engine::Director::shared().getVisibleSize();
+
+    // The screen behind dimmed, so that what lies under the see-through banner (the shop's cards) does not
+    // show through it as part of the question.
+    engine::Ptr<engine::Sprite> dim = engine::Sprite::createColorRect(size, engine::Color3B(0, 0, 0));
+    dim->setOpacity(kDimOpacity);
+    dim->setPosition(size.width / 2, size.height / 2);
+    addChild(dim, -1);
 
     engine::Ptr<engine::Sprite> banner = engine::Sprite::createWithSpriteFrameName("battle_bar_bg01.png");
     banner->setAnchorPoint(engine::Vec2(0.5f, 0.5f));

@@ -23,6 +23,8 @@ namespace {
 // The board's frame, inside which its text and buttons keep, and the ribbon over its top edge.
 constexpr float kBoardInset = 44;
 constexpr float kBoardRibbon = 24;
+constexpr float kButtonGap = 20;
+constexpr float kTextSize = 40;
 }  // namespace
 
 bool MXTextAlertLayer::init(const std::string& text, engine::Ref* owner, Callback handler) {
@@ -81,15 +83,23 @@ bool MXTextAlertLayer::setBoard(const std::string& picture) {
     addChild(board, 0);
     band->setColor(engine::Color3B(0, 0, 0));
     band->setScaleY(size.height / band->getContentSize().height);  // the whole screen dimmed behind it
-    // Text on the left two thirds (inside the frame), buttons centred in the right third.
+    // The buttons in a column of their own at the frame's right, the text wrapped in all the rest.
+    float buttons = -kButtonGap;
+    for (const engine::Ptr<engine::Node>& item : menu->getChildren())
+        buttons += item->getContentSize().width + kButtonGap;
     const float left = size.width / 2 - shown.width / 2;
     const float inset = kBoardInset * board->getScale();
-    const float textWidth = shown.width * 2 / 3 - 2 * inset;
-    label->setDimensions(engine::Size(textWidth, 0));
-    fitLabelToBox(label.get(), engine::Size(textWidth, shown.height - 2 * inset - kBoardRibbon), 24);
-    label->setVerticalAlignment(engine::TextVAlignment::Center);
+    const float textWidth = shown.width - 2 * inset - buttons - kButtonGap;
+    // One line where a little shrinking allows (a short message broken in two reads oddly), else wrapped.
+    label->setDimensions(engine::Size());
+    fitLabelToWidth(label.get(), textWidth, 0.8f * label->getFontSize());
+    if (label->getContentSize().width > textWidth + 0.5f) {
+        label->setFontSize(kTextSize);
+        fitLabelToBox(label.get(), engine::Size(textWidth, shown.height - 2 * inset - kBoardRibbon), 24);
+    }
+    label->setDimensions(engine::Size(textWidth, 0));  // as tall as its lines, centred where it is put
     label->setPosition(left + inset + textWidth / 2, size.height / 2 - kBoardRibbon / 2 + 6);
-    menu->setPosition(left + shown.width * 5 / 6 - inset / 2, size.height / 2 - 6);
+    menu->setPosition(left + shown.width - inset - buttons / 2, size.height / 2 - 6);
     return true;
 }
 

@@ -64,6 +64,8 @@ JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_surfaceLost(JNIEnv* 
 JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_surfaceRecreated(JNIEnv* env, jclass cls,
                                                                              jint width, jint height);
 JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_destroy(JNIEnv* env, jclass cls);
+// The system's low-memory warning: pictures that nothing shows are released.
+JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_lowMemory(JNIEnv* env, jclass cls);
 // The frame as ARGB, one int per pixel, rows from the top; the array holds width * height ints.
 JNIEXPORT jboolean JNICALL Java_com_zilvo_engine_EngineView_readFrame(JNIEnv* env, jclass cls,
                                                                       jintArray argb);

@@ -3,8 +3,13 @@
 namespace services {
 
 void Analytics::keep(const std::string& peer, const std::string& body, int64_t now) {
-    db_.execute("INSERT INTO envelopes (received_at, peer, body) VALUES (?, ?, ?)",
-                {Param::of(now), Param::of(peer), Param::of(body)});
+    Rows rows = db_.query("INSERT INTO envelopes (received_at, peer, body) VALUES (?, ?, ?) RETURNING id",
+                          {Param::of(now), Param::of(peer), Param::of(body)});
+    int64_t id = rows.empty() ? 0 : rows[0][0].asInteger();
+    // Trimmed now and then rather than on every envelope: the oldest beyond the count, and any too old.
+    if (id % kTrimEvery == 0)
+        db_.execute("DELETE FROM envelopes WHERE id <= ? OR received_at < ?",
+                    {Param::of(id - kMaxKept), Param::of(now - kMaxAgeSeconds)});
 }
 
 std::vector<Envelope> Analytics::envelopes(int64_t afterId) {

@@ -169,9 +169,8 @@ int64_t Leaderboard::rank(const std::string& game, const std::string& leaderboar
         int64_t first = (bucket >> kBitsPerLevel) << kBitsPerLevel;
         int64_t last = first + (1 << kBitsPerLevel) - 1;
         if (level > 0) sql += " UNION ALL ";
-        sql +=
-            "SELECT SUM(count) AS c FROM score_buckets WHERE board = " + board +
-            " AND level = ? AND bucket > ? AND bucket <= ?";
+        sql += "SELECT SUM(count) AS c FROM score_buckets WHERE board = " + board +
+               " AND level = ? AND bucket > ? AND bucket <= ?";
         params.push_back(Param::of(game));
         params.push_back(Param::of(leaderboard));
         params.push_back(Param::of(level));

@@ -12,7 +12,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +57,7 @@ Cert readCert(const std::string& path) {
 // Writes through a temporary file and a rename, so a crash never leaves half a PEM file behind.
 template <typename WriteFn>
 void writePem(const std::string& path, mode_t mode, WriteFn write) {
-    std::string temp = path + ".tmp";
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0) fail("cannot write " + temp);
     FILE* f = ::fdopen(fd, "w");
@@ -105,6 +107,45 @@ Cert newCert(EVP_PKEY* key, const std::string& commonName, long days) {
     return cert;
 }
 
+// The hosts a CA for this address may sign: all of loopback for a loopback address, else that address.
+std::string permittedFor(const std::string& address) {
+    return address.rfind("127.", 0) == 0 ? "127.0.0.0/255.0.0.0" : address + "/255.255.255.255";
+}
+
+// Whether the CA's name constraints let it sign a certificate for the address (false without any: a CA
+// from before they were set is made again).
+bool caPermits(X509* ca, const std::string& address) {
+    unsigned char ip[4];
+    if (inet_pton(AF_INET, address.c_str(), ip) != 1) return false;
+    auto* constraints =
+        static_cast<NAME_CONSTRAINTS*>(X509_get_ext_d2i(ca, NID_name_constraints, nullptr, nullptr));
+    if (!constraints) return false;
+    bool permitted = false;
+    for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
+        GENERAL_SUBTREE* tree = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i);
+        if (tree->base->type != GEN_IPADD || tree->base->d.iPAddress->length != 8) continue;
+        const unsigned char* range = tree->base->d.iPAddress->data;
+        bool inside = true;
+        for (int b = 0; b < 4; ++b) inside = inside && (ip[b] & range[4 + b]) == (range[b] & range[4 + b]);
+        permitted = permitted || inside;
+    }
+    NAME_CONSTRAINTS_free(constraints);
+    return permitted;
+}
+
+// One process at a time makes or renews the files of a data folder; the others then read its files.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& dir) {
+        fd_ = ::open((dir + "/certificates.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) fail("cannot lock " + dir + "/certificates.lock");
+    }
+    ~FolderLock() { ::close(fd_); }
+
+  private:
+    int fd_ = -1;
+};
+
 bool stillFits(X509* cert, EVP_PKEY* caKey, const std::string& address) {
     if (!cert || X509_verify(cert, caKey) != 1) return false;
     if (X509_check_ip_asc(cert, address.c_str(), 0) != 1) return false;
@@ -117,16 +158,21 @@ bool stillFits(X509* cert, EVP_PKEY* caKey, const std::string& address) {
 }  // namespace
 
 TlsFiles ensureCertificates(const std::string& dir, const std::string& address) {
+    FolderLock lock(dir);
     std::string caPath = dir + "/ca.pem", caKeyPath = dir + "/ca-key.pem";
     Cert ca = readCert(caPath);
     Key caKey = readKey(caKeyPath);
-    if (!ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1) {
+    if (!ca || !caKey || X509_check_private_key(ca.get(), caKey.get()) != 1 ||
+        !caPermits(ca.get(), address)) {
         caKey = newKey();
         ca = newCert(caKey.get(), "Zilvo Services private CA", kCaDays);
         X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
         addExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
         addExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign");
         addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash");
+        // A leaked CA key can then sign nothing a client would take for another host.
+        std::string permitted = "critical,permitted;IP:" + permittedFor(address);
+        addExtension(ca.get(), ca.get(), NID_name_constraints, permitted.c_str());
         if (X509_sign(ca.get(), caKey.get(), EVP_sha256()) == 0) fail("cannot sign the CA");
         writePem(caKeyPath, 0600, [&](FILE* f) {
             return PEM_write_PrivateKey(f, caKey.get(), nullptr, nullptr, 0, nullptr, nullptr);

@@ -231,9 +231,10 @@ class ConnectionStream : public httplib::Stream {
 // A reply the listener sends itself, to a request it refuses before any worker sees it.
 void refuse(int fd, int status, const char* reason, const char* message) {
     std::string body = std::string("{\"error\":\"") + message + "\"}";
-    std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + reason +
-                        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + body;
+    std::string reply =
+        "HTTP/1.1 " + std::to_string(status) + " " + reason +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     // Best effort on a non-blocking socket: a client that does not read gets nothing.
     (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::shutdown(fd, SHUT_WR);
@@ -266,7 +267,8 @@ bool Listener::bindTcp(const std::string& address, int port, std::string* why) {
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||
-        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listenFd_, 1024) != 0) {
+        ::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
+        ::listen(listenFd_, 1024) != 0) {
         if (why) *why = std::strerror(errno);
         ::close(listenFd_);
         listenFd_ = -1;
@@ -394,7 +396,7 @@ void Listener::waitLoop() {
             c->deadline = Clock::now() + std::chrono::milliseconds(c->requestStarted ? limits_.headerTimeoutMs
                                                                                      : limits_.idleTimeoutMs);
             if (c->pending() > 0 || (c->ssl && SSL_pending(c->ssl) > 0))
-                readable(c);  // a pipelined request, or TLS bytes already decrypted
+                readable(c);  // a pipelined request, or TLS bytes already decrypted and waiting
             else
                 rearm(c);
         }
@@ -453,34 +455,48 @@ void Listener::dispatch(Connection* c) {
 }
 
 void Listener::readable(Connection* c) {
-    if (tls_) {
-        // TLS: the worker reads under its deadline; here only a peer that went away is noticed.
-        if (c->pending() == 0 && !(c->ssl && SSL_pending(c->ssl) > 0)) {
-            char byte;
-            ssize_t r = ::recv(c->fd, &byte, 1, MSG_PEEK);
-            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    // Read what has arrived, up to one request's worth. TLS is driven here too, without blocking: the
+    // handshake, then decrypted bytes into the same buffer, so a TLS request reaches a worker only once
+    // complete, as a plain one does.
+    size_t cap = limits_.maxHeaderBytes + limits_.maxBody + 1;
+    bool peerClosed = false;
+    if (tls_ && !c->handshaken) {
+        if (!c->ssl) {
+            c->ssl = SSL_new(tls_);
+            if (!c->ssl || SSL_set_fd(c->ssl, c->fd) != 1) {
                 c->closeNow = true;
                 return;
             }
-            if (r < 0) return rearm(c);
         }
-        return dispatch(c);
+        int r = SSL_accept(c->ssl);
+        if (r != 1) {
+            int e = SSL_get_error(c->ssl, r);
+            if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) return rearm(c);
+            c->closeNow = true;
+            return;
+        }
+        c->handshaken = true;
     }
-
-    // Plain: read what has arrived, up to one request's worth.
-    size_t cap = limits_.maxHeaderBytes + limits_.maxBody + 1;
-    bool peerClosed = false;
     while (c->pending() < cap) {
         char chunk[16 * 1024];
-        ssize_t r = ::recv(c->fd, chunk, std::min(sizeof chunk, cap - c->pending()), 0);
-        if (r > 0) {
-            c->buffer.append(chunk, static_cast<size_t>(r));
-            continue;
+        int want = static_cast<int>(std::min(sizeof chunk, cap - c->pending()));
+        ssize_t r;
+        if (c->ssl) {
+            r = SSL_read(c->ssl, chunk, want);
+            if (r <= 0) {
+                int e = SSL_get_error(c->ssl, static_cast<int>(r));
+                if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) peerClosed = true;
+                break;
+            }
+        } else {
+            r = ::recv(c->fd, chunk, static_cast<size_t>(want), 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) peerClosed = true;
+                break;
+            }
         }
-        if (r == 0) peerClosed = true;
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) peerClosed = true;
-        break;
+        c->buffer.append(chunk, static_cast<size_t>(r));
     }
     if (c->pending() > 0 && !c->requestStarted) {
         c->requestStarted = true;
@@ -565,31 +581,6 @@ void Listener::workLoop() {
 }
 
 void Listener::serveConnection(Connection* c) {
-    if (tls_ && !c->handshaken) {
-        if (!c->ssl) {
-            c->ssl = SSL_new(tls_);
-            if (!c->ssl || SSL_set_fd(c->ssl, c->fd) != 1) {
-                c->closeNow = true;
-                return;
-            }
-        }
-        auto deadline = Clock::now() + std::chrono::milliseconds(limits_.ioTimeoutMs);
-        for (;;) {
-            int r = SSL_accept(c->ssl);
-            if (r == 1) break;
-            int e = SSL_get_error(c->ssl, r);
-            short wait = e == SSL_ERROR_WANT_READ ? POLLIN : e == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-            if (!wait || !waitFd(c->fd, wait, deadline)) {
-                c->closeNow = true;
-                return;
-            }
-        }
-        c->handshaken = true;
-        // The request may not have come yet: wait for it without holding this worker.
-        pollfd p{c->fd, POLLIN, 0};
-        if (SSL_pending(c->ssl) == 0 && ::poll(&p, 1, 0) <= 0) return;
-    }
-
     ConnectionStream stream(*c, limits_);
     RequestContext::begin();
     bool closeAfter = stopping_ || ++c->requests >= 1000;

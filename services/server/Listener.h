@@ -1,9 +1,9 @@
 // Listener: the front door of one httplib server. It accepts connections itself and hands a worker only a
 // request that has fully arrived, so that idle, slow and flooding clients never hold the workers.
 //
-// - One thread waits on every open connection (epoll). A plain connection goes to a worker once its whole
-//   header block and body (up to `maxBody`) are buffered; a TLS connection once bytes are waiting (the
-//   worker does the handshake and reads under a deadline).
+// - One thread waits on every open connection (epoll). A connection goes to a worker once its whole header
+//   block and body (up to `maxBody`) are buffered; for TLS the same thread does the handshake and
+//   decrypts, without blocking.
 // - Header limits: at most `maxHeaderLines` lines and `maxHeaderBytes` bytes (431 otherwise, and closed);
 //   two different Content-Length headers are refused with 400 and the connection closed.
 // - Time limits: a connection that sends no complete request within `headerTimeoutMs`, or stays idle

@@ -12,10 +12,14 @@ namespace services {
 // The game's bundle id: what its redeem and promotion requests name it by ("id").
 const char* const kDefaultGame = "com.brightmoor.nubrix.zilvoattack";
 
+const char* const kConninfoFileName = "postgres.conninfo";
+
 const char* const kUsage =
     "usage:\n"
     "  zilvo-services --address 127.0.0.N --data-dir DIR [--cert FILE --key FILE] [--postgres CONNINFO]\n"
-    "                 [--front] [--country CC] [--stall-ms MS] [--fault ENDPOINT=KIND ...]\n"
+    "                 [--front] [--redeem-limit N] [--register-limit N] [--country CC] [--stall-ms MS] "
+    "[--fault ENDPOINT=KIND ...]\n"
+    "                 [--public-address A] [--admin-socket PATH]\n"
     "  zilvo-services --data-dir DIR [--postgres CONNINFO] COMMAND ARGS...\n"
     "commands:\n"
     "  add-code CODE KIND N [--game ID] [--expires EPOCH|YYYY-MM-DD]   a single-use code giving "
@@ -24,6 +28,10 @@ const char* const kUsage =
     "  add-facebook-token TOKEN FACEBOOKID                             an access token the leaderboard "
     "accepts\n"
     "  analytics                                                       prints every envelope kept\n"
+    "  certificates --address A                                        makes the CA and A's certificate\n"
+    "without --postgres, the database named in DIR/postgres.conninfo (scripts/serve writes it), else SQLite\n"
+    "--redeem-limit N, --register-limit N: redeem attempts and registrations a minute per client address\n"
+    "  (429 past them; defaults 20 and 60; 0: no limit)\n"
     "--front: behind nginx (scripts/serve): plain HTTP on every port, the client is the X-Real-IP\n"
     "admin requests: on the Unix socket DIR/admin.sock only\n"
     "fault endpoints: score highscore rank redeem events banner analytics geo\n"
@@ -69,6 +77,11 @@ std::string parseOptions(int argc, const char* const* argv, Options& out) {
             if (arg == "--address") {
                 if (!isIpv4Address(v)) return "--address must be an IPv4 address, not " + v;
                 out.address = v;
+            } else if (arg == "--public-address") {
+                if (!isIpv4Address(v)) return "--public-address must be an IPv4 address, not " + v;
+                out.publicAddress = v;
+            } else if (arg == "--admin-socket") {
+                out.adminSocket = v;
             } else if (arg == "--data-dir") {
                 out.dataDir = v;
             } else if (arg == "--cert") {
@@ -80,6 +93,12 @@ std::string parseOptions(int argc, const char* const* argv, Options& out) {
             } else if (arg == "--country") {
                 if (v.size() != 2) return "--country takes a two-letter code";
                 out.country = v;
+            } else if (arg == "--redeem-limit" || arg == "--register-limit") {
+                char* end = nullptr;
+                long n = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end || n < 0 || n > 1000000) return arg + " takes 0 to 1000000 a minute";
+                (arg == "--redeem-limit" ? out.redeemsPerMinute : out.registrationsPerMinute) =
+                    static_cast<int>(n);
             } else if (arg == "--stall-ms") {
                 char* end = nullptr;
                 long ms = std::strtol(v.c_str(), &end, 10);
@@ -134,6 +153,8 @@ std::string parseOptions(int argc, const char* const* argv, Options& out) {
             return "a promotion needs an image or a parameter";
     } else if (out.command == "add-facebook-token") {
         if (out.args.size() != 2) return "add-facebook-token takes TOKEN FACEBOOKID";
+    } else if (out.command == "certificates") {
+        if (out.address.empty() || !out.args.empty()) return "certificates takes --address A";
     } else if (out.command == "analytics") {
         if (!out.args.empty()) return "analytics takes no arguments";
     } else {

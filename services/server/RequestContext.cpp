@@ -1,8 +1,8 @@
 #include "services/server/RequestContext.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 namespace services {
 

@@ -10,8 +10,8 @@ namespace services {
 
 struct RequestContext {
     std::chrono::steady_clock::time_point start;
-    std::string id;                 // the front's X-Request-Id when sound, else one of our own
-    bool closeConnection = false;   // set by a handler: the connection closes after this reply
+    std::string id;                // the front's X-Request-Id when sound, else one of our own
+    bool closeConnection = false;  // set by a handler: the connection closes after this reply
 
     static void begin();
     static RequestContext& current();

@@ -50,6 +50,11 @@ void replyError(Response& res, int status, const std::string& message) {
     replyJson(res, status, buffer);
 }
 
+void replyTooMany(Response& res, int retryAfter) {
+    res.set_header("Retry-After", std::to_string(retryAfter));
+    replyError(res, 429, "too many requests; try again later");
+}
+
 void replyOk(Response& res) {
     res.status = 200;
     res.set_content("{\"result\":\"ok\"}", "application/json");
@@ -63,7 +68,6 @@ std::string rawQuery(const Request& req) {
 Fields queryFields(const Request& req) {
     return Fields::parse(rawQuery(req));
 }
-
 
 // Runs one endpoint: its fault if one is set, else its handler, with store failures answered as 500.
 void guarded(Faults& faults, Shutdown& shutdown, const std::string& endpoint, Response& res,
@@ -120,6 +124,9 @@ void Routes::installPlain(httplib::Server& server) {
             f.text("v", 0, kMaxName, false);
             f.text("platform", 0, 32, false);
             if (!f.ok()) return replyError(res, 400, f.error());
+            // Guessing codes is the attack here; the request names no device, so its address is the key.
+            int retryAfter = 0;
+            if (!redeems_.allow(clientAddress(req), &retryAfter)) return replyTooMany(res, retryAfter);
             auto db = pool_.lease();
             RedeemVerdict verdict = RedeemCodes(*db).redeem(game, code, nowSeconds());
             rapidjson::StringBuffer buffer;
@@ -239,6 +246,9 @@ void Routes::installSecure(httplib::Server& server) {
                 email = f.text("email", 0, kMaxLongText, false);
             }
             if (!f.ok()) return replyError(res, 400, f.error());
+            int retryAfter = 0;
+            if (user.empty() && !registrations_.allow(clientAddress(req), &retryAfter))
+                return replyTooMany(res, retryAfter);
 
             auto db = pool_.lease();
             Leaderboard board(*db);

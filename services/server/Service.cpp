@@ -55,7 +55,7 @@ bool soundRequestId(const std::string& id) {
     return true;
 }
 
-void configure(httplib::Server& server, const char* label) {
+void configure(httplib::Server& server, const char* label, bool behindFront) {
     server.set_payload_max_length(ListenerLimits{}.maxBody);
     // The listener reads and writes under its own deadlines; these bound httplib's own waits.
     server.set_read_timeout(5, 0);
@@ -81,10 +81,14 @@ void configure(httplib::Server& server, const char* label) {
     // One line per request: time, id, port, peer, method, path, status, latency. Never the query or the
     // body, which carry codes and tokens. The path is the client's text: control bytes in it must not
     // start lines of their own in the log.
-    server.set_logger([label](const httplib::Request& req, const httplib::Response& res) {
+    server.set_logger([label, behindFront](const httplib::Request& req, const httplib::Response& res) {
         const RequestContext& context = RequestContext::current();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - context.start)
-                        .count();
+        std::string peer = req.remote_addr;
+        if (behindFront && isIpv4Address(req.get_header_value("X-Real-IP")))
+            peer = req.get_header_value("X-Real-IP");
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - context.start)
+                .count();
         std::string path = req.path.substr(0, 200);
         for (char& c : path)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ' ') c = '?';
@@ -92,8 +96,7 @@ void configure(httplib::Server& server, const char* label) {
         for (char& c : method)
             if (!std::isalpha(static_cast<unsigned char>(c))) c = '?';
         std::fprintf(stderr, "zilvo-services: %s id=%s %s %s %s %s %d %.1fms\n", utcNow().c_str(),
-                     context.id.c_str(), label, req.remote_addr.c_str(), method.c_str(), path.c_str(),
-                     res.status, ms);
+                     context.id.c_str(), label, peer.c_str(), method.c_str(), path.c_str(), res.status, ms);
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
@@ -247,7 +250,9 @@ int serve(const Options& options, ConnectionPool& pool) {
     for (const auto& [endpoint, kind] : options.faults) faults.set(endpoint, kind);
 
     RequestServer plain, secure, analytics, admin;
-    RouteSettings settings{options.address, options.country, options.front};
+    RouteSettings settings{options.publicAddress.empty() ? options.address : options.publicAddress,
+                           options.country, options.front, options.redeemsPerMinute,
+                           options.registrationsPerMinute};
     Routes routes(pool, faults, shutdown, settings);
     routes.installPlain(plain);
     routes.installSecure(secure);
@@ -270,9 +275,10 @@ int serve(const Options& options, ConnectionPool& pool) {
                     {&analytics, kAnalyticsPort, "http", nullptr, limits},
                     {&admin, 0, "admin", nullptr, adminLimits}};
     std::vector<std::unique_ptr<Listener>> listeners;
-    std::string adminSocket = options.dataDir + "/" + kAdminSocketName;
+    std::string adminSocket =
+        options.adminSocket.empty() ? options.dataDir + "/" + kAdminSocketName : options.adminSocket;
     for (Port& p : ports) {
-        configure(*p.server, p.label);
+        configure(*p.server, p.label, options.front);
         listeners.push_back(std::make_unique<Listener>(*p.server, p.limits, p.tls));
         std::string why;
         bool bound = p.port ? listeners.back()->bindTcp(options.address, p.port, &why)
@@ -330,6 +336,11 @@ int runCommand(const Options& o, ConnectionPool& pool) {
         }
         FacebookTokens(*db).add(o.args[0], o.args[1]);
         std::printf("added an access token for Facebook account %s\n", o.args[1].c_str());
+        return 0;
+    }
+    if (o.command == "certificates") {
+        TlsFiles files = ensureCertificates(o.dataDir, o.address);
+        std::printf("%s/ca.pem\n%s\n%s\n", o.dataDir.c_str(), files.cert.c_str(), files.key.c_str());
         return 0;
     }
     if (o.command == "analytics") {

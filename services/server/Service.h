@@ -1,10 +1,10 @@
 // Service: runs zilvo-services on one address until SIGTERM or SIGINT, and its data commands.
 //
 // `serve` listens on the three fixed ports of the address (HTTP 10000, HTTPS 10001, HTTP 10002), prints one
-// "zilvo-services: serving ..." line when all three and the admin socket accept connections, and on a stop signal stops
-// accepting, wakes stalled replies and returns 0 once every request thread has ended. It returns 1 when a
-// port cannot be bound or TLS cannot be set up. The caller blocks SIGTERM and SIGINT in every thread first
-// (see blockStopSignals).
+// "zilvo-services: serving ..." line when all three and the admin socket accept connections, and on a stop
+// signal stops accepting, wakes stalled replies and returns 0 once every request thread has ended. It returns
+// 1 when a port cannot be bound or TLS cannot be set up. The caller blocks SIGTERM and SIGINT in every thread
+// first (see blockStopSignals).
 #pragma once
 
 #include "services/server/Options.h"

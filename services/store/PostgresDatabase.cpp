@@ -28,7 +28,8 @@ std::string trimmed(const char* message) {
 
 }  // namespace
 
-PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
+PostgresDatabase::PostgresDatabase(const std::string& conninfo, int statementTimeoutMs)
+    : statementTimeoutMs_(statementTimeoutMs) {
     // The caller's settings win; a connect timeout is added only when it names none.
     std::string full = conninfo;
     if (conninfo.find("connect_timeout") == std::string::npos)
@@ -50,12 +51,12 @@ PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
         conn_ = nullptr;
         throw StoreUnavailable("postgresql: cannot use the connection");
     }
-    script("SET statement_timeout = " + std::to_string(kStatementTimeoutMs) +
-           "; SET lock_timeout = " + std::to_string(kStatementTimeoutMs));
+    script("SET statement_timeout = " + std::to_string(statementTimeoutMs_) +
+           "; SET lock_timeout = " + std::to_string(statementTimeoutMs_));
 }
 
 PGresult* PostgresDatabase::await(const char* what) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStatementTimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(statementTimeoutMs_);
     // Everything sent must go out first (a non-blocking connection may hold some back).
     for (;;) {
         int flushed = PQflush(conn_);
@@ -107,7 +108,8 @@ bool PostgresDatabase::waitSocket(short events, std::chrono::steady_clock::time_
 void PostgresDatabase::check(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-    std::string state = PQresultErrorField(res, PG_DIAG_SQLSTATE) ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : "";
+    std::string state =
+        PQresultErrorField(res, PG_DIAG_SQLSTATE) ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : "";
     std::string message = "postgresql: " + trimmed(PQresultErrorMessage(res));
     PQclear(res);
     // 57014: cancelled by the statement timeout; 55P03: the lock timeout; 08xxx: the connection.

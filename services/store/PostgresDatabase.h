@@ -23,7 +23,8 @@ namespace services {
 class PostgresDatabase : public Database {
   public:
     // Connects with a libpq connection string ("host=/run/dir dbname=zilvo"); throws StoreError on failure.
-    explicit PostgresDatabase(const std::string& conninfo);
+    // `statementTimeoutMs`: the services' default; a bulk load (a benchmark's) may ask for longer.
+    explicit PostgresDatabase(const std::string& conninfo, int statementTimeoutMs = kStatementTimeoutMs);
     static constexpr int kConnectTimeoutSeconds = 3;
     static constexpr int kStatementTimeoutMs = 3000;
     ~PostgresDatabase() override;
@@ -48,6 +49,7 @@ class PostgresDatabase : public Database {
     void check(pg_result* res);
     static constexpr size_t kMaxPrepared = 64;
     pg_conn* conn_ = nullptr;
+    int statementTimeoutMs_;
     std::map<std::string, std::string> prepared_;  // SQL text -> statement name
     int nextStatement_ = 0;
 };

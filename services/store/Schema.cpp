@@ -153,8 +153,9 @@ int migrateSchema(Database& db) {
     WriteTransaction tx(db);
     // One process at a time: the others wait here, then find the work done.
     if (postgres) db.script("SELECT pg_advisory_xact_lock(5316001)");
-    db.script("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, applied_at BIGINT NOT "
-              "NULL)");
+    db.script(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, applied_at BIGINT NOT "
+        "NULL)");
     Rows rows = db.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
     int64_t current = rows.empty() ? 0 : rows[0][0].asInteger();
     int latest = latestSchemaVersion();

@@ -9,14 +9,16 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <random>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -175,12 +177,13 @@ bool bindable(const std::string& address, int port) {
 }  // namespace
 
 std::string freeAddress() {
-    static std::mt19937 random(static_cast<unsigned>(::getpid()) ^
-                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 random(
+        static_cast<unsigned>(::getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     static std::vector<int> held;  // lock files kept open for the life of the test process
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string address = "127." + std::to_string(64 + random() % 160) + "." + std::to_string(random() % 256) +
-                              "." + std::to_string(1 + random() % 254);
+        std::string address = "127." + std::to_string(64 + random() % 160) + "." +
+                              std::to_string(random() % 256) + "." + std::to_string(1 + random() % 254);
         std::string path = "/tmp/zilvo-services-test-" + address + ".lock";
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) continue;
@@ -282,6 +285,77 @@ std::string ServerProcess::plainUrl(const std::string& path) const {
 }
 std::string ServerProcess::analyticsUrl(const std::string& path) const {
     return "http://" + address_ + ":10002" + path;
+}
+
+int connectTcp(const std::string& address, int port, int timeoutMs) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string rawExchange(const std::string& address, int port, const std::string& bytes, int timeoutMs) {
+    int fd = connectTcp(address, port, timeoutMs);
+    if (fd < 0) return "";
+    (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string reply;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char chunk[4096];
+    while (std::chrono::steady_clock::now() < until) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        reply.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+long peakRssKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& logPath) {
+    return spawn(program, args, logPath);
+}
+
+int waitForExit(pid_t pid, double seconds) {
+    return waitFor(pid, seconds);
+}
+
+std::vector<pid_t> descendants(pid_t pid) {
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (process, parent)
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = readFile("/proc/" + name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2)
+            parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+    }
+    std::vector<pid_t> found{pid};
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const auto& [child, parent] : parents)
+            if (parent == found[i]) found.push_back(child);
+    found.erase(found.begin());
+    return found;
 }
 
 int runServices(const std::vector<std::string>& args, std::string* output) {

@@ -80,6 +80,14 @@ class ServerProcess {
     pid_t pid_ = -1;
 };
 
+// Starts a program with stdout and stderr appended to `logPath` (killed when the test process dies).
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& logPath);
+// Waits for a process; its exit status (128 + signal when killed), or -1 when it did not end in `seconds`.
+int waitForExit(pid_t pid, double seconds);
+// Every process below `pid` (children, their children, ...).
+std::vector<pid_t> descendants(pid_t pid);
+
 // Runs `zilvo-services ARGS...`; returns the exit status and collects its output.
 int runServices(const std::vector<std::string>& args, std::string* output = nullptr);
 
@@ -113,6 +121,13 @@ int runCurl(const std::vector<std::string>& args, std::string* output);
 std::string freeAddress();
 // The same for a test of either store (the arguments are kept for the callers that name them).
 std::string testAddress(StoreKind kind, int index);
+
+// A blocking TCP connection to address:port with send and receive timeouts; -1 when it cannot connect.
+int connectTcp(const std::string& address, int port, int timeoutMs = 3000);
+// Sends raw bytes on a new connection and returns what comes back until the peer closes or the time ends.
+std::string rawExchange(const std::string& address, int port, const std::string& bytes, int timeoutMs = 3000);
+// The peak resident memory of a process in KiB (VmHWM), or -1.
+long peakRssKb(pid_t pid);
 
 std::string readFile(const std::string& path);
 std::string servicesBinary();

@@ -1,5 +1,9 @@
 // Several zilvo-services processes on one PostgreSQL database give the same answers.
+#include <libpq-fe.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "ServiceTest.h"
@@ -11,8 +15,7 @@ TEST_F(ServiceTest, TwoProcessesOnOneDatabaseGiveTheSameAnswers) {
     ASSERT_EQ(command({"add-code", "ONCE", "cocoa", "50"}), 0);
     startServer(10);
     TempDir otherData;
-    holdAddress(testAddress(kStore, 11));
-    ServerProcess other(testAddress(kStore, 11), otherData.path() + "/data", store().args());
+    ServerProcess other(freeAddress(), otherData.path() + "/data", store().args());
     std::string why;
     ASSERT_TRUE(other.start(&why)) << why;
     ServerProcess* servers[] = {&server(), &other};
@@ -76,6 +79,58 @@ TEST_F(ServiceTest, TwoProcessesOnOneDatabaseGiveTheSameAnswers) {
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(granted, 1);
     EXPECT_EQ(used, 5);
+    EXPECT_EQ(other.stop(), 0);
+}
+
+int64_t plainCountBetter(const std::string& conninfo, int score) {
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    std::string sql = "SELECT COUNT(*) FROM scores WHERE score > " + std::to_string(score);
+    PGresult* res = PQexec(conn, sql.c_str());
+    int64_t count = PQresultStatus(res) == PGRES_TUPLES_OK ? std::atoll(PQgetvalue(res, 0, 0)) : -1;
+    PQclear(res);
+    PQfinish(conn);
+    return count;
+}
+
+TEST_F(ServiceTest, RacingSubmissionsOfOneDeviceThroughTwoProcessesKeepEveryRankExact) {
+    startServer(12, {"--register-limit", "0"});
+    TempDir otherData;
+    ServerProcess other(freeAddress(), otherData.path() + "/data", store().args());
+    std::string why;
+    ASSERT_TRUE(other.start(&why)) << why;
+    ServerProcess* servers[] = {&server(), &other};
+    for (int score : {150, 450, 900, 2500}) registered("Fixed" + std::to_string(score), score);
+    Player racer = registered("Racer", 0);
+
+    // Rising scores for the one device, from several threads through both processes at once.
+    constexpr int kThreads = 16, kEach = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                ServerProcess& s = *servers[(t + i) % 2];
+                int score = 10 * i + t;
+                Reply r = post(s.leaderboardUrl("score2.php"),
+                               std::string("game=") + kGame + "&leaderboard=" + kBoard +
+                                   "&score=" + std::to_string(score) + "&user=" + racer.devicename +
+                                   "&highToLow=1&platform=android&device=",
+                               s.caFile());
+                if (r.status != 200) ++failures;
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(failures, 0);
+
+    const int best = 10 * (kEach - 1) + kThreads - 1;
+    std::vector<std::string> top = rows(topScores(10, true));
+    EXPECT_NE(std::find(top.begin(), top.end(), "Racer:" + std::to_string(best)), top.end())
+        << "the best score submitted is the one kept";
+    for (int probe = -1; probe <= best + 1; probe += 3) {
+        std::string expected = std::to_string(1 + plainCountBetter(store().conninfo(), probe));
+        EXPECT_EQ(rank(rankOf(probe, true)), expected) << "rank of " << probe;
+    }
     EXPECT_EQ(other.stop(), 0);
 }
 

@@ -15,7 +15,7 @@ void ServiceTest::startServer(int addressIndex, std::vector<std::string> extra) 
 
 void ServiceTest::holdAddress(const std::string& address) {
     for (const std::string& a : heldAddresses_)
-        if (a == address) return;  // a restart in the same test
+        if (a == address) return;       // a restart in the same test
     heldAddresses_.push_back(address);  // freeAddress holds it for this process already
 }
 

@@ -14,6 +14,8 @@ std::vector<std::function<void()>>& queue() {
     static std::vector<std::function<void()>> q;
     return q;
 }
+// Main thread only, as drain().
+std::size_t drained = 0;
 }  // namespace
 
 void MainQueue::post(std::function<void()> task) {
@@ -28,6 +30,7 @@ std::size_t MainQueue::drain() {
         std::lock_guard<std::mutex> lock(queueMutex());
         tasks.swap(queue());
     }
+    drained += tasks.size();
     for (auto& task : tasks) task();
     return tasks.size();
 }
@@ -37,4 +40,10 @@ std::size_t MainQueue::pending() {
     return queue().size();
 }
 
+}  // namespace engine
+
+namespace engine {
+std::size_t MainQueue::drainedTotal() {
+    return drained;
+}
 }  // namespace engine

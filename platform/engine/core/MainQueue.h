@@ -16,6 +16,8 @@ class MainQueue {
     // next. Returns the number of tasks run.
     static std::size_t drain();
     static std::size_t pending();
+    // Tasks run by every drain so far (a recorder notes the frames that ran posted work).
+    static std::size_t drainedTotal();
 };
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 // or a window with the accelerated renderer.
 //
 // Offscreen needs no video subsystem. Headless runs draw only when a picture is asked for (the caller
-// decides). A window's size follows the user's resizing; pixelSize() is the drawable size in pixels.
+// decides). A window draws into a frame of its own, fixed when it opens (the size asked for, in drawable
+// pixels): pixelSize() is that frame, whatever the user does to the window, and present() shows it scaled
+// to fit the window, centred, with black bars where the shapes differ (letterboxRect). So the game keeps
+// the screen it was laid out for, and a screenshot is the frame, never the bars.
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +14,10 @@
 #include <string>
 
 namespace engine {
+
+// Where a frame of frameW x frameH pixels shows in an output of outputW x outputH: the largest box of the
+// frame's shape that fits, centred (the rest are bars). An empty box when either size is not positive.
+SDL_Rect letterboxRect(int frameW, int frameH, int outputW, int outputH);
 
 class RenderTarget {
   public:
@@ -47,13 +54,22 @@ class WindowTarget : public RenderTarget {
     ~WindowTarget() override;
     SDL_Renderer* renderer() const override { return renderer_; }
     SDL_Window* window() const { return window_; }
+    // The frame's size in pixels.
     void pixelSize(int* width, int* height) const override;
-    void present() override { SDL_RenderPresent(renderer_); }
+    // Shows the frame letterboxed in the window as it is now.
+    void present() override;
+    // Where the frame shows in the window, in window coordinates (what mouse events carry).
+    SDL_Rect frameInWindow() const;
+    // A point in window coordinates to frame pixels (outside the frame's range over a bar); false when
+    // the window has no area.
+    bool windowToFrame(float x, float y, float* frameX, float* frameY) const;
 
   private:
     WindowTarget() = default;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the render target everything is drawn into
+    int frameW_ = 0, frameH_ = 0;
 };
 
 }  // namespace engine

@@ -87,20 +87,98 @@ SDL_Rect Renderer::worldRectToPixels(const Rect& world) const {
     return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void Renderer::draw(Node* root) {
+void Renderer::plan(Node* root, Plan* out) {
+    signing_ = true;
+    plan_ = out;
+    out->pieces.clear();
+    signature_ = 1469598103934665603ull;  // FNV-1a
+    pieceHash_ = signature_;
     stats_ = Stats();
     SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    out->width = outputW_;
+    out->height = outputH_;
+    sign(&outputW_, sizeof outputW_);
+    sign(&outputH_, sizeof outputH_);
+    sign(&clearColor_, sizeof clearColor_);
+    endPiece(SDL_Rect{0, 0, outputW_, outputH_});
+    clipOn_ = false;
+    clipStack_.clear();
+    if (root) visit(root, AffineTransform::identity());
+    flush();
+    setClip(nullptr);
+    // A texture made since the last plan may sit where a freed one was: the same pointer, other pixels.
+    const unsigned long created = store_.texturesCreated();
+    sign(&created, sizeof created);
+    endPiece(SDL_Rect{0, 0, outputW_, outputH_});
+    out->signature = signature_;
+    signing_ = false;
+    plan_ = nullptr;
+}
+
+void Renderer::sign(const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint64_t h = signature_, piece = pieceHash_;
+    for (std::size_t i = 0; i < size; ++i) {
+        h = (h ^ p[i]) * 1099511628211ull;
+        piece = (piece ^ p[i]) * 1099511628211ull;
+    }
+    signature_ = h;
+    pieceHash_ = piece;
+}
+
+void Renderer::endPiece(const SDL_Rect& box) {
+    if (plan_) plan_->pieces.push_back(Piece{pieceHash_, box});
+    pieceHash_ = 1469598103934665603ull;
+}
+
+bool Renderer::changedRegion(const Plan& before, const Plan& after, SDL_Rect* region) {
+    *region = SDL_Rect{0, 0, 0, 0};
+    if (before.width != after.width || before.height != after.height ||
+        before.pieces.size() != after.pieces.size())
+        return false;
+    const SDL_Rect frame{0, 0, after.width, after.height};
+    for (std::size_t i = 0; i < after.pieces.size(); ++i) {
+        const Piece& a = before.pieces[i];
+        const Piece& b = after.pieces[i];
+        if (a.hash == b.hash && SDL_RectEquals(&a.box, &b.box)) continue;
+        for (const SDL_Rect* box : {&a.box, &b.box}) {
+            SDL_Rect inFrame;
+            if (!intersect(*box, frame, &inFrame)) continue;
+            if (region->w == 0 || region->h == 0)
+                *region = inFrame;
+            else
+                SDL_UnionRect(region, &inFrame, region);
+        }
+    }
+    return true;
+}
+
+void Renderer::draw(Node* root, const SDL_Rect* region) {
+    stats_ = Stats();
+    SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
+    limitOn_ = region != nullptr;
+    if (region) limit_ = *region;
+    clipEmpty_ = false;
     clipOn_ = false;
     clipStack_.clear();
     SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    SDL_RenderClear(renderer_);
+    if (limitOn_) {
+        // SDL_RenderClear ignores the clip: the region is filled instead, replacing what was there.
+        SDL_RenderSetClipRect(renderer_, &limit_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &limit_);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    }
     // Untextured geometry (gradients, colour pieces) blends with the draw blend mode, which SDL starts at
     // "none": a gradient's fading alpha would be copied as opaque colour.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     if (root) visit(root, AffineTransform::identity());
     flush();
     setClip(nullptr);
+    limitOn_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
     store_.endFrame();
     frame_marks::frameDrawn();
 }
@@ -176,14 +254,22 @@ void Renderer::setClip(const SDL_Rect* rect) {
     bool same = rect ? (clipOn_ && SDL_RectEquals(rect, &clip_)) : !clipOn_;
     if (same) return;
     flush();
-    if (rect) {
-        clip_ = *rect;
-        clipOn_ = true;
-        SDL_RenderSetClipRect(renderer_, &clip_);
-    } else {
-        clipOn_ = false;
-        SDL_RenderSetClipRect(renderer_, nullptr);
+    clipOn_ = rect != nullptr;
+    if (rect) clip_ = *rect;
+    if (signing_) {
+        const SDL_Rect none{-1, -1, -1, -1};
+        sign(rect ? rect : &none, sizeof(SDL_Rect));
+        endPiece(rect ? *rect : SDL_Rect{0, 0, outputW_, outputH_});
+        return;
     }
+    if (limitOn_) {
+        // Drawing a region: every clip is cut to it.
+        SDL_Rect cut = limit_;
+        clipEmpty_ = rect && !intersect(*rect, limit_, &cut);
+        if (!clipEmpty_) SDL_RenderSetClipRect(renderer_, &cut);
+        return;
+    }
+    SDL_RenderSetClipRect(renderer_, rect ? &clip_ : nullptr);
 }
 
 void Renderer::drawNode(Node* node, const AffineTransform& toWorld) {
@@ -242,6 +328,23 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
         kMaxCopyAreaInFrames * double(outputW_) * outputH_)
         return false;
     flush();
+    ++stats_.copies;
+    if (signing_) {
+        sign(&texture, sizeof texture);
+        sign(&place.source, sizeof place.source);
+        sign(&place.destination, sizeof place.destination);
+        sign(&place.angle, sizeof place.angle);
+        sign(&place.flip, sizeof place.flip);
+        sign(&color, sizeof color);
+        // Turned about its centre: the circle through its corners holds it at any angle.
+        const SDL_FRect& d = place.destination;
+        const float cx = d.x + d.w / 2, cy = d.y + d.h / 2;
+        const float r = std::sqrt(d.w * d.w + d.h * d.h) / 2 + 2;
+        endPiece(SDL_Rect{int(std::floor(cx - r)), int(std::floor(cy - r)), int(std::ceil(2 * r)) + 1,
+                          int(std::ceil(2 * r)) + 1});
+        return true;
+    }
+    if (sendsNothing()) return true;
     Uint8 r, g, b, a;
     SDL_GetTextureColorMod(texture, &r, &g, &b);
     SDL_GetTextureAlphaMod(texture, &a);
@@ -251,14 +354,29 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
                       place.flip);
     SDL_SetTextureColorMod(texture, r, g, b);
     SDL_SetTextureAlphaMod(texture, a);
-    ++stats_.copies;
     return true;
 }
 
 void Renderer::flush() {
     if (vertices_.empty()) return;
-    SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data(),
-                       int(indices_.size()));
+    if (signing_) {
+        sign(&batchTexture_, sizeof batchTexture_);
+        sign(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+        sign(indices_.data(), indices_.size() * sizeof(int));
+        float x0 = vertices_[0].position.x, x1 = x0, y0 = vertices_[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : vertices_) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        // A pixel of margin for the edges' antialiasing and rounding.
+        const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
+        endPiece(SDL_Rect{left, top, int(std::ceil(x1)) + 2 - left, int(std::ceil(y1)) + 2 - top});
+    } else if (!sendsNothing()) {
+        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                           int(indices_.size()));
+    }
     ++stats_.batches;
     vertices_.clear();
     indices_.clear();

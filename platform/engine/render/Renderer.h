@@ -36,6 +36,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,32 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears to the clear colour and draws the tree; the picture is ready to present or read.
-    void draw(Node* root);
+    // Clears to the clear colour and draws the tree; the picture is ready to present or read. With a
+    // region, only the pixels inside it are cleared and drawn; the rest keep what the target held.
+    void draw(Node* root, const SDL_Rect* region = nullptr);
+
+    // What draw(root) would send to SDL, without sending it: a hash of all of it (output size, clear
+    // colour, clips, every batch and copy with its texture) and its pieces (each batch, copy or clip with
+    // its hash and the pixels it may touch). Equal signatures on the same output draw the same picture, so
+    // a window can skip a frame that repeats the one on screen, and redraw only where two plans differ.
+    // Label pictures the frame needs are made here as in draw(). The walk costs a small part of a frame.
+    struct Piece {
+        uint64_t hash = 0;
+        SDL_Rect box{0, 0, 0, 0};  // frame pixels it may touch
+    };
+    struct Plan {
+        uint64_t signature = 0;
+        int width = 0, height = 0;
+        std::vector<Piece> pieces;
+    };
+    void plan(Node* root, Plan* out);
+    uint64_t signature(Node* root) {
+        plan(root, &scratchPlan_);
+        return scratchPlan_.signature;
+    }
+    // The pixels that differ between two plans' pictures: false when the plans do not line up piece by
+    // piece (a node came or went), so the whole frame must be drawn; an empty region when nothing differs.
+    static bool changedRegion(const Plan& before, const Plan& after, SDL_Rect* region);
     void setClearColor(const Color4B& color) { clearColor_ = color; }
 
     // Design points per frame pixel come from the director unless set here (tests, benchmarks).
@@ -110,6 +135,10 @@ class Renderer {
                   const Corner corners[4]);
     void flush();
     void setClip(const SDL_Rect* rect);
+    void sign(const void* bytes, std::size_t size);
+    // Ends the piece being signed (its bytes hashed since the last one) with the pixels it may touch.
+    void endPiece(const SDL_Rect& box);
+    bool sendsNothing() const { return limitOn_ && clipEmpty_; }
     SDL_FPoint toPixels(const Vec2& world) const;
     SDL_Rect worldRectToPixels(const Rect& world) const;
     float scaleX() const;
@@ -130,6 +159,14 @@ class Renderer {
     std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
     bool software_ = false;            // SDL's software renderer
     bool copyPath_ = false;
+    bool signing_ = false;  // plan(): hash what would be sent instead of sending it
+    uint64_t signature_ = 0;
+    uint64_t pieceHash_ = 0;
+    Plan* plan_ = nullptr;
+    Plan scratchPlan_;
+    bool limitOn_ = false;  // draw(root, region): every clip is cut to the region
+    SDL_Rect limit_{0, 0, 0, 0};
+    bool clipEmpty_ = false;  // the clip cut to the region holds no pixel: nothing is sent
     Stats stats_;
 };
 

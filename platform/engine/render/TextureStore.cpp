@@ -80,6 +80,7 @@ SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, co
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     smooth(t);
+    ++created_;
     return t;
 }
 
@@ -146,6 +147,7 @@ const TextureStore::Picture& TextureStore::picture(const std::string& key,
     if (surface) {
         if (surface->w <= maxTextureSize_ && surface->h <= maxTextureSize_) {
             cached.picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            ++created_;
             if (cached.picture.texture) {
                 SDL_SetTextureBlendMode(cached.picture.texture, SDL_BLENDMODE_BLEND);
                 smooth(cached.picture.texture);

@@ -47,6 +47,9 @@ class TextureStore {
     void setLinearFiltering(bool linear) { linear_ = linear; }
     std::size_t textureCount() const { return textures_.size(); }
     std::size_t pictureCount() const { return pictures_.size(); }
+    // Counts every SDL texture this store has made: a picture drawn from a texture that is new since the
+    // last frame may sit at the address of one that is gone.
+    unsigned long texturesCreated() const { return created_; }
 
     // Drops the copies of a texture that is going away (every live store).
     static void forgetEverywhere(Texture* texture);
@@ -71,6 +74,7 @@ class TextureStore {
     std::map<std::pair<Texture*, std::string>, Entry> converted_;
     std::unordered_map<std::string, CachedPicture> pictures_;
     unsigned frame_ = 0;
+    unsigned long created_ = 0;
 };
 
 }  // namespace engine

@@ -179,7 +179,15 @@ SDL_Surface* renderTextLines(const std::string& fontName, float fontSize, float 
         int y = pad + int(std::lround(top * scale + (lineHeight * scale - float(line->h)) * 0.5f));
         SDL_Rect to = {pad + int(std::lround(origins[i].x * scale)), y, line->w, line->h};
         SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);  // lines do not overlap: copy straight alpha
-        SDL_BlitSurface(line, nullptr, picture, &to);
+        // Hinting at a scaled pixel size can draw a line a few pixels wider than the metrics measured it:
+        // such a line is narrowed to the box rather than losing its last letter at the box's edge.
+        const int room = width - pad - to.x;
+        if (line->w > room && room > 0) {
+            to.w = room;
+            SDL_BlitScaled(line, nullptr, picture, &to);
+        } else {
+            SDL_BlitSurface(line, nullptr, picture, &to);
+        }
         SDL_FreeSurface(line);
         drewAnything = true;
     }

@@ -205,25 +205,31 @@ void Director::queueKeyMenu() {
 }
 
 void Director::dispatchTouchBegan(int id, const Vec2& point) {
+    if (inputObserver_) inputObserver_(InputKind::Began, id, point);
     const TouchPoint touch{id, point};
     touchDispatcher_.touchesBegan(&touch, 1);
 }
 void Director::dispatchTouchMoved(int id, const Vec2& point) {
+    if (inputObserver_) inputObserver_(InputKind::Moved, id, point);
     const TouchPoint touch{id, point};
     touchDispatcher_.touchesMoved(&touch, 1);
 }
 void Director::dispatchTouchEnded(int id, const Vec2& point) {
+    if (inputObserver_) inputObserver_(InputKind::Ended, id, point);
     const TouchPoint touch{id, point};
     touchDispatcher_.touchesEnded(&touch, 1);
 }
 void Director::dispatchTouchCancelled(int id, const Vec2& point) {
+    if (inputObserver_) inputObserver_(InputKind::Cancelled, id, point);
     const TouchPoint touch{id, point};
     touchDispatcher_.touchesCancelled(&touch, 1);
 }
 bool Director::dispatchKeyBack() {
+    if (inputObserver_) inputObserver_(InputKind::Back, 0, Vec2(0, 0));
     return keypadDispatcher_.dispatchBack();
 }
 bool Director::dispatchKeyMenu() {
+    if (inputObserver_) inputObserver_(InputKind::Menu, 0, Vec2(0, 0));
     return keypadDispatcher_.dispatchMenu();
 }
 
@@ -288,6 +294,7 @@ void Director::resetForTests() {
     totalTime_ = 0;
     frames_ = 0;
     drawHook_ = nullptr;
+    inputObserver_ = nullptr;
     frameSize_ = Size(kDefaultWidth, kDefaultHeight);
     designSize_ = frameSize_;
     scaleX_ = scaleY_ = 1;

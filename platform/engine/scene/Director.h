@@ -118,6 +118,13 @@ class Director {
     void queueTouchCancelled(int id, const Vec2& point);
     void queueKeyBack();
     void queueKeyMenu();
+    // What every delivered touch and key is, for an observer that records them (a session recorder).
+    enum class InputKind { Began, Moved, Ended, Cancelled, Back, Menu };
+    // Called with each touch and key as it is delivered (queued or immediate), before the handlers see it.
+    // Null: none.
+    void setInputObserver(std::function<void(InputKind, int id, const Vec2& point)> observer) {
+        inputObserver_ = std::move(observer);
+    }
     // Immediate delivery (tests, the script driver).
     void dispatchTouchBegan(int id, const Vec2& point);
     void dispatchTouchMoved(int id, const Vec2& point);
@@ -139,7 +146,6 @@ class Director {
     void applyNextScene();
     void deliverQueuedInput();
 
-    enum class InputKind { Began, Moved, Ended, Cancelled, Back, Menu };
     struct QueuedInput {
         InputKind kind;
         int id;
@@ -156,6 +162,7 @@ class Director {
     double totalTime_ = 0;
     unsigned long frames_ = 0;
     std::function<void(Scene*)> drawHook_;
+    std::function<void(InputKind, int, const Vec2&)> inputObserver_;
 
     Size frameSize_;
     Size designSize_;

@@ -196,7 +196,7 @@ TEST(Script, MalformedLinesBecomeFailuresAtTheirLine) {
                  {"wait", "wait wants"},
                  {"wait soon", "not a number"},
                  {"tap 1", "tap wants X Y"},
-                 {"key menu", "key wants back or return"},
+                 {"key menu", "key wants back, return or backspace"},
                  {"clock 30", "clock wants +SECONDS"},
                  {"clock +1e300", "clock takes at most 1000000000 seconds"},
                  {"wait 1e300", "wait takes at most 1000000000 seconds"},

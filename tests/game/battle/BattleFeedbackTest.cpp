@@ -6,8 +6,10 @@
 #include "battle/GameScene.h"
 #include "battle/MXBattleEffects.h"
 #include "battle/MXBoss.h"
+#include "battle/MXBossHpBar.h"
 #include "battle/MXEnemy.h"
 #include "battle/MXEnemyLayer.h"
+#include "battle/MXPanelLayer.h"
 #include "engine/scene/Scene.h"
 #include "state/GameManager.h"
 #include "state/MXCharacter.h"
@@ -153,6 +155,25 @@ TEST_F(Feedback, TheEnemiesStandStillUnderTheResult) {
     const engine::Vec2 at = walker->getPosition();
     step(2);
     EXPECT_EQ(walker->getPosition(), at);
+}
+
+TEST_F(Feedback, ABossStandsOnTheBossBarNotBehindIt) {
+    GameScene* battle = running();
+    engine::Ptr<StageData> stage(new StageData());
+    stage->type = 1;
+    stage->generateRate = 100;
+    stage->enemies[0] = {"01", 100};
+    battle->getEnemyLayer()->setStageData(stage.get());
+    auto* boss = dynamic_cast<MXBoss*>(battle->getEnemyLayer()->generateEnemy(nullptr));
+    ASSERT_TRUE(boss);
+    step(2.2f);
+    ASSERT_TRUE(boss->isAppeared());
+    MXBossHpBar* bar = battle->getPanelLayer()->getBossHpBar();
+    ASSERT_TRUE(bar->isVisible()) << "the bar shows the boss";
+    const float barTop = bar->getBoundingBox().origin.y + bar->getBoundingBox().size.height;
+    EXPECT_GE(boss->getBoundingBox().origin.y, barTop - 0.5f);
+    EXPECT_LE(boss->getBoundingBox().origin.y, barTop + 2) << "and on it, not floating";
+    battle->getEnemyLayer()->setStageData(nullptr);
 }
 
 }  // namespace

@@ -102,15 +102,17 @@ TEST_F(ResultLayerTest, AShowBeforeEnteringWaitsForTheScene) {
 TEST_F(ResultLayerTest, OnlyANewRecordPulses) {
     for (bool isNew : {false, true}) {
         engine::Ptr<MXResultLayer> layer = showResult(3, 100, 0, isNew);
-        float largest = 1;
+        // The label may be shrunk to its column: the pulse is relative to that size.
+        const float base = layer->getBestLabel()->getScale();
+        float largest = base;
         for (int i = 0; i < 120; ++i) {
             engine::Director::shared().step(1.0f / 60);
             largest = std::max(largest, layer->getBestLabel()->getScale());
         }
         if (isNew)
-            EXPECT_GT(largest, 1.25f);
+            EXPECT_GT(largest, 1.25f * base);
         else
-            EXPECT_FLOAT_EQ(largest, 1);
+            EXPECT_FLOAT_EQ(largest, base);
         root->removeChild(layer);
     }
 }

@@ -35,16 +35,19 @@ TEST_F(TutorialTest, TwoTapsTwoPagesThenTheBattle) {
     EXPECT_EQ(started, 1) << "the battle starts once";
 }
 
-TEST_F(TutorialTest, PagesStayOnScreenAndUnderTheHintOnAShortScreen) {
-    for (float height : {800.0f, 576.0f}) {  // the design height of 1024 x 800 and of a 1280 x 720 phone
+TEST_F(TutorialTest, PagesStayOnScreenAboveTheHintWhichStaysClearOfThePanel) {
+    // The design heights of 1024 x 800, 4:3 and a 1280 x 720 phone.
+    for (float height : {800.0f, 768.0f, 576.0f}) {
         engine::Director::shared().setDesignResolutionSize(1024, height, engine::ResolutionPolicy::ExactFit);
         engine::Ptr<MXTutorialLayer> tutorial = MXTutorialLayer::create(nullptr);
         ASSERT_EQ(tutorial->getPages().size(), 2u);
         engine::Rect hint = tutorial->getHint()->getBoundingBox();
+        EXPECT_GE(hint.origin.y, 0) << height;
+        EXPECT_LT(hint.origin.y + hint.size.height, height / 4) << height << ": far below the top bar";
         for (const auto& page : tutorial->getPages()) {
             engine::Rect box = page->getBoundingBox();
-            EXPECT_GE(box.origin.y, -0.5f) << height;
-            EXPECT_LE(box.origin.y + box.size.height, hint.origin.y + 0.5f) << height;
+            EXPECT_GE(box.origin.y, hint.origin.y + hint.size.height - 0.5f) << height;
+            EXPECT_LE(box.origin.y + box.size.height, height + 0.5f) << height;
             EXPECT_LE(box.size.width, 1024) << height;
         }
     }

@@ -83,13 +83,20 @@ TEST_F(AnswersTest, TheTopFiveAndTheRankShowOnlyWhatASuccessfulAnswerCarries) {
     three->add(Nubrix::Rank::create(1, 900, "Ann"));
     three->add(Nubrix::Rank::create(2, 700, "Bob"));
     three->add(Nubrix::Rank::create(3, 500, "Cleo"));
-    // A failed answer changes nothing, even one that carries rows.
+    // A failed answer shows no rows, even one that carries some: it says the table could not be loaded and
+    // offers to try again; the next good answer takes the message away.
+    EXPECT_FALSE(board->getOfflineLabel()->isVisible());
     postBoard(Nubrix::LeaderboardHelper::kHighScoreNotification, Nubrix::NVCSResponse::NVCS_REQUEST_FAILED,
               three.get());
     for (const auto& row : rows) EXPECT_EQ(row->getScale(), 0);
+    EXPECT_TRUE(board->getOfflineLabel()->isVisible());
+    ASSERT_TRUE(board->getRetryButton());
+    EXPECT_TRUE(board->getRetryButton()->getParent()->isVisible());
     postBoard(Nubrix::LeaderboardHelper::kHighScoreNotification, Nubrix::NVCSResponse::NVCS_SUCCESS,
               three.get());
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->getScale(), i < 3 ? 1 : 0) << i;
+    EXPECT_FALSE(board->getOfflineLabel()->isVisible());
+    // Shown rows are drawn at the scale that fits five in the band; the others stay at 0.
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->getScale() > 0, i < 3) << i;
     EXPECT_EQ(rows[1]->getNameLabel()->getString(), "Bob");
     EXPECT_EQ(rows[1]->getScoreLabel()->getString(), "700");
     EXPECT_EQ(rows[1]->getPositionLabel()->getString(), "2");
@@ -100,7 +107,7 @@ TEST_F(AnswersTest, TheTopFiveAndTheRankShowOnlyWhatASuccessfulAnswerCarries) {
     for (int i = 1; i <= 7; ++i) seven->add(Nubrix::Rank::create(i, 1000 - i, "P" + std::to_string(i)));
     postBoard(Nubrix::LeaderboardHelper::kHighScoreNotification, Nubrix::NVCSResponse::NVCS_SUCCESS,
               seven.get());
-    for (const auto& row : rows) EXPECT_EQ(row->getScale(), 1);
+    for (const auto& row : rows) EXPECT_GT(row->getScale(), 0);
     EXPECT_EQ(rows[4]->getNameLabel()->getString(), "P5");
 
     MXMyRankPiece* own = board->getMyRankPiece();

@@ -86,6 +86,7 @@ TEST_F(PhoneViewTest, CallsInTheWrongOrderAreRefusedAndFailedStartsAreToldToTheH
     EXPECT_FALSE(view().backKey());
     EXPECT_FALSE(view().pause());
     EXPECT_FALSE(view().surfaceLost());
+    EXPECT_FALSE(view().lowMemory());
     EXPECT_FALSE(view().readFrame(pixels.data(), pixels.size()));
 
     // Starts that cannot be made: a log line, false, and the host told why; a later good start still works.
@@ -171,6 +172,10 @@ TEST_F(PhoneViewTest, SurfaceLostAndRecreatedInABattleDrawsTheSamePictureWithThe
         EXPECT_EQ(differ, 0u) << "round " << round;
         EXPECT_EQ(view().core()->renderer()->textureStore().textureCount(), uploads) << "round " << round;
     }
+    // A low-memory warning releases what nothing shows; what is shown stays.
+    ASSERT_TRUE(view().lowMemory());
+    EXPECT_EQ(picture(), before);
+
     // The battle goes on from where it was.
     frames(1);
     EXPECT_EQ(view().debugRunningScreen(), "GameScene");
@@ -180,13 +185,10 @@ TEST_F(PhoneViewTest, SurfaceLostAndRecreatedInABattleDrawsTheSamePictureWithThe
 TEST_F(PhoneViewTest, TheLeaderboardNameBoxAsksForTheSoftKeyboardAndTakesTheTypedName) {
     ASSERT_TRUE(start());
     frames(0.1);
+    EXPECT_FALSE(view().insertText("early")) << "no box has the focus yet";
     ASSERT_TRUE(SceneFlow::replaceWith(SceneFlow::kLeaderboard));
     frames(2);
-    EXPECT_EQ(callsTo("showKeyboard"), 0u);
-    EXPECT_FALSE(view().insertText("early")) << "no box has the focus yet";
-
-    // The name box sits at (256, 293) in design points: frame pixels at 1024 x 800 with y down.
-    ASSERT_TRUE(tap(256, 800 - 293));
+    // A first visit asks for a name: its prompt focuses the box at once.
     EXPECT_EQ(callsTo("showKeyboard"), 1u);
     EXPECT_EQ(callsTo("hideKeyboard"), 0u);
     EXPECT_TRUE(view().insertText("Annx"));
@@ -195,6 +197,11 @@ TEST_F(PhoneViewTest, TheLeaderboardNameBoxAsksForTheSoftKeyboardAndTakesTheType
     EXPECT_EQ(callsTo("hideKeyboard"), 1u);
     EXPECT_EQ(engine::SettingsStore::shared().getString("MXUserNameKey"), "Ann");
     EXPECT_FALSE(view().insertText("late")) << "the return ended the editing";
+
+    // A touch on the box (at 382, 351.5 in design points; frame pixels have y down) focuses it again.
+    ASSERT_TRUE(tap(382, 800 - 351.5f));
+    EXPECT_EQ(callsTo("showKeyboard"), 2u);
+    EXPECT_TRUE(view().insertText(" Lee"));
     EXPECT_TRUE(view().destroy());
 }
 

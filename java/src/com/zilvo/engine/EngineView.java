@@ -51,6 +51,8 @@ public final class EngineView {
     /** A new surface after a loss: the pictures come back on the next frame. */
     public static native boolean surfaceRecreated(int width, int height);
     public static native boolean destroy();
+    /** The system is low on memory (onTrimMemory, onLowMemory): pictures nothing shows are released. */
+    public static native boolean lowMemory();
     /** The frame as it stands, ARGB, rows from the top, into width * height ints. */
     public static native boolean readFrame(int[] argb);
 

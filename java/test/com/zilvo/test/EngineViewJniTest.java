@@ -39,6 +39,7 @@ public final class EngineViewJniTest {
         check("frame before the surface", !EngineView.frame(1.0 / 60));
         check("touches before the surface", !EngineView.touchesBegan(one, at, at));
         check("readFrame before the surface", !EngineView.readFrame(frame));
+        check("a low-memory warning before the surface", !EngineView.lowMemory());
         check("a null resource folder", !EngineView.surfaceCreated(1024, 800, null, data.getPath(), 0));
         check("a zero size", !EngineView.surfaceCreated(0, 0, resources, data.getPath(), 0));
         check("a missing resource folder",
@@ -65,6 +66,7 @@ public final class EngineViewJniTest {
         check("the splash is drawn", drawn);
         check("a turned phone", EngineView.surfaceChanged(800, 1024) && EngineView.frame(1.0 / 60)
               && EngineView.readFrame(new int[800 * 1024]));
+        check("a low-memory warning", EngineView.lowMemory() && EngineView.frame(1.0 / 60));
         check("the surface lost", EngineView.surfaceLost() && !EngineView.frame(1.0 / 60));
         check("the surface recreated", EngineView.surfaceRecreated(1024, 800) && EngineView.frame(1.0 / 60)
               && EngineView.readFrame(frame));

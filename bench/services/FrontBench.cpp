@@ -1,0 +1,253 @@
+// The services as scripts/serve runs them: nginx in front of 1, 2 and 4 zilvo-services processes on one
+// PostgreSQL database (a throwaway cluster), under 200 concurrent clients that keep their HTTPS
+// connections alive. Each run lasts ZILVO_BENCH_SECONDS (default 10) and reports requests per second and
+// the p99 latency of rank queries.
+//
+// Baselines in the same run: the 2- and 4-process figures as ratios of the 1-process one (of_1proc; aim for
+// 4 processes: at least 2.5), and each against nginx in front of 4 processes of a bare fixed reply
+// (services_bare_reply: the same listener, no store; of_bare, aim at least 0.5). Then the rank over HTTP
+// with 1,000 and 1,000,000 scores on the board (4 processes; of_1k for the larger).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../../tests/services/Harness.h"
+#include "services/store/PostgresDatabase.h"
+#include "services/store/Schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace services_test;
+
+constexpr int kClients = 200;
+constexpr int kMaxRequestsPerClient = 200000;  // with the time, the bound of every load loop
+
+struct LoadResult {
+    double requestsPerSecond = 0, p50Us = 0, p99Us = 0;
+    int failures = 0;
+    bool ran = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+double benchSeconds() {
+    const char* text = std::getenv("ZILVO_BENCH_SECONDS");
+    double s = text ? std::atof(text) : 10.0;
+    return s > 0 ? s : 10.0;
+}
+
+// Rank queries from kClients threads, each on one kept-alive HTTPS connection.
+LoadResult runLoad(const std::string& address, const std::string& ca) {
+    std::vector<std::vector<double>> latencies(kClients);
+    std::atomic<int> failures{0};
+    auto duration = std::chrono::duration<double>(benchSeconds());
+    auto started = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kClients; ++t) {
+        threads.emplace_back([&, t] {
+            CURL* curl = curl_easy_init();
+            std::string body;
+            curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            std::mt19937 random(static_cast<unsigned>(t + 1));
+            std::uniform_int_distribution<int> scores(0, 9999999);
+            latencies[t].reserve(4096);
+            for (int i = 0; i < kMaxRequestsPerClient && Clock::now() - started < duration; ++i) {
+                std::string url = "https://" + address +
+                                  ":10001/leaderboard/leaderboard.php?func=rank&game=g&leaderboard=b&score=" +
+                                  std::to_string(scores(random)) + "&highToLow=1";
+                body.clear();
+                curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+                auto sent = Clock::now();
+                long status = 0;
+                if (curl_easy_perform(curl) == CURLE_OK)
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                latencies[t].push_back(
+                    std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+                if (status != 200) ++failures;
+            }
+            curl_easy_cleanup(curl);
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    LoadResult r;
+    if (all.empty()) return r;
+    r.ran = true;
+    r.requestsPerSecond = static_cast<double>(all.size() - static_cast<size_t>(failures)) / seconds;
+    r.p50Us = all[all.size() / 2];
+    r.p99Us = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    r.failures = failures;
+    return r;
+}
+
+struct Run {
+    TempDir temp;
+    std::string clusterState;
+    std::string conninfo1k, conninfo1m;
+    std::map<std::string, LoadResult> results;
+};
+Run* run = nullptr;
+
+// Fills a database with `rows` pseudo-random scores on board ("g", "b") and their bucket counts.
+std::string makeDatabase(const std::string& name, int64_t rows) {
+    std::string cluster = clusterConninfo();
+    services::PostgresDatabase admin(cluster + " dbname=postgres");
+    admin.script("DROP DATABASE IF EXISTS " + name);
+    admin.script("CREATE DATABASE " + name);
+    std::string conninfo = cluster + " dbname=" + name;
+    services::PostgresDatabase store(conninfo, 600000);
+    services::Database& db = store;  // the interface's default arguments
+    services::migrateSchema(db);
+    db.beginWrite();
+    db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
+    db.execute("SELECT setval('boards_id_seq', 1)");
+    db.execute(
+        "INSERT INTO scores (board, device, score, achieved_at) "
+        "SELECT 1, i, (i * 2654435761) % 10000000, i FROM generate_series(1::bigint, ?) AS i",
+        {services::Param::of(rows)});
+    for (int level = 0; level < 4; ++level)
+        db.execute(
+            "INSERT INTO score_buckets (board, level, bucket, count) "
+            "SELECT 1, ?, (score + 2147483648) >> CAST(? AS INTEGER), COUNT(*) FROM scores WHERE board = 1 "
+            "GROUP BY 2, 3",
+            {services::Param::of(level), services::Param::of(8 * level)});
+    db.commit();
+    return conninfo;
+}
+
+// scripts/serve with `processes` of `program` on `conninfo`; the load; then SIGTERM.
+LoadResult throughFront(const std::string& program, int processes, const std::string& conninfo) {
+    std::string address = freeAddress();
+    std::string data = run->temp.path() + "/serve-" + std::to_string(processes) + "-" + address;
+    std::string log = data + ".log";
+    ::setenv("ZILVO_SERVICES", program.c_str(), 1);
+    pid_t serve = spawnProgram(std::string(ZILVO_SOURCE_DIR) + "/scripts/serve",
+                               {"--address", address, "--data-dir", data, "--processes",
+                                std::to_string(processes), "--database", conninfo},
+                               log);
+    auto until = Clock::now() + std::chrono::seconds(60);
+    while (readFile(log).find("serve: ready") == std::string::npos && Clock::now() < until &&
+           waitForExit(serve, 0) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    LoadResult r;
+    if (readFile(log).find("serve: ready") != std::string::npos) {
+        r = runLoad(address, data + "/ca.pem");
+    } else {
+        std::fprintf(stderr, "front bench: scripts/serve did not come up:\n%s\n", readFile(log).c_str());
+    }
+    ::kill(serve, SIGTERM);
+    if (waitForExit(serve, 15) < 0) ::kill(serve, SIGKILL);
+    return r;
+}
+
+void report(benchmark::State& state, const std::string& key, const LoadResult& r) {
+    if (!r.ran) {
+        state.SkipWithError("the run did not take place (see stderr)");
+        return;
+    }
+    run->results[key] = r;
+    state.counters["req_per_s"] = r.requestsPerSecond;
+    state.counters["p50_us"] = r.p50Us;
+    state.counters["p99_us"] = r.p99Us;
+    state.counters["failures"] = r.failures;
+    auto ratio = [&](const char* name, const std::string& base) {
+        auto it = run->results.find(base);
+        if (it != run->results.end() && it->second.requestsPerSecond > 0)
+            state.counters[name] = r.requestsPerSecond / it->second.requestsPerSecond;
+    };
+    ratio("of_bare", "bare");
+    ratio("of_1proc", "services1");
+    if (key == "rank1m") ratio("of_1k", "services4");
+}
+
+std::string servicesProgram() {
+    return servicesBinary();
+}
+std::string bareProgram() {
+    return std::string(ZILVO_BINARY_DIR) + "/bench/services/services_bare_reply";
+}
+
+void BM_FrontBareFixedReply4(benchmark::State& state) {
+    LoadResult r;
+    for (auto _ : state) r = throughFront(bareProgram(), 4, run->conninfo1k);
+    report(state, "bare", r);
+}
+
+void BM_FrontServicesPostgres(benchmark::State& state) {
+    int processes = static_cast<int>(state.range(0));
+    LoadResult r;
+    for (auto _ : state) r = throughFront(servicesProgram(), processes, run->conninfo1k);
+    report(state, "services" + std::to_string(processes), r);
+}
+
+void BM_FrontRankOf1MScores(benchmark::State& state) {
+    LoadResult r;
+    for (auto _ : state) r = throughFront(servicesProgram(), 4, run->conninfo1m);
+    report(state, "rank1m", r);
+}
+
+BENCHMARK(BM_FrontBareFixedReply4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrontServicesPostgres)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FrontRankOf1MScores)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (::access("/usr/sbin/nginx", X_OK) != 0) {
+        std::fprintf(stderr, "front bench: nginx is not installed (scripts/setup)\n");
+        return 0;
+    }
+    Run r;
+    run = &r;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    r.clusterState = r.temp.path() + "/pg.state";
+    std::string cluster = std::string(ZILVO_SOURCE_DIR) + "/scripts/postgres-cluster";
+    if (std::system((cluster + " start " + r.clusterState + " >/dev/null").c_str()) != 0) {
+        std::fprintf(stderr, "front bench: no PostgreSQL cluster\n");
+        return 0;
+    }
+    ::setenv("ZILVO_TEST_PG_STATE", r.clusterState.c_str(), 1);
+    try {
+        r.conninfo1k = makeDatabase("front1k", 1000);
+        r.conninfo1m = makeDatabase("front1m", 1000000);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "front bench: %s\n", e.what());
+    }
+    if (!r.conninfo1m.empty()) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    std::system((cluster + " stop " + r.clusterState + " >/dev/null").c_str());
+    return 0;
+}
