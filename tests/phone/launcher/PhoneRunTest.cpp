@@ -149,7 +149,7 @@ TEST_F(PhoneRun, TheTitlesBackKeyAsksTheHostToFinishAndTheRunEnds) {
 TEST_F(PhoneRun, TheLeaderboardsNameBoxAsksForTheKeyboardAndTakesTheTypedName) {
     const std::string script = kToPrepare +
                                "tap 335 206\nwait 2\nexpect-screen LeaderboardScene\n"
-                               "type Ann Lee\nkey return\nwait 0.5\nquit\n";
+                               "tap 382 320\ntype Ann Lee\nkey return\nwait 0.5\nquit\n";
     ASSERT_EQ(run("name", script, "name"), 0) << lastErr;
     const std::string log = hostLog("name");
     const std::size_t shown = log.find("EngineView.showKeyboard()");

@@ -185,10 +185,14 @@ TEST_F(PhoneViewTest, SurfaceLostAndRecreatedInABattleDrawsTheSamePictureWithThe
 TEST_F(PhoneViewTest, TheLeaderboardNameBoxAsksForTheSoftKeyboardAndTakesTheTypedName) {
     ASSERT_TRUE(start());
     frames(0.1);
-    EXPECT_FALSE(view().insertText("early")) << "no box has the focus yet";
     ASSERT_TRUE(SceneFlow::replaceWith(SceneFlow::kLeaderboard));
     frames(2);
-    // A first visit asks for a name: its prompt focuses the box at once.
+    // The prompt asks for a name, but the keyboard waits until the player touches the box.
+    EXPECT_EQ(callsTo("showKeyboard"), 0u);
+    EXPECT_FALSE(view().insertText("early")) << "no box has the focus yet";
+
+    // The name box sits at (382, 320.5) in design points: frame pixels at 1024 x 800 with y down.
+    ASSERT_TRUE(tap(382, 800 - 320.5f));
     EXPECT_EQ(callsTo("showKeyboard"), 1u);
     EXPECT_EQ(callsTo("hideKeyboard"), 0u);
     EXPECT_TRUE(view().insertText("Annx"));
@@ -197,11 +201,6 @@ TEST_F(PhoneViewTest, TheLeaderboardNameBoxAsksForTheSoftKeyboardAndTakesTheType
     EXPECT_EQ(callsTo("hideKeyboard"), 1u);
     EXPECT_EQ(engine::SettingsStore::shared().getString("MXUserNameKey"), "Ann");
     EXPECT_FALSE(view().insertText("late")) << "the return ended the editing";
-
-    // A touch on the box (at 382, 351.5 in design points; frame pixels have y down) focuses it again.
-    ASSERT_TRUE(tap(382, 800 - 351.5f));
-    EXPECT_EQ(callsTo("showKeyboard"), 2u);
-    EXPECT_TRUE(view().insertText(" Lee"));
     EXPECT_TRUE(view().destroy());
 }
 
