@@ -1,7 +1,16 @@
 // The enemy side of a battle frame: 200 live enemies on all four path kinds, a boss sending children, and
 // one shot a frame from the hero's ring of five, against a baseline loop that moves 200 plain structs along
-// the same kinds of path and runs the same hit tests. Both run in the same process; BM_Ratio alternates
-// them frame by frame and reports engine / baseline, and the engine's frame against the 16.7 ms budget.
+// the same kinds of path and does the same work per enemy and per hit (below). Both run in the same process;
+// BM_Ratio alternates them frame by frame and reports engine / baseline, the hits a frame on each side
+// (engine_hits, baseline_hits: they should agree), and the engine's frame against the 16.7 ms budget.
+//
+// Fair baseline (2026-12-26): the baseline takes the battle's own hit boxes and shot areas, so both sides
+// hit some 26 enemies a frame (before, 16.9 against 30.6), and does what the game does per enemy (a frame
+// animation from a table, a hit flash's fade) and per hit (a flash restart, one audio engine call behind a
+// sound switch). BM_Ratio/feedback:0 against it, medians of 5 alternate runs of the two builds: 7.9 before
+// the engine work of that day, 5.5 after (fades and tints sealed, Animate sealed with a frame span, the
+// travel sealed until its callback, sealed actions per action, the flash restarted in place, the sound
+// switch kept). The later figures below were measured against the old, lighter baseline.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the

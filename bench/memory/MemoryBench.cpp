@@ -3,6 +3,10 @@
 // the process's peak (desktop/app/DemoSession). Prints the peak against the aim (80 MB) and how far the
 // minutes after the second stray from the second's figure (aim: within 5 %, no growth). The median of
 // several runs, since the machine is shared.
+//
+// Figures (2026-12-26): before that day's work a 132 MB peak, 96 MB by minute 2 and 133 MB after the
+// language change; after it a 78 MB peak, 51-52 MB from minute 4 on, 61 MB in the minute of the language
+// change and 50 MB after it (the "largest change" is that minute and the fall after the first purge).
 #include <sys/wait.h>
 
 #include <algorithm>

@@ -14,6 +14,10 @@
 // the manager with one dispatch per level, the small updates inlined, and none of the re-entrancy checks,
 // node references and virtual calls that callbacks need. What remains per sprite is five cache lines
 // (entry, RepeatForever, Sequence, the running child, the node) against the baseline's one.
+// 2026-12-26: ms_per_frame is plain milliseconds (it printed an inverted rate, in seconds with an SI
+// prefix, a thousand times off). Ratio 3.0-3.2, the same as the build before that day's action work in
+// alternate runs: this workload was already on the sealed path; under 2 needs the flat records (the
+// tree's state inline in the manager's entry) that would take the five lines to two.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

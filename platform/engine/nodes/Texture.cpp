@@ -136,6 +136,36 @@ Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_
     return texture;
 }
 
+Ptr<Texture> Texture::createFromFileHeader(const unsigned char* bytes, std::size_t length, float contentScale,
+                                           const std::string& path) {
+    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) {
+        log("texture %s: no image data", path.c_str());
+        return nullptr;
+    }
+    const ImageHeader header = readImageHeader(bytes, length);
+    if (header.format == ImageFormat::Unknown) {
+        log("texture %s: not a PNG or JPEG image", path.c_str());
+        return nullptr;
+    }
+    if (header.width <= 0 || header.height <= 0) {
+        log("texture %s: cannot read the image's size from its header", path.c_str());
+        return nullptr;
+    }
+    if (header.width > maxImageSide || header.height > maxImageSide) {
+        log("texture %s: image is %dx%d, over the maximum texture size %d; not decoded", path.c_str(),
+            header.width, header.height, maxImageSide);
+        return nullptr;
+    }
+    Ptr<Texture> texture(new Texture());
+    texture->width_ = header.width;
+    texture->height_ = header.height;
+    texture->contentScale_ = contentScale > 0 ? contentScale : 1.0f;
+    texture->key_ = path;
+    texture->fileBacked_ = true;
+    texture->resident_ = false;
+    return texture;
+}
+
 Color4B Texture::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B(0, 0, 0, 0);
     const uint8_t* p = &pixels()[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4];

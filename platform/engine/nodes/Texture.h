@@ -38,6 +38,11 @@ class Texture : public Ref {
     // decode.
     static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length,
                                             float contentScale, const std::string& what);
+    // A file-backed texture whose pixels are decoded at their first read (see the top): only the header is
+    // read now, with the same checks as createWithImageData's (format, size, the maximum image size). Null
+    // and one log line naming the file when the header is refused.
+    static Ptr<Texture> createFromFileHeader(const unsigned char* bytes, std::size_t length,
+                                             float contentScale, const std::string& path);
     // The largest width or height that createWithImageData accepts: the maximum texture size. The Renderer
     // sets it to its own when it is made; 4096 (the headless renderer's) until then. Values below 1 are
     // taken as 1.

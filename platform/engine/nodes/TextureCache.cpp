@@ -49,10 +49,11 @@ Ptr<Texture> TextureCache::addImage(const std::string& name) {
         log("texture file %s cannot be read", name.c_str());
         return nullptr;
     }
+    // Only the header now: the pixels are decoded when first read (drawn), so a picture that is loaded
+    // but not shown yet (a battle's atlases at start-up) costs neither the time nor the memory.
     Ptr<Texture> texture =
-        Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
-    if (!texture) return nullptr;  // createWithImageData logged the file
-    texture->setFileBacked();
+        Texture::createFromFileHeader(bytes.data(), bytes.size(), currentContentScale(), path);
+    if (!texture) return nullptr;  // createFromFileHeader logged the file
     textures_[path] = texture;
     return texture;
 }

@@ -16,8 +16,9 @@ class TextureCache {
   public:
     static TextureCache& shared();
 
-    // The texture of a resource file, decoded on first use. Null and one log line naming the file when it is
-    // missing or does not decode.
+    // The texture of a resource file. Null and one log line naming the file when it is missing or its header
+    // is refused (Texture::createFromFileHeader); the pixels are decoded at their first read, and a body
+    // that does not decode then gives transparent pixels and one log line.
     Ptr<Texture> addImage(const std::string& name);
     // A texture from PNG or JPEG bytes held in memory, cached under key (a second call with the same key
     // returns the cached texture). Null and one log line when the bytes do not decode.

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/PurgeHandlers.h"
+#include "engine/nodes/EditBox.h"
+#include "engine/nodes/Label.h"
+#include "engine/scene/Director.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -30,9 +34,45 @@ bool hasThai(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+void collectFontNames(Node* node, std::set<std::string>& names) {
+    if (auto* label = dynamic_cast<Label*>(node)) names.insert(label->getFontName());
+    if (auto* box = dynamic_cast<EditBox*>(node)) names.insert(box->getFontName());
+    for (const Ptr<Node>& child : node->getChildren()) collectFontNames(child.get(), names);
+}
+
+}  // namespace
+
 FontLibrary& FontLibrary::shared() {
-    static FontLibrary* library = new FontLibrary();  // lives to the end: fonts may be asked for at exit
+    static FontLibrary* library = [] {
+        auto* made = new FontLibrary();  // lives to the end: fonts may be asked for at exit
+        purge_handlers::add([made] {
+            std::set<std::string> inUse;
+            if (Scene* scene = Director::shared().getRunningScene()) collectFontNames(scene, inUse);
+            made->closeAllBut(inUse);
+        });
+        return made;
+    }();
     return *library;
+}
+
+void FontLibrary::closeAllBut(const std::set<std::string>& names) {
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (names.count(it->first.first)) {
+            ++it;
+            continue;
+        }
+        TTF_CloseFont(it->second);
+        it = fonts_.erase(it);
+    }
+    for (auto it = files_.begin(); it != files_.end();) {
+        // A file found unusable stays known as such, so that it is not read and reported again.
+        if (names.count(it->first) || it->second.unusable)
+            ++it;
+        else
+            it = files_.erase(it);
+    }
 }
 
 FontLibrary::~FontLibrary() {

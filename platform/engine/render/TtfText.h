@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class FontLibrary {
     int lineWidth(TTF_Font* font, const std::string& text);
     // Closes every font (tests, and before the TTF library shuts down).
     void clear();
+    // Closes the fonts of every file but those named (and lets their bytes go); a closed font opens again
+    // when asked for. The director's picture purge does this with the fonts of the running scene's labels,
+    // so that the fonts of a language left behind do not stay (Director::purgeUnusedPictures).
+    void closeAllBut(const std::set<std::string>& names);
     std::size_t openFontCount() const { return fonts_.size(); }
 
   private:

@@ -366,7 +366,9 @@ TEST_F(FrameCacheTest, PurgeReleasesWhatNoSceneShowsAndReadsFilePixelsBack) {
     Ptr<Texture> edited = TextureCache::shared().addImage("dropped.png");
     edited = nullptr;  // only the cache holds it now
     Director::shared().getRunningScene()->addChild(Sprite::createWithTexture(shown));
+    EXPECT_FALSE(kept->pixelsResident()) << "a file's pixels are decoded at their first read";
     const std::vector<uint8_t> keptPixels = kept->pixels();
+    EXPECT_EQ(shown->pixelAt(0, 0), Color4B(9, 8, 7, 255));
 
     Director::shared().purgeUnusedPictures();
     EXPECT_FALSE(TextureCache::shared().textureForKey("dropped.png")) << "only the cache held it";
@@ -395,4 +397,20 @@ TEST_F(FrameCacheTest, ASceneChangeReleasesTheOldScenesPictures) {
     Director::shared().replaceScene(Scene::create());
     Director::shared().step(0);
     EXPECT_FALSE(TextureCache::shared().textureForKey("old.png"));
+}
+
+// A file whose header reads but whose body does not decode: known by its size at once, and at its first
+// read transparent with one line naming it (never a crash, never a retry every frame).
+TEST_F(FrameCacheTest, AFileThatStopsDecodingAfterItsHeaderReadsTransparent) {
+    std::vector<unsigned char> png = nodestest::makePng(4, 4, Color4B(1, 2, 3, 255), Color4B(1, 2, 3, 255));
+    png.resize(40);  // the header and size survive, the pixels do not
+    nodestest::writeFile(dir_ + "torn.png", png);
+    LogRecorder log;
+    Ptr<Texture> texture = TextureCache::shared().addImage("torn.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->pixelsWide(), 4);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(texture->pixelAt(1, 1), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(texture->pixels().size(), 4u * 4u * 4u);
+    EXPECT_EQ(log.count("torn.png"), 2) << "the decoder's line and the fallback's";
 }

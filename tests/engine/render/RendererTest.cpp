@@ -305,6 +305,25 @@ TEST_F(RendererTest, ThaiMarksStackOnTheirConsonant) {
     EXPECT_LE(stacked, base + 2);
 }
 
+// Fonts left behind (a language's, after a change) are closed; the ones kept stay open, and a closed font
+// opens again when asked for.
+TEST_F(RendererTest, ClosingFontsKeepsTheNamedOnesAndReopensTheOthersOnDemand) {
+    const char* purisa = "/usr/share/fonts/truetype/tlwg/Purisa.ttf";
+    FontLibrary::shared().clear();
+    TTF_Font* kept = FontLibrary::shared().font(kFreeSans, 20);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(FontLibrary::shared().font(purisa, 20));
+    ASSERT_TRUE(FontLibrary::shared().font(purisa, 30));
+    EXPECT_EQ(FontLibrary::shared().openFontCount(), 3u);
+    FontLibrary::shared().closeAllBut({kFreeSans});
+    EXPECT_EQ(FontLibrary::shared().openFontCount(), 1u);
+    EXPECT_EQ(FontLibrary::shared().font(kFreeSans, 20), kept);
+    TTF_Font* again = FontLibrary::shared().font(purisa, 20);
+    ASSERT_TRUE(again);
+    EXPECT_GT(FontLibrary::shared().lineWidth(again, "\xE0\xB8\x81"), 0);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(RendererTest, BadInputDrawsNothingAndLogsOnce) {
     FontMetrics::install(std::make_shared<TtfFontMetrics>());
     const servicestest::TempFolder folder;
