@@ -10,11 +10,13 @@
 // Each figure is the fastest of several runs; the ratio is what counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
-// Figures (2026-12-26, medians of 7, returning player): before that day's work 120 ms to the first frame
-// against 39 ms of decoding (3.1), 79 ms from the last frame to the end; after it 79 ms against 41 ms
-// (1.9), 14 ms. The end no longer closes the audio device (engine::endProcess) and pictures decode when
-// first drawn, not when loaded. What remains (perf): loading and relocating ~110 shared libraries
-// (ld.so ~18 %), page faults, and the title's own decode and its copies (zlib, libpng, SDL conversion).
+// Figures (2026-12-26, returning player, the build before that day's work and after it run alternately,
+// medians of 7): the first frame about 75 ms in both (decoding 30-44 ms, so a ratio of 1.7-2.4 that moves
+// with the decoding figure); from the last frame to the end 67-77 ms before, 13-15 ms after (the end no
+// longer closes the audio device: engine::endProcess). Loading pictures decodes them at their first draw
+// now, which spares memory but not this frame: the title draws what it loads. Where the rest goes (perf of
+// the whole process): loading and relocating ~110 shared libraries (ld.so, ~18 %), the kernel's exec,
+// mmap and page faults (~34 %), the title's decode and its copies (zlib, libpng, SDL's conversion).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

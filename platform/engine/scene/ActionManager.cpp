@@ -262,6 +262,35 @@ void ActionManager::Entry::refreshFastPath() {
     leaf = nullptr;  // found by the first step
 }
 
+// Every entry but the sealed ones that the frame steps inline: out of line, so that the loop over the
+// entries stays small.
+void ActionManager::stepEntry(std::size_t i, float dt) {
+    Node* target = entries_[i].target;
+    if (!target || entries_[i].paused) return;
+    const std::size_t actionCount = entries_[i].actions.size();
+    if (actionCount == 0) return;
+    // Keep the node alive while its actions step; a node that nobody owns is left alone.
+    const bool owned = target->referenceCount() > 0;
+    if (owned) target->retain();
+    for (std::size_t j = 0; j < actionCount; ++j) {
+        // No reference is taken on the action: one removed while it steps waits in retired_.
+        Action* action = entries_[i].actions.get(j);
+        if (!action) continue;
+        const std::uint8_t kind = entries_[i].actions.kind(j);
+        if (kind != Slots::kNotSealed) {
+            // Runs no game code: nothing to check afterwards.
+            if (ActionStepper::stepSealed(kind, action, dt)) removeSlot(i, j);
+            continue;
+        }
+        action->step(dt);
+        // The node may have been cleaned up or paused by the step.
+        if (entries_[i].target != target) break;
+        if (action->isDone() && entries_[i].actions.get(j) == action) removeSlot(i, j);
+        if (entries_[i].target != target || entries_[i].paused) break;
+    }
+    if (owned) target->release();
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries added during the update (new targets) wait for the next one. The array may grow while an
@@ -289,7 +318,8 @@ void ActionManager::update(float dt) {
             // The step that reaches the last action runs it: the checked path below.
         }
         if (entries_[i].allSealed) {
-            // As above, for each action; a finished one leaves a null slot until the sweep.
+            // As the frame steps a sole sealed action, for each action; a finished one leaves a null slot
+            // until the sweep.
             const std::size_t actionCount = entries_[i].actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
                 Action* action = entries_[i].actions.get(j);
@@ -298,30 +328,7 @@ void ActionManager::update(float dt) {
             }
             continue;
         }
-        Node* target = entries_[i].target;
-        if (!target || entries_[i].paused) continue;
-        const std::size_t actionCount = entries_[i].actions.size();
-        if (actionCount == 0) continue;
-        // Keep the node alive while its actions step; a node that nobody owns is left alone.
-        const bool owned = target->referenceCount() > 0;
-        if (owned) target->retain();
-        for (std::size_t j = 0; j < actionCount; ++j) {
-            // No reference is taken on the action: one removed while it steps waits in retired_.
-            Action* action = entries_[i].actions.get(j);
-            if (!action) continue;
-            const std::uint8_t kind = entries_[i].actions.kind(j);
-            if (kind != Slots::kNotSealed) {
-                // Runs no game code: nothing to check afterwards.
-                if (ActionStepper::stepSealed(kind, action, dt)) removeSlot(i, j);
-                continue;
-            }
-            action->step(dt);
-            // The node may have been cleaned up or paused by the step.
-            if (entries_[i].target != target) break;
-            if (action->isDone() && entries_[i].actions.get(j) == action) removeSlot(i, j);
-            if (entries_[i].target != target || entries_[i].paused) break;
-        }
-        if (owned) target->release();
+        stepEntry(i, dt);
     }
     updating_ = false;
     // Releasing may destroy nodes, which unregister here: release from a list nobody else touches.

@@ -132,6 +132,8 @@ class ActionManager {
     // Forgets the target: the entry is dropped and waits for the sweep.
     void dropEntry(std::size_t entryIndex);
     void queueSweep(std::size_t entryIndex);
+    // Steps entry i's actions when some are not sealed (ActionManager.cpp).
+    [[gnu::noinline]] void stepEntry(std::size_t i, float dt);
     void sweep();
 
     std::vector<Entry> entries_;
