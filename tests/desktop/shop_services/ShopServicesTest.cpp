@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include "Harness.h"
 #include "ShopRun.h"
 
 namespace {
@@ -9,7 +10,6 @@ using shop_run::findAll;
 using shop_run::findClass;
 using shop_run::showsText;
 
-const char* const kAddress = "127.0.0.46";
 const char* const kServices = ZILVO_BINARY_DIR "/zilvo-services";
 
 int count(const std::string& text, const std::string& what) {
@@ -50,7 +50,7 @@ class ServicesRun : public shop_run::ShopRun {
             const int err = ::open(serverLog.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
             if (err >= 0) ::dup2(err, 2);
             ::close(out[0]);
-            ::execl(kServices, kServices, "--address", kAddress, "--data-dir", services.c_str(),
+            ::execl(kServices, kServices, "--address", address.c_str(), "--data-dir", services.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -62,11 +62,10 @@ class ServicesRun : public shop_run::ShopRun {
         ASSERT_NE(line.find("serving"), std::string::npos) << line;
     }
     std::string gameArgs() const {
-        return "--services " + std::string(kAddress) + " --ca " + services + "/ca.pem --host-config " + dir +
-               "/host.conf";
+        return "--services " + address + " --ca " + services + "/ca.pem --host-config " + dir + "/host.conf";
     }
 
-    shop_run::AddressLock lock{kAddress};
+    const std::string address = services_test::freeAddress();  // held for this test process
     std::string services;
     std::string serverLog;
     pid_t pid = -1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -114,8 +115,11 @@ class FakeService {
 class ClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = ::testing::TempDir() + "nubrix-clients-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A parameterised test's name has a slash in it ("Name/param"): one folder level, so that the
+        // removal at the end takes all of it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder = ::testing::TempDir() + "nubrix-clients-" + std::to_string(::getpid()) + "-" + name;
         std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "/writable'").c_str());
         engine::FileUtils::shared().setWritablePath(folder + "/writable");
         engine::SettingsStore::shared().open(folder + "/settings.xml");

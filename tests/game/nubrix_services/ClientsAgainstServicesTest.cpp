@@ -28,10 +28,6 @@ constexpr const char* kGame = "com.brightmoor.zilvoattack";  // the leaderboard'
 // The bundle id, which redeem, promotions and analytics send, and which the service's commands default to.
 constexpr const char* kAppId = "com.brightmoor.nubrix.zilvoattack";
 
-std::string address(int index) {
-    return "127.0.0." + std::to_string(40 + index);
-}
-
 class ServicesTest : public clienttest::ClientTest {
   protected:
     void SetUp() override {
@@ -77,6 +73,12 @@ class ServicesTest : public clienttest::ClientTest {
         }
     }
     std::string dataDir() const { return temp.path() + "/services"; }
+    // The test's loopback addresses by index, each drawn free (nothing listens, the ports bind) on first use.
+    const std::string& address(int index) {
+        auto& drawn = addresses[index];
+        if (drawn.empty()) drawn = services_test::freeAddress();
+        return drawn;
+    }
     int command(const std::vector<std::string>& args) {
         std::vector<std::string> all{"--data-dir", dataDir()};
         all.insert(all.end(), args.begin(), args.end());
@@ -137,6 +139,7 @@ class ServicesTest : public clienttest::ClientTest {
 
     services_test::TempDir temp;
     std::unique_ptr<services_test::ServerProcess> server;
+    std::map<int, std::string> addresses;
     std::map<std::string, std::vector<int>> codes;
     std::map<std::string, engine::Ptr<engine::Ref>> data;
     std::vector<int> redeemed;
