@@ -42,12 +42,18 @@ class WindowTest : public ::testing::Test {
         std::vector<std::string> all = {"--data-dir", folder_ + "/data", "--size", "1024x800"};
         all.insert(all.end(), args.begin(), args.end());
         pid_ = driver::startZilvo(all, folder_ + "/out", folder_ + "/err", display_->environment());
+        // SDL may open its window again while it makes an OpenGL renderer (for a visual that has one), so
+        // the first window seen can be gone a moment later: the id counts once a later look finds it too.
+        std::string seen;
         for (int i = 0; i < 200; ++i) {
-            std::string id = window_test::runTool(
+            std::string ids = window_test::runTool(
                 {window_test::findProgram("xdotool"), "search", "--pid", std::to_string(pid_)},
                 display_->environment());
-            if (!id.empty()) return id.substr(0, id.find('\n'));
-            sleepFor(0.05);
+            while (!ids.empty() && ids.back() == '\n') ids.pop_back();
+            const std::string id = ids.substr(ids.rfind('\n') == std::string::npos ? 0 : ids.rfind('\n') + 1);
+            if (!id.empty() && id == seen) return id;
+            seen = id;
+            sleepFor(id.empty() ? 0.05 : 0.3);
         }
         return "";
     }
@@ -56,7 +62,8 @@ class WindowTest : public ::testing::Test {
         all.insert(all.end(), args.begin(), args.end());
         int status = 0;
         std::string out = window_test::runTool(all, display_->environment(), &status);
-        EXPECT_EQ(status, 0) << "xdotool " << args[0];
+        EXPECT_EQ(status, 0) << "xdotool " << args[0]
+                             << "; the game said: " << driver::readFile(folder_ + "/err");
         return out;
     }
     // The process's own CPU time over `seconds` of wall time, as a share of one core.
