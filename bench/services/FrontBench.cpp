@@ -1,7 +1,7 @@
 // The services as scripts/serve runs them: nginx in front of 1, 2 and 4 zilvo-services processes on one
-// PostgreSQL database (a throwaway cluster), under 200 concurrent clients that keep their HTTPS
-// connections alive. Each run lasts ZILVO_BENCH_SECONDS (default 10) and reports requests per second and
-// the p99 latency of rank queries.
+// PostgreSQL database (a throwaway cluster), under 200 concurrent clients (threads of 4 client processes)
+// that keep their HTTPS connections alive. Each run lasts ZILVO_BENCH_SECONDS (default 10) and reports
+// requests per second and the p99 latency of rank queries.
 //
 // Baselines in the same run: the 2- and 4-process figures as ratios of the 1-process one (of_1proc; aim for
 // 4 processes: at least 2.5), and each against nginx in front of 4 processes of a bare fixed reply
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -33,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 using namespace services_test;
 
 constexpr int kClients = 200;
+constexpr int kClientProcesses = 4;            // kClients / kClientProcesses threads each
 constexpr int kMaxRequestsPerClient = 200000;  // with the time, the bound of every load loop
 
 struct LoadResult {
@@ -52,15 +54,17 @@ double benchSeconds() {
     return s > 0 ? s : 10.0;
 }
 
-// Rank queries from kClients threads, each on one kept-alive HTTPS connection.
-LoadResult runLoad(const std::string& address, const std::string& ca) {
-    std::vector<std::vector<double>> latencies(kClients);
+// One client process's share of the load: `threads` threads, each on one kept-alive HTTPS connection,
+// sending rank queries until the run's time is up. Their latencies (µs) go into `latencies`.
+int clientLoad(const std::string& address, const std::string& ca, int process, int threads,
+               std::vector<double>* latencies) {
+    std::vector<std::vector<double>> perThread(static_cast<size_t>(threads));
     std::atomic<int> failures{0};
     auto duration = std::chrono::duration<double>(benchSeconds());
     auto started = Clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kClients; ++t) {
-        threads.emplace_back([&, t] {
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
             CURL* curl = curl_easy_init();
             std::string body;
             curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
@@ -69,9 +73,9 @@ LoadResult runLoad(const std::string& address, const std::string& ca) {
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(curl, CURLOPT_PROXY, "");
-            std::mt19937 random(static_cast<unsigned>(t + 1));
+            std::mt19937 random(static_cast<unsigned>(process * threads + t + 1));
             std::uniform_int_distribution<int> scores(0, 9999999);
-            latencies[t].reserve(4096);
+            perThread[t].reserve(4096);
             for (int i = 0; i < kMaxRequestsPerClient && Clock::now() - started < duration; ++i) {
                 std::string url = "https://" + address +
                                   ":10001/leaderboard/leaderboard.php?func=rank&game=g&leaderboard=b&score=" +
@@ -82,17 +86,56 @@ LoadResult runLoad(const std::string& address, const std::string& ca) {
                 long status = 0;
                 if (curl_easy_perform(curl) == CURLE_OK)
                     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-                latencies[t].push_back(
+                perThread[t].push_back(
                     std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
                 if (status != 200) ++failures;
             }
             curl_easy_cleanup(curl);
         });
     }
-    for (std::thread& th : threads) th.join();
-    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    for (std::thread& th : running) th.join();
+    for (auto& l : perThread) latencies->insert(latencies->end(), l.begin(), l.end());
+    return failures;
+}
+
+// kClients clients spread over kClientProcesses processes (one process of 200 threads, TLS included,
+// saturates before the front does). Each child writes its failures and latencies to a file in `dir`.
+LoadResult runLoad(const std::string& address, const std::string& ca, const std::string& dir) {
+    auto started = Clock::now();
+    std::vector<pid_t> children;
+    for (int p = 0; p < kClientProcesses; ++p) {
+        std::string path = dir + "/client-" + std::to_string(p);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<double> latencies;
+            int failures = clientLoad(address, ca, p, kClients / kClientProcesses, &latencies);
+            FILE* out = std::fopen(path.c_str(), "wb");
+            bool ok =
+                out && std::fwrite(&failures, sizeof failures, 1, out) == 1 &&
+                std::fwrite(latencies.data(), sizeof(double), latencies.size(), out) == latencies.size();
+            if (out) std::fclose(out);
+            ::_exit(ok ? 0 : 1);
+        }
+        if (pid > 0) children.push_back(pid);
+    }
     std::vector<double> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    int failures = 0;
+    for (size_t p = 0; p < children.size(); ++p) {
+        if (waitForExit(children[p], benchSeconds() + 60) != 0) {
+            std::fprintf(stderr, "front bench: client process %zu failed\n", p);
+            continue;
+        }
+        std::string data = readFile(dir + "/client-" + std::to_string(p));
+        if (data.size() < sizeof(int)) continue;
+        int f = 0;
+        std::memcpy(&f, data.data(), sizeof f);
+        failures += f;
+        size_t n = (data.size() - sizeof f) / sizeof(double);
+        size_t at = all.size();
+        all.resize(at + n);
+        std::memcpy(all.data() + at, data.data() + sizeof f, n * sizeof(double));
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::sort(all.begin(), all.end());
     LoadResult r;
     if (all.empty()) return r;
@@ -155,7 +198,7 @@ LoadResult throughFront(const std::string& program, int processes, const std::st
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     LoadResult r;
     if (readFile(log).find("serve: ready") != std::string::npos) {
-        r = runLoad(address, data + "/ca.pem");
+        r = runLoad(address, data + "/ca.pem", data);
     } else {
         std::fprintf(stderr, "front bench: scripts/serve did not come up:\n%s\n", readFile(log).c_str());
     }
