@@ -32,14 +32,22 @@ std::string removeTree(const std::string& path) {
     return std::system(command.c_str()) == 0 ? "" : "cannot remove " + path;
 }
 
-bool portOpen(const std::string& address, int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+namespace {
+// An IPv4 socket address for a dotted address and a port.
+sockaddr_in socketAddress(const std::string& address, int port) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    return sa;
+}
+}  // namespace
+
+bool portOpen(const std::string& address, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const sockaddr_in sa = socketAddress(address, port);
+    bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
     ::close(fd);
     return ok;
 }
@@ -166,11 +174,8 @@ namespace {
 bool bindable(const std::string& address, int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
-    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    const sockaddr_in sa = socketAddress(address, port);
+    bool ok = ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
     ::close(fd);
     return ok;
 }
