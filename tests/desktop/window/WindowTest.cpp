@@ -206,9 +206,15 @@ TEST_F(WindowTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSamePixelsAndS
 
     const std::string script = driver::readFile(recording);
     EXPECT_EQ(script.rfind("record seed ", 0), 0u) << script.substr(0, 80);
-    for (const char* line : {"\ndown 743 394\nup 743 394\n", "\ndown 600 400\n", "\nmove 660 380\n",
-                             "\nup 660 380\n", "\ndown 64 740\nup 64 740\n"})
-        EXPECT_NE(script.find(line), std::string::npos) << "no " << line << " in\n" << script;
+    // In the order played; a click's press and release may land in one frame or in two (a loaded machine),
+    // so a `wait` may stand between them.
+    std::size_t at = 0;
+    for (const char* line : {"\ndown 743 394\n", "\nup 743 394\n", "\ndown 600 400\n", "\nmove 660 380\n",
+                             "\nup 660 380\n", "\ndown 64 740\n", "\nup 64 740\n"}) {
+        const std::size_t found = script.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "no " << line << " after " << at << " in\n" << script;
+        if (found != std::string::npos) at = found + 1;
+    }
 
     driver::writeFile(folder_ + "/replay.txt",
                       script + "expect-screen GameScene\nscreenshot " + folder_ + "/replayed.png\n");
