@@ -160,7 +160,7 @@ bool ActionStepper::sequenceMovedOn(Sequence* sequence, float remaining) {
 
 bool ActionStepper::wrap(RepeatForever* repeat, float& remaining) {
     FiniteTimeAction* inner = repeat->inner_.get();
-    remaining = inner->getLeftover();
+    remaining = inner->elapsed_ > inner->duration_ ? inner->elapsed_ - inner->duration_ : 0;
     inner->stop();
     ++repeat->loops_;
     inner->startWithTarget(repeat->target_);

@@ -136,11 +136,10 @@ class ActionManager {
         bool allSealed_ = false;
     };
 
+    // What a frame reads first (the target, the flat record, the fast path's kind), together.
     struct Entry {
         Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
-        Slots actions;
-        bool paused = false;
-        bool queued = false;  // listed in sweepQueue_
+        FlatActionRecord flat;
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
@@ -150,9 +149,11 @@ class ActionManager {
         // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
         // the child last seen running in it, so a frame steps the child without walking down to it.
         std::uint8_t leafKind = 0;
+        bool paused = false;
+        bool queued = false;  // listed in sweepQueue_
+        Slots actions;
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
-        FlatActionRecord flat;
         void refreshFastPath();
         // Writes the record's clocks back into the objects and ends it.
         void settle();
