@@ -1,6 +1,7 @@
 #include "engine/scene/Action.h"
 
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/ActionManager.h"
 
 namespace engine {
 
@@ -11,6 +12,10 @@ void Action::startWithTarget(Node* target) {
 
 void Action::stop() {
     target_ = nullptr;
+}
+
+void Action::settleRecord() const {
+    if (target_ && ActionManager::anyFlatRecord()) ActionManager::settleEverywhere(target_);
 }
 
 Ptr<FiniteTimeAction> FiniteTimeAction::cloneFinite() const {

@@ -59,6 +59,10 @@ class Action : public Ref {
     Action() = default;
     friend struct ActionStepper;
 
+    // While the action manager steps a running action as a flat record (ActionManager.h), the action's
+    // clocks are brought up to date here before a getter reads them.
+    void settleRecord() const;
+
     // The tag first: it fills the gap after the reference count, so the fields a step reads share a line.
     int tag_ = kInvalidTag;
     Node* target_ = nullptr;
@@ -72,9 +76,15 @@ class FiniteTimeAction : public Action {
     // Negative and NaN durations are taken as 0 (a NaN one would never finish and would step NaN values).
     void setDuration(float duration) { duration_ = duration > 0 ? duration : 0; }
     // Seconds stepped since start.
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const {
+        settleRecord();
+        return elapsed_;
+    }
     // Seconds stepped past the end (0 while running).
-    float getLeftover() const { return elapsed_ > duration_ ? elapsed_ - duration_ : 0; }
+    float getLeftover() const {
+        settleRecord();
+        return elapsed_ > duration_ ? elapsed_ - duration_ : 0;
+    }
 
     // clone() / reverse() typed for composites.
     Ptr<FiniteTimeAction> cloneFinite() const;

@@ -129,7 +129,7 @@ void ActionStepper::startRunning(Sequence* sequence) {
 
 float ActionStepper::finishRunning(Sequence* sequence) {
     FiniteTimeAction* action = sequence->running_;
-    float leftover = action->getLeftover();
+    const float leftover = action->elapsed_ > action->duration_ ? action->elapsed_ - action->duration_ : 0;
     action->stop();
     sequence->started_ = false;
     ++sequence->current_;
@@ -160,7 +160,7 @@ bool ActionStepper::sequenceMovedOn(Sequence* sequence, float remaining) {
 
 bool ActionStepper::wrap(RepeatForever* repeat, float& remaining) {
     FiniteTimeAction* inner = repeat->inner_.get();
-    remaining = inner->getLeftover();
+    remaining = inner->elapsed_ > inner->duration_ ? inner->elapsed_ - inner->duration_ : 0;
     inner->stop();
     ++repeat->loops_;
     inner->startWithTarget(repeat->target_);
@@ -191,6 +191,7 @@ void ActionInterval::step(float dt) {
 }
 
 float ActionInterval::progress() const {
+    settleRecord();
     if (duration_ <= 0 || isDone()) return 1;
     return std::min(1.0f, std::max(0.0f, elapsed_ / duration_));
 }

@@ -8,6 +8,47 @@
 
 namespace engine {
 
+// ---- managers and their flat records ----
+
+std::size_t ActionManager::liveRecords_ = 0;
+
+namespace {
+// Every manager alive, so that an action handle can have its record settled wherever it runs.
+std::vector<ActionManager*>& allManagers() {
+    static std::vector<ActionManager*> managers;
+    return managers;
+}
+}  // namespace
+
+ActionManager::ActionManager() {
+    allManagers().push_back(this);
+}
+
+ActionManager::~ActionManager() {
+    for (Entry& entry : entries_) entry.settle();
+    auto& managers = allManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+void ActionManager::settleTarget(const Node* target) {
+    if (Entry* entry = find(const_cast<Node*>(target))) entry->settle();
+}
+
+void ActionManager::settleEverywhere(const Node* target) {
+    for (ActionManager* manager : allManagers()) manager->settleTarget(target);
+}
+
+void ActionManager::Entry::settle() {
+    if (!flat.live) return;
+    ActionStepper::settleRecord(flat, sequence, leaf);
+    --liveRecords_;
+}
+
+void ActionManager::Entry::loadFlat() {
+    if (ActionStepper::mayTakeRecord(leafKind) && ActionStepper::loadRecord(flat, sequence, leaf, leafKind))
+        ++liveRecords_;
+}
+
 // ---- Slots ----
 
 namespace {
@@ -127,6 +168,7 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
         log("ActionManager::addAction: the action already runs on a node");
         return false;
     }
+    settleTarget(target);
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
     entries_[index].actions.push(std::move(action));
@@ -137,6 +179,7 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
 bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
         return addAction(std::move(action), target, paused);
+    settleTarget(target);
     auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
         const std::size_t* at = index_.find(target);
         if (!at) return false;
@@ -166,6 +209,7 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     const std::size_t* at = index_.find(action->getOriginalTarget());
     if (!at) return;
+    entries_[*at].settle();
     const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -179,6 +223,7 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeActionByTag(int tag, Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
+    entries_[*at].settle();
     const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -194,6 +239,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
     const std::size_t index = *at;
+    entries_[index].settle();
     // The entry goes first (pause state included), so that stop() handlers see the target without actions.
     std::vector<Ptr<Action>> removed;
     Slots& slots = entries_[index].actions;
@@ -213,6 +259,8 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
+    // The handle goes to game code: bring it up to date (a record is a cache of the handles' clocks).
+    if (Entry* entry = const_cast<ActionManager*>(this)->find(target)) entry->settle();
     if (const Entry* entry = find(target))
         for (std::size_t j = 0; j < entry->actions.size(); ++j) {
             Action* action = entry->actions.get(j);
@@ -229,6 +277,7 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
     Entry& entry = entries_[findOrCreate(target, true)];
+    entry.settle();
     entry.paused = true;
     entry.refreshFastPath();
 }
@@ -237,6 +286,7 @@ void ActionManager::resumeTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
     Entry& entry = entries_[*at];
+    entry.settle();
     entry.paused = false;
     entry.refreshFastPath();
     // A pause state was all it held: it goes with the next sweep.
@@ -251,6 +301,7 @@ bool ActionManager::isTargetPaused(Node* target) const {
 // ---- the frame ----
 
 void ActionManager::Entry::refreshFastPath() {
+    settle();
     fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
     allSealed = target && !paused && actions.allSealed();
     sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
@@ -301,18 +352,30 @@ void ActionManager::update(float dt) {
         if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
+            if (entry.flat.live) {
+                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
+                entry.settle();  // the objects take the step that finishes the child
+            }
             const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
                                                                               entry.sequence, entry.leaf,
                                                                               entry.leafKind, dt)
                                              : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
-            if (done) removeSlot(i, 0);
+            if (done)
+                removeSlot(i, 0);
+            else if (entry.sequence)
+                entry.loadFlat();
             continue;
         }
         if (fastKind == Slots::kSealedUntilLast) {
             Entry& entry = entries_[i];
+            if (entry.flat.live) {
+                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
+                entry.settle();
+            }
             if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
                 ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
                                                entry.leafKind, dt);
+                entry.loadFlat();
                 continue;
             }
             // The step that reaches the last action runs it: the checked path below.

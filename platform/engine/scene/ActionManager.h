@@ -23,6 +23,17 @@
 // stepped without a reference on the node. When a target's only action is a sequence, or repeats one
 // forever, the entry also remembers the sequence's running child and steps it directly.
 //
+// Flat records: when an entry's fast path steps a sequence (alone, repeated forever, or followed by a
+// callback), the running child is a move, jump, scale, rotate or delay, and the step will not finish it, the
+// entry steps a plain record kept inline in the array instead: the child's kind and parameters and the
+// three clocks that such a step advances (the sequence's elapsed and handed-on time, the child's
+// elapsed). The frame then reads and writes only the entry and the node. The record is authoritative
+// while it runs; the action objects stay the public handles and are brought up to date lazily: before
+// any call that names the target or the action (add, restart, remove, pause, queries), before the step
+// that finishes the child (which the objects take, exactly as before), and when game code reads an
+// action's time (FiniteTimeAction::getElapsed / getLeftover, ActionInterval::progress). isDone needs no
+// bringing up to date: a record never holds a finished child.
+//
 // restartAction starts a running action again in its place (the order of the target's actions kept)
 // instead of stopping it and running it again: what a hit flash does at every hit.
 #pragma once
@@ -40,9 +51,22 @@ class Node;
 class Sequence;
 class FiniteTimeAction;
 
+// The running child of an entry's sequence, flattened (see the top of ActionManager). Stepped by
+// ActionStepper::stepRecord, filled and written back by ActionStepper::loadRecord / settleRecord.
+struct FlatActionRecord {
+    float sequenceElapsed = 0, sequenceReached = 0, sequenceDuration = 0;
+    float leafElapsed = 0, leafDuration = 0;
+    float startX = 0, startY = 0, deltaX = 0, deltaY = 0;  // position or scale; a rotation in the x's
+    float height = 0, jumps = 0;                           // a jump's
+    // A StepKind from kStepMoveTo to kStepDelay, or kStepInterval for a jump.
+    std::uint8_t kind = 0;
+    bool live = false;
+};
+
 class ActionManager {
   public:
-    ActionManager() = default;
+    ActionManager();
+    ~ActionManager();
     ActionManager(const ActionManager&) = delete;
     ActionManager& operator=(const ActionManager&) = delete;
 
@@ -64,6 +88,13 @@ class ActionManager {
     bool isTargetPaused(Node* target) const;
 
     void update(float dt);
+
+    // Brings the action objects of the target's flat record up to date (see the top); a no-op without one.
+    void settleTarget(const Node* target);
+    // Whether some manager has a flat record running (read by the action handles' time getters).
+    static bool anyFlatRecord() { return liveRecords_ != 0; }
+    // settleTarget in every manager.
+    static void settleEverywhere(const Node* target);
 
   private:
     // A target's actions in run order; the first lives inline (most nodes run one action at a time).
@@ -105,11 +136,10 @@ class ActionManager {
         bool allSealed_ = false;
     };
 
+    // What a frame reads first (the target, the flat record, the fast path's kind), together.
     struct Entry {
         Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
-        Slots actions;
-        bool paused = false;
-        bool queued = false;  // listed in sweepQueue_
+        FlatActionRecord flat;
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
@@ -119,9 +149,16 @@ class ActionManager {
         // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
         // the child last seen running in it, so a frame steps the child without walking down to it.
         std::uint8_t leafKind = 0;
+        bool paused = false;
+        bool queued = false;  // listed in sweepQueue_
+        Slots actions;
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
         void refreshFastPath();
+        // Writes the record's clocks back into the objects and ends it.
+        void settle();
+        // Starts a record for the running child when it is one of the flat kinds.
+        void loadFlat();
     };
 
     Entry* find(Node* target);
@@ -142,6 +179,7 @@ class ActionManager {
     std::size_t droppedEntries_ = 0;       // dropped entries still in entries_
     std::vector<Ptr<Action>> retired_;     // removed during the current update; released after it
     bool updating_ = false;
+    static std::size_t liveRecords_;  // flat records running, in every manager
 };
 
 }  // namespace engine

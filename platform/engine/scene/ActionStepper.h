@@ -20,11 +20,13 @@
 // result is exactly what the virtual step would have done.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
 
 #include "engine/scene/ActionInterval.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -170,6 +172,121 @@ struct ActionStepper {
         if (!action || typeid(*action) != typeid(Sequence)) return nullptr;
         auto* sequence = static_cast<Sequence*>(action);
         return sequence->sealedUntilLast_ ? sequence : nullptr;
+    }
+
+    // ---- flat records (ActionManager.h) ----
+
+    // Whether a child of this step kind may take a record (the simple intervals, and the jumps among
+    // kStepInterval: loadRecord tells).
+    static bool mayTakeRecord(std::uint8_t leafKind) {
+        return (leafKind >= kStepMoveTo && leafKind <= kStepDelay) || leafKind == kStepInterval;
+    }
+    // Fills the record from the sequence's running child when the shape allows (started, running leaf,
+    // one of the flat kinds); returns whether it did (record.live).
+    static bool loadRecord(FlatActionRecord& record, const Sequence* sequence, const FiniteTimeAction* leaf,
+                           std::uint8_t leafKind) {
+        record.live = false;
+        if (!leaf || !sequence->started_ || sequence->running_ != leaf) return false;
+        switch (leafKind) {
+            case kStepMoveTo: {
+                auto* move = static_cast<const MoveTo*>(leaf);
+                record.startX = move->start_.x, record.startY = move->start_.y;
+                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                break;
+            }
+            case kStepMoveBy: {
+                auto* move = static_cast<const MoveBy*>(leaf);
+                record.startX = move->start_.x, record.startY = move->start_.y;
+                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                break;
+            }
+            case kStepScaleTo: {
+                auto* scale = static_cast<const ScaleTo*>(leaf);
+                record.startX = scale->startX_, record.startY = scale->startY_;
+                record.deltaX = scale->deltaX_, record.deltaY = scale->deltaY_;
+                break;
+            }
+            case kStepRotateTo: {
+                auto* rotate = static_cast<const RotateTo*>(leaf);
+                record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                break;
+            }
+            case kStepRotateBy: {
+                auto* rotate = static_cast<const RotateBy*>(leaf);
+                record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                break;
+            }
+            case kStepDelay:
+                break;
+            case kStepInterval: {
+                // Of the intervals with a virtual update only the jumps take a record: a travel's hops.
+                if (typeid(*leaf) != typeid(JumpBy) && typeid(*leaf) != typeid(JumpTo)) return false;
+                auto* jump = static_cast<const JumpBy*>(leaf);
+                record.startX = jump->start_.x, record.startY = jump->start_.y;
+                record.deltaX = jump->delta_.x, record.deltaY = jump->delta_.y;
+                record.height = jump->height_;
+                record.jumps = float(jump->jumps_);
+                break;
+            }
+            default:
+                return false;
+        }
+        record.kind = leafKind;
+        record.sequenceElapsed = sequence->elapsed_;
+        record.sequenceReached = sequence->reached_;
+        record.sequenceDuration = sequence->duration_;
+        record.leafElapsed = leaf->elapsed_;
+        record.leafDuration = leaf->duration_;
+        record.live = true;
+        return true;
+    }
+
+    // Writes the record's clocks back into the objects it was loaded from.
+    static void settleRecord(FlatActionRecord& record, Sequence* sequence, FiniteTimeAction* leaf) {
+        sequence->elapsed_ = record.sequenceElapsed;
+        sequence->reached_ = record.sequenceReached;
+        leaf->elapsed_ = record.leafElapsed;
+        record.live = false;
+    }
+
+    // Steps a live record by dt when that step neither finishes its child nor comes near the sequence's
+    // end (the margin of staysBeforeLast), doing exactly what stepping the objects would; returns false,
+    // having changed nothing, when the objects must take the step.
+    static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
+        const float leafElapsed = record.leafElapsed + dt;
+        if (leafElapsed + kTimeEpsilon >= record.leafDuration ||
+            !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
+            return false;
+        record.sequenceElapsed += dt;
+        record.sequenceReached += dt;
+        record.leafElapsed = leafElapsed;
+        float t = leafElapsed / record.leafDuration;
+        if (t < 0) t = 0;
+        switch (record.kind) {
+            case kStepMoveTo:
+            case kStepMoveBy:
+                target->setPosition(Vec2(record.startX, record.startY) +
+                                    Vec2(record.deltaX, record.deltaY) * t);
+                break;
+            case kStepScaleTo:
+                target->setScaleX(record.startX + record.deltaX * t);
+                target->setScaleY(record.startY + record.deltaY * t);
+                break;
+            case kStepRotateTo:
+            case kStepRotateBy:
+                target->setRotation(record.startX + record.deltaX * t);
+                break;
+            case kStepInterval: {
+                // JumpBy::update; t < 1 here, since the step does not finish the jump.
+                const float frac = std::fmod(t * record.jumps, 1.0f);
+                const float y = record.height * 4 * frac * (1 - frac) + record.deltaY * t;
+                target->setPosition(Vec2(record.startX, record.startY) + Vec2(record.deltaX * t, y));
+                break;
+            }
+            default:
+                break;
+        }
+        return true;
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against

@@ -1,6 +1,7 @@
 // The action manager's storage under churn, composites stepping subclasses, and the block pool.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "SceneFixture.h"
@@ -224,6 +225,62 @@ TEST(BlockPoolTest, BlocksAreAlignedDistinctAndReused) {
         blocks.emplace_back(block, size);
     }
     for (auto& [block, size] : blocks) block_pool::release(block, size);
+}
+
+// A sequence's running move, jump, scale, rotation or delay is stepped from a record inside the action
+// manager; the action objects are the handles, and reading one mid-run gives the time it has really run, for
+// every shape the record takes (alone, repeated forever, before a callback), and the run goes on unchanged.
+TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
+    Scene* scene = runScene();
+    struct Shape {
+        const char* name;
+        Ptr<FiniteTimeAction> leaf;
+        std::function<Ptr<Action>(Ptr<Sequence>)> top;
+        std::function<Ptr<Sequence>(Ptr<FiniteTimeAction>)> sequence;
+        Vec2 endPosition;
+        float endRotation;
+    };
+    auto alone = [](Ptr<Sequence> s) -> Ptr<Action> { return s; };
+    auto forever = [](Ptr<Sequence> s) -> Ptr<Action> { return RepeatForever::create(s); };
+    auto thenScale = [](Ptr<FiniteTimeAction> a) { return Sequence::create(a, ScaleTo::create(1, 2)); };
+    auto thenCall = [](Ptr<FiniteTimeAction> a) { return Sequence::create(a, CallFunc::create([] {})); };
+    const Shape shapes[] = {
+        {"MoveBy, then a scale, forever", MoveBy::create(1, Vec2(60, 0)), forever, thenScale, Vec2(60, 0), 0},
+        {"MoveTo, then a callback", MoveTo::create(1, Vec2(60, 30)), alone, thenCall, Vec2(60, 30), 0},
+        {"JumpTo, then a callback", JumpTo::create(1, Vec2(60, 30), 20, 2), alone, thenCall, Vec2(60, 30), 0},
+        {"RotateBy, then a scale", RotateBy::create(1, 90), alone, thenScale, Vec2(0, 0), 90},
+        {"ScaleTo, then a callback", ScaleTo::create(1, 3), alone, thenCall, Vec2(0, 0), 0},
+        {"DelayTime, then a scale, forever", DelayTime::create(1), forever, thenScale, Vec2(0, 0), 0},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto node = Node::create();
+        scene->addChild(node);
+        Ptr<Sequence> sequence = shape.sequence(shape.leaf);
+        Ptr<Action> top = shape.top(sequence);
+        top->setTag(7);
+        node->runAction(top);
+        auto* leaf = static_cast<ActionInterval*>(shape.leaf.get());
+        float ran = 0;
+        for (int round = 0; round < 2; ++round) {
+            steps(20);
+            for (int i = 0; i < 20; ++i) ran += kFrame;
+            EXPECT_FLOAT_EQ(leaf->getElapsed(), ran);
+            EXPECT_FLOAT_EQ(sequence->getElapsed(), ran);
+            EXPECT_FLOAT_EQ(leaf->progress(), ran);
+            EXPECT_FALSE(leaf->isDone());
+            EXPECT_EQ(node->getActionByTag(7), top.get());
+        }
+        // Read nothing for the rest of the child's second: it ends at its end state, and the next
+        // action takes over in that step.
+        steps(20);
+        EXPECT_EQ(node->getPosition().x, shape.endPosition.x);
+        EXPECT_EQ(node->getPosition().y, shape.endPosition.y);
+        EXPECT_EQ(node->getRotation(), shape.endRotation);
+        EXPECT_TRUE(leaf->isDone());
+        EXPECT_LT(sequence->getActions()[1]->getElapsed(), 3 * kFrame) << "the next action took over";
+        node->removeFromParent();
+    }
 }
 
 }  // namespace
