@@ -16,8 +16,11 @@
 // (entry, RepeatForever, Sequence, the running child, the node) against the baseline's one.
 // 2026-12-26: ms_per_frame is plain milliseconds (it printed an inverted rate, in seconds with an SI
 // prefix, a thousand times off). Ratio 3.0-3.2, the same as the build before that day's action work in
-// alternate runs: this workload was already on the sealed path; under 2 needs the flat records (the
-// tree's state inline in the manager's entry) that would take the five lines to two.
+// alternate runs: this workload was already on the sealed path. With the running child's state as a flat
+// record inline in the manager's entry (a sprite touches its entry and its node, two lines instead of five):
+// median 1.99 (1.89-2.18) against 3.30 for the build before, in alternate runs; what remains is
+// instructions (63 a sprite against the baseline's 30): the record's checks, the switch on its kind and the
+// node's setters.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
