@@ -1,7 +1,6 @@
 // services_bare_reply: the floor under the front benchmark. It takes zilvo-services' command line as
 // scripts/serve gives it and answers every request on the three ports with one fixed reply, through the
 // same listener, without a store: nginx in front of it measures what the front and HTTP alone cost.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "services/server/Certificates.h"
 #include "services/server/Listener.h"
+#include "services/server/Service.h"
 
 int main(int argc, char** argv) {
     std::string address, dataDir, command;
@@ -32,12 +32,7 @@ int main(int argc, char** argv) {
         std::printf("%s/ca.pem\n%s\n%s\n", dataDir.c_str(), files.cert.c_str(), files.key.c_str());
         return 0;
     }
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    services::blockStopSignals();
     std::vector<std::unique_ptr<services::RequestServer>> servers;
     std::vector<std::unique_ptr<services::Listener>> listeners;
     for (int port : {10000, 10001, 10002}) {
@@ -59,8 +54,7 @@ int main(int argc, char** argv) {
     for (auto& l : listeners) l->start();
     std::printf("zilvo-services: serving %s (bare fixed reply)\n", address.c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&set, &signal);
+    services::waitForStopSignal();
     for (auto& l : listeners) l->stop();
     return 0;
 }

@@ -215,13 +215,27 @@ int addPromotion(const Options& o, Database& db) {
 
 }  // namespace
 
-void blockStopSignals() {
+namespace {
+sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    return set;
+}
+}  // namespace
+
+void blockStopSignals() {
+    const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
+}
+
+int waitForStopSignal() {
+    const sigset_t set = stopSignals();
+    int signal = 0;
+    sigwait(&set, &signal);
+    return signal;
 }
 
 int serve(const Options& options, ConnectionPool& pool) {
@@ -302,12 +316,7 @@ int serve(const Options& options, ConnectionPool& pool) {
                 options.postgres.empty() ? (options.dataDir + "/services.sqlite").c_str() : "PostgreSQL");
     std::fflush(stdout);
 
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    int signal = 0;
-    sigwait(&set, &signal);
+    const int signal = waitForStopSignal();
     std::fprintf(stderr, "zilvo-services: stopping (signal %d)\n", signal);
     // Requests waiting on a store that no longer answers end at their statement timeout; should anything
     // still hold the stop up, the process ends at the deadline all the same.

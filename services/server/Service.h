@@ -20,6 +20,8 @@ constexpr const char* kAdminSocketName = "admin.sock";
 
 // Blocks SIGTERM and SIGINT for this thread and the threads it starts later, and ignores SIGPIPE.
 void blockStopSignals();
+// Waits for SIGTERM or SIGINT (blocked first with blockStopSignals); the signal that came.
+int waitForStopSignal();
 int serve(const Options& options, ConnectionPool& pool);
 // Runs a data command (add-code, add-promotion, add-facebook-token, analytics); returns the exit status.
 int runCommand(const Options& options, ConnectionPool& pool);
