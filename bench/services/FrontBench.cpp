@@ -8,7 +8,6 @@
 // (services_bare_reply: the same listener, no store; of_bare, aim at least 0.5). Then the rank over HTTP
 // with 1,000 and 1,000,000 scores on the board (4 processes; of_1k for the larger).
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "../../tests/services/Harness.h"
+#include "KeptAliveConnection.h"
 #include "services/store/PostgresDatabase.h"
 #include "services/store/Schema.h"
 
@@ -43,11 +43,6 @@ struct LoadResult {
     bool ran = false;
 };
 
-size_t collect(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
 double benchSeconds() {
     const char* text = std::getenv("ZILVO_BENCH_SECONDS");
     double s = text ? std::atof(text) : 10.0;
@@ -65,14 +60,7 @@ int clientLoad(const std::string& address, const std::string& ca, int process, i
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t) {
         running.emplace_back([&, t] {
-            CURL* curl = curl_easy_init();
-            std::string body;
-            curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            bench_services::KeptAliveConnection connection(ca, 10000);
             std::mt19937 random(static_cast<unsigned>(process * threads + t + 1));
             std::uniform_int_distribution<int> scores(0, 9999999);
             perThread[t].reserve(4096);
@@ -80,17 +68,12 @@ int clientLoad(const std::string& address, const std::string& ca, int process, i
                 std::string url = "https://" + address +
                                   ":10001/leaderboard/leaderboard.php?func=rank&game=g&leaderboard=b&score=" +
                                   std::to_string(scores(random)) + "&highToLow=1";
-                body.clear();
-                curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
                 auto sent = Clock::now();
-                long status = 0;
-                if (curl_easy_perform(curl) == CURLE_OK)
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                const long status = connection.send(url, nullptr);
                 perThread[t].push_back(
                     std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
                 if (status != 200) ++failures;
             }
-            curl_easy_cleanup(curl);
         });
     }
     for (std::thread& th : running) th.join();

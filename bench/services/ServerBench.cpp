@@ -12,7 +12,6 @@
 // COUNT over the score index beside it (SQLite). The figure to watch is of_1k, the 1M cost over the 1k
 // cost (aim: well within 10).
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "../../tests/services/Harness.h"
+#include "KeptAliveConnection.h"
 #include "services/logic/Leaderboard.h"
 #include "services/server/Certificates.h"
 #include "services/store/PostgresDatabase.h"
@@ -54,43 +54,7 @@ struct LoadResult {
     int failures = 0;
 };
 
-size_t collect(char* data, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
-}
-
-// One thread's connection: a curl handle kept across requests, so TLS is negotiated once.
-class Connection {
-  public:
-    explicit Connection(const std::string& ca) : curl_(curl_easy_init()) {
-        curl_easy_setopt(curl_, CURLOPT_CAINFO, ca.c_str());
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
-        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 5000L);
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_PROXY, "");
-    }
-    ~Connection() { curl_easy_cleanup(curl_); }
-    // Returns the HTTP status, 0 when the exchange failed.
-    long send(const std::string& url, const std::string* form) {
-        body_.clear();
-        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-        if (form) {
-            curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, form->c_str());
-        } else {
-            curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
-        }
-        if (curl_easy_perform(curl_) != CURLE_OK) return 0;
-        long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-        return status;
-    }
-    std::string& body() { return body_; }
-
-  private:
-    CURL* curl_;
-    std::string body_;
-};
+using Connection = bench_services::KeptAliveConnection;
 
 // Registers one device per thread, then alternates submissions and rank queries.
 LoadResult runLoad(const std::string& address, const std::string& ca, bool registerFirst) {
@@ -102,7 +66,7 @@ LoadResult runLoad(const std::string& address, const std::string& ca, bool regis
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            Connection connection(ca);
+            Connection connection(ca, 5000);
             std::mt19937 random(static_cast<unsigned>(t + 1));
             std::uniform_int_distribution<int> scores(0, 1000000);
             // A registered device submits by its device name, as the game does after its first score.
@@ -180,7 +144,7 @@ struct Servers {
 Servers* servers = nullptr;
 
 void waitForPort(const std::string& address, const std::string& ca) {
-    Connection probe(ca);
+    Connection probe(ca, 5000);
     for (int i = 0; i < 500; ++i) {
         if (probe.send("https://" + address + ":10001/leaderboard/leaderboard.php?func=rank", nullptr) != 0)
             return;
