@@ -22,6 +22,31 @@ Texture::PixelLoader& pixelLoader() {
     static Texture::PixelLoader loader;
     return loader;
 }
+
+// Reads the image's header and says whether a picture of it may be made (a PNG or JPEG whose size is known
+// and within the maximum texture size); a refusal logs one line naming `what`.
+bool acceptedHeader(const unsigned char* bytes, std::size_t length, const std::string& what,
+                    ImageHeader* header) {
+    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) {
+        log("texture %s: no image data", what.c_str());
+        return false;
+    }
+    *header = readImageHeader(bytes, length);
+    if (header->format == ImageFormat::Unknown) {
+        log("texture %s: not a PNG or JPEG image", what.c_str());
+        return false;
+    }
+    if (header->width <= 0 || header->height <= 0) {
+        log("texture %s: cannot read the image's size from its header", what.c_str());
+        return false;
+    }
+    if (header->width > maxImageSide || header->height > maxImageSide) {
+        log("texture %s: image is %dx%d, over the maximum texture size %d; not decoded", what.c_str(),
+            header->width, header->height, maxImageSide);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 void Texture::setPixelLoader(PixelLoader loader) {
@@ -82,25 +107,9 @@ Ptr<Texture> Texture::createWithPixels(std::vector<uint8_t> rgba, int width, int
 
 Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_t length, float contentScale,
                                           const std::string& what) {
-    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) {
-        log("texture %s: no image data", what.c_str());
-        return nullptr;
-    }
     // The header decides before the decoder allocates anything: its size is what the decoder would use.
-    const ImageHeader header = readImageHeader(bytes, length);
-    if (header.format == ImageFormat::Unknown) {
-        log("texture %s: not a PNG or JPEG image", what.c_str());
-        return nullptr;
-    }
-    if (header.width <= 0 || header.height <= 0) {
-        log("texture %s: cannot read the image's size from its header", what.c_str());
-        return nullptr;
-    }
-    if (header.width > maxImageSide || header.height > maxImageSide) {
-        log("texture %s: image is %dx%d, over the maximum texture size %d; not decoded", what.c_str(),
-            header.width, header.height, maxImageSide);
-        return nullptr;
-    }
+    ImageHeader header;
+    if (!acceptedHeader(bytes, length, what, &header)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
     SDL_Surface* decoded =
         rw ? IMG_LoadTyped_RW(rw, 1, header.format == ImageFormat::Png ? "PNG" : "JPG") : nullptr;
@@ -138,24 +147,8 @@ Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_
 
 Ptr<Texture> Texture::createFromFileHeader(const unsigned char* bytes, std::size_t length, float contentScale,
                                            const std::string& path) {
-    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) {
-        log("texture %s: no image data", path.c_str());
-        return nullptr;
-    }
-    const ImageHeader header = readImageHeader(bytes, length);
-    if (header.format == ImageFormat::Unknown) {
-        log("texture %s: not a PNG or JPEG image", path.c_str());
-        return nullptr;
-    }
-    if (header.width <= 0 || header.height <= 0) {
-        log("texture %s: cannot read the image's size from its header", path.c_str());
-        return nullptr;
-    }
-    if (header.width > maxImageSide || header.height > maxImageSide) {
-        log("texture %s: image is %dx%d, over the maximum texture size %d; not decoded", path.c_str(),
-            header.width, header.height, maxImageSide);
-        return nullptr;
-    }
+    ImageHeader header;
+    if (!acceptedHeader(bytes, length, path, &header)) return nullptr;
     Ptr<Texture> texture(new Texture());
     texture->width_ = header.width;
     texture->height_ = header.height;
