@@ -1,0 +1,71 @@
+#include "engine/core/Modules.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+namespace engine {
+namespace modules {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string executablePath() {
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+}
+
+void* lookUp(void* handle, const char* entry, std::string* error) {
+    dlerror();
+    void* found = dlsym(handle, entry);
+    if (!found) {
+        const char* why = dlerror();
+        *error = why ? why : std::string("no entry ") + entry;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string besideThisBinary(const std::string& file) {
+    // The executable's link map has an empty name; a shared library's is its path.
+    Dl_info info{};
+    link_map* map = nullptr;
+    std::string binary;
+    if (dladdr1(reinterpret_cast<void*>(&besideThisBinary), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) != 0 &&
+        map && map->l_name && map->l_name[0] == '/')
+        binary = map->l_name;
+    if (binary.empty()) binary = executablePath();
+    return (binary.empty() ? std::string(".") : folderOf(binary)) + "/" + file;
+}
+
+void* openEntryAt(const std::string& path, const char* entry, std::string* error) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        *error = why ? why : "cannot open " + path;
+        return nullptr;
+    }
+    return lookUp(handle, entry, error);
+}
+
+void* openEntry(const std::string& file, const char* entry, std::string* error) {
+    void* found = openEntryAt(besideThisBinary(file), entry, error);
+    if (found) return found;
+    // A process that links the module (a test) has it already, under its own name.
+    if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+        std::string ignored;
+        if (void* linked = lookUp(handle, entry, &ignored)) return linked;
+    }
+    return nullptr;
+}
+
+}  // namespace modules
+}  // namespace engine
