@@ -59,8 +59,9 @@ void* openEntryAt(const std::string& path, const char* entry, std::string* error
 void* openEntry(const std::string& file, const char* entry, std::string* error) {
     void* found = openEntryAt(besideThisBinary(file), entry, error);
     if (found) return found;
-    // A process that links the module (a test) has it already, under its own name.
-    if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+    // By its name: one the process already has, or on the library path (a test links the modules, and its
+    // run path names the build's folder).
+    if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         std::string ignored;
         if (void* linked = lookUp(handle, entry, &ignored)) return linked;
     }

@@ -3,8 +3,8 @@
 // does not map and relocate them before it can draw.
 //
 // A module lies beside the binary that holds the engine: the executable, or the shared library that a phone's
-// host loaded. A process that links a module itself (a test) has it already; open() finds it by name then.
-// Modules are never closed. Any thread.
+// host loaded. Else it is looked up by its bare name, as the system finds libraries (a test links the modules
+// and its run path names the build's folder). Modules are never closed. Any thread.
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@ namespace modules {
 // The full path of `file` in the folder of the binary that holds this code.
 std::string besideThisBinary(const std::string& file);
 
-// Opens the module `file` (a bare file name) beside this binary, else the one of that name already in the
-// process, and looks up `entry` in it. Null with dlopen's or dlsym's reason in *error.
+// Opens the module `file` (a bare file name) beside this binary, else by its name (see the top), and looks up
+// `entry` in it. Null with the reason the one beside this binary did not open in *error.
 void* openEntry(const std::string& file, const char* entry, std::string* error);
 
 // As openEntry, for a module at a full path (tests point at modules that are missing or wrong).
