@@ -44,6 +44,7 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
     (void)MainQueue::pending();
     std::weak_ptr<ModuleAudioEngine> self = shared_from_this();
     loader_ = std::thread([self, file, fullPath] {
+        modules::waitWhileHeld();
         std::string reason;
         void* entry = fullPath ? modules::openEntryAt(file, kAudioModuleEntry, &reason)
                                : modules::openEntry(file, kAudioModuleEntry, &reason);

@@ -4,6 +4,11 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace engine {
 namespace modules {
 
@@ -31,7 +36,42 @@ void* lookUp(void* handle, const char* entry, std::string* error) {
     return found;
 }
 
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+    std::atomic<bool> frameSeen{false};
+};
+
+Hold& hold() {
+    static Hold* made = new Hold();  // never destroyed: a worker may still wait on it at exit
+    return *made;
+}
+
 }  // namespace
+
+void holdUntilFirstFrame() {
+    Hold& h = hold();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    if (!h.frameSeen) h.held = true;
+}
+
+void firstFrameDrawn() {
+    Hold& h = hold();
+    if (h.frameSeen.load(std::memory_order_relaxed)) return;
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.frameSeen = true;
+        h.held = false;
+    }
+    h.released.notify_all();
+}
+
+void waitWhileHeld() {
+    Hold& h = hold();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.released.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [&h] { return !h.held; });
+}
 
 std::string besideThisBinary(const std::string& file) {
     // The executable's link map has an empty name; a shared library's is its path.

@@ -22,5 +22,15 @@ void* openEntry(const std::string& file, const char* entry, std::string* error);
 // As openEntry, for a module at a full path (tests point at modules that are missing or wrong).
 void* openEntryAt(const std::string& path, const char* entry, std::string* error);
 
+// The first frame first: a host that starts the game holds the modules' loads (holdUntilFirstFrame), so that
+// their mapping and relocation do not slow the first frame's decoding on the main thread, and the renderer
+// releases them when it has drawn a frame (firstFrameDrawn, cheap after the first). A worker calls
+// waitWhileHeld before it opens a module: it returns at the release, or after kLongestHoldMs (a host that
+// draws late, a headless run without pictures). Without a hold it returns at once.
+constexpr int kLongestHoldMs = 250;
+void holdUntilFirstFrame();
+void firstFrameDrawn();
+void waitWhileHeld();
+
 }  // namespace modules
 }  // namespace engine

@@ -66,7 +66,12 @@ class ClientState {
             ready = ready_;
             if (!ready) {
                 waiting_.push_back(std::move(job));
-                if (!loader_.joinable()) loader_ = std::thread([this] { transportNow(); });
+                if (!loader_.joinable()) {
+                    loader_ = std::thread([this] {
+                        modules::waitWhileHeld();
+                        transportNow();
+                    });
+                }
             }
         }
         if (ready) hand(std::move(job));
