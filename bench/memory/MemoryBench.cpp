@@ -22,9 +22,19 @@ namespace {
 
 struct Figures {
     double peakMb = 0;
-    double driftPercent = 0;  // largest |minute m - minute 2| / minute 2 over m > 2
-    std::vector<long> minutes;
+    // Largest |minute m - minute 2| over m > 2, in per cent of the resident set at minute 2: of the whole
+    // set, of its anonymous part (heap, stacks) and of the rest (the pages of the libraries and files
+    // mapped in).
+    double driftPercent = 0, anonymousDriftPercent = 0, mappedDriftPercent = 0;
+    std::vector<long> minutes, anonymous;
 };
+
+double driftAfterSecondMinute(const std::vector<long>& minutes, double base) {
+    double drift = 0;
+    for (std::size_t m = 2; m < minutes.size(); ++m)
+        drift = std::max(drift, std::fabs(double(minutes[m] - minutes[1])) / base * 100);
+    return drift;
+}
 
 bool readNumbers(const std::string& text, const std::string& key, std::vector<long>& out) {
     std::size_t at = text.find("\"" + key + "\"");
@@ -53,14 +63,19 @@ bool runOnce(Figures& figures) {
     std::vector<long> peak;
     figures = Figures();
     const bool ok = status == 0 && readNumbers(text.str(), "resident_kb_by_minute", figures.minutes) &&
-                    readNumbers(text.str(), "peak_resident_kb", peak) && figures.minutes.size() > 2;
+                    readNumbers(text.str(), "anonymous_kb_by_minute", figures.anonymous) &&
+                    readNumbers(text.str(), "peak_resident_kb", peak) && figures.minutes.size() > 2 &&
+                    figures.anonymous.size() == figures.minutes.size() && figures.anonymous[1] > 0;
     if (std::system((std::string("rm -rf '") + dir + "'").c_str()) != 0) std::perror("rm");
     if (!ok) return false;
     figures.peakMb = double(peak[0]) / 1024;
     const double second = double(figures.minutes[1]);
-    for (std::size_t m = 2; m < figures.minutes.size(); ++m)
-        figures.driftPercent =
-            std::max(figures.driftPercent, std::fabs(double(figures.minutes[m]) - second) / second * 100);
+    std::vector<long> mapped;
+    for (std::size_t m = 0; m < figures.minutes.size(); ++m)
+        mapped.push_back(figures.minutes[m] - figures.anonymous[m]);
+    figures.driftPercent = driftAfterSecondMinute(figures.minutes, second);
+    figures.anonymousDriftPercent = driftAfterSecondMinute(figures.anonymous, second);
+    figures.mappedDriftPercent = driftAfterSecondMinute(mapped, second);
     return true;
 }
 
@@ -68,7 +83,7 @@ bool runOnce(Figures& figures) {
 
 int main() {
     constexpr int kRuns = 5;
-    std::vector<double> peaks, drifts;
+    std::vector<double> peaks, drifts, anonymousDrifts, mappedDrifts;
     Figures last;
     for (int i = 0; i < kRuns; ++i) {
         if (!runOnce(last)) {
@@ -77,14 +92,23 @@ int main() {
         }
         peaks.push_back(last.peakMb);
         drifts.push_back(last.driftPercent);
+        anonymousDrifts.push_back(last.anonymousDriftPercent);
+        mappedDrifts.push_back(last.mappedDriftPercent);
     }
     std::sort(peaks.begin(), peaks.end());
     std::sort(drifts.begin(), drifts.end());
+    std::sort(anonymousDrifts.begin(), anonymousDrifts.end());
+    std::sort(mappedDrifts.begin(), mappedDrifts.end());
     std::printf("30-minute demo, median of %d runs\n", kRuns);
     std::printf("%-34s %10.1f   (aim: under 80 MB)\n", "peak resident MB", peaks[kRuns / 2]);
     std::printf("%-34s %10.1f   (aim: within 5 %%)\n", "after minute 2, largest change %", drifts[kRuns / 2]);
+    std::printf("%-34s %10.1f   (heap, stacks)\n", "  in its anonymous part %", anonymousDrifts[kRuns / 2]);
+    std::printf("%-34s %10.1f   (libraries' code, files)\n", "  in its mapped part %",
+                mappedDrifts[kRuns / 2]);
     std::printf("resident MB by minute (last run):");
-    for (long kb : last.minutes) std::printf(" %.0f", double(kb) / 1024);
+    for (long kb : last.minutes) std::printf(" %.1f", double(kb) / 1024);
+    std::printf("\nanonymous MB by minute (last run):");
+    for (long kb : last.anonymous) std::printf(" %.1f", double(kb) / 1024);
     std::printf("\n");
     return 0;
 }
