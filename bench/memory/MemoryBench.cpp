@@ -1,12 +1,21 @@
 // Resident memory of a long session: `zilvo --headless --seed 1 --demo --seconds 1800` (every screen, several
-// battles, a language change), whose closing report carries the resident set at each minute of game time and
-// the process's peak (desktop/app/DemoSession). Prints the peak against the aim (80 MB) and how far the
-// minutes after the second stray from the second's figure (aim: within 5 %, no growth). The median of
-// several runs, since the machine is shared.
+// battles, a language change), whose closing report carries the resident set at each minute of game time, its
+// anonymous part and the process's peak (desktop/app/Demo.h). Prints the peak against the aim (80 MB) and how
+// far the minutes after the second stray from the second's figure (aim: within 5 %, no growth), split into
+// the anonymous part (heap, stacks) and the mapped part (the pages of libraries' code and files), each in per
+// cent of the whole at minute 2. The median of several runs, since the machine is shared.
 //
-// Figures (2026-12-26): before that day's work a 132 MB peak, 96 MB by minute 2 and 133 MB after the
-// language change; after it a 78 MB peak, 51-52 MB from minute 4 on, 61 MB in the minute of the language
-// change and 50 MB after it (the "largest change" is that minute and the fall after the first purge).
+// Figures (2026-12-26): earlier that day a 132 MB peak, then 78 MB, then 36 MB once pictures kept one copy.
+// Then, medians of 5: peak 35.4 MB (reached in start-up, before the first frame) and a largest change of
+// 10.6 % (anonymous 5.5 %, mapped 7.5 %; 31.0 MB at minute 2, 33.8-34.3 MB after the language change). With
+// the font purge by size and files read into buffers of their size: peak 35.4 MB, largest change 9.2 %
+// (anonymous 1.4 %, mapped 7.9 %; 29.7 MB at minute 2, 32.2-32.5 MB after the language change). What is left
+// is one step at the game's first request to its services (the shop and leaderboard, minute 17): libcurl's
+// global start-up initialises OpenSSL (configuration, engines, error texts), which pages in 1.7 MB of
+// libcrypto's code and tables, 0.5 MB of libcurl's and 0.2 MB of libc's, libssl's and libssh2's: clean pages
+// of shared libraries, the same at every later request, counted in the resident set. The heap after the
+// language change is within 0.12 MB of minute 2's (valgrind massif: effects heard for the first time and the
+// HTTP client's state).
 #include <sys/wait.h>
 
 #include <algorithm>
