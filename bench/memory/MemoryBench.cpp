@@ -13,7 +13,7 @@
 // is one step at the game's first request to its services (the shop and leaderboard, minute 17): libcurl's
 // global start-up initialises OpenSSL (configuration, engines, error texts), which pages in 1.7 MB of
 // libcrypto's code and tables, 0.5 MB of libcurl's and 0.2 MB of libc's, libssl's and libssh2's: clean pages
-// of shared libraries, the same at every later request, counted in the resident set. The heap after the
+// of shared libraries, which later requests do not add to, counted in the resident set. The heap after the
 // language change is within 0.12 MB of minute 2's (valgrind massif: effects heard for the first time and the
 // HTTP client's state).
 #include <sys/wait.h>
