@@ -84,6 +84,11 @@ class ClientState {
         return pending_;
     }
 
+    bool loaded() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ready_;
+    }
+
     void waitIdle() {
         std::unique_lock<std::mutex> lock(mutex_);
         idle_.wait(lock, [this] { return pending_ == 0; });
@@ -241,6 +246,10 @@ void HttpClient::loadInBackground() {
 
 void HttpClient::send(const HttpRequest& request, Callback callback) {
     state().send(request, std::move(callback));
+}
+
+bool HttpClient::moduleLoaded() const {
+    return state().loaded();
 }
 
 int HttpClient::pending() const {

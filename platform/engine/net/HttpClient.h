@@ -70,6 +70,8 @@ class HttpClient {
     // off the first frame's path, rather than in the middle of a session at its first request, which then
     // need not wait for them either.
     void loadInBackground();
+    // Whether the HTTP module's load has ended (it is open, or could not be opened and never will be).
+    bool moduleLoaded() const;
     // Queues the request; the callback runs on the main thread when the response arrives.
     void send(const HttpRequest& request, Callback callback);
     // Requests sent whose responses have not yet been handed to the MainQueue.

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -444,24 +443,20 @@ TEST_F(HttpsTest, ExtraCaIsTrustedInAdditionToTheBundle) {
     EXPECT_LT(dropped->response.status, 0);
 }
 
-bool netModuleMapped() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libzilvo_net.so") != std::string::npos) return true;
-    return false;
-}
-
 // A game loads the HTTP module at start-up, before it sends anything: in a process of its own (so that no
-// earlier request has loaded it) the module is mapped once the background load has finished.
-TEST(HttpClientLoadTest, LoadingInTheBackgroundMapsTheModuleWithoutARequest) {
+// earlier request has loaded it) the load has ended once the background loads are finished, and a request
+// then goes straight to the module.
+TEST(HttpClientLoadTest, LoadingInTheBackgroundLoadsTheModuleWithoutARequest) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (netModuleMapped()) std::_Exit(2);
+            if (HttpClient::shared().moduleLoaded()) std::_Exit(2);
             HttpClient::shared().loadInBackground();
             engine::modules::finishLoads();
-            std::_Exit(netModuleMapped() ? 0 : 3);
+            if (!HttpClient::shared().moduleLoaded()) std::_Exit(3);
+            LoopbackServer server(plainServer());
+            auto reply = fetch(get(url(server.port(), "/hello")));
+            std::_Exit(reply && reply->response.status == 200 ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
