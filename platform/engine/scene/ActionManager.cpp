@@ -38,15 +38,28 @@ void ActionManager::settleEverywhere(const Node* target) {
     for (ActionManager* manager : allManagers()) manager->settleTarget(target);
 }
 
-void ActionManager::Entry::settle() {
-    if (!flat.live) return;
-    ActionStepper::settleRecord(flat, sequence, leaf);
-    --liveRecords_;
+void ActionManager::Entry::settleRecords() {
+    for (std::size_t j = 0; j < kRecordSlots; ++j) {
+        if (!records[j].live()) continue;
+        ActionStepper::settleRecord(records[j], actions.get(j));
+        --liveRecords_;
+    }
 }
 
 void ActionManager::Entry::loadFlat() {
-    if (ActionStepper::mayTakeRecord(leafKind) && ActionStepper::loadRecord(flat, sequence, leaf, leafKind))
+    if (ActionStepper::loadRecord(records[0], sequence, leaf, leafKind, fastKind == kStepRepeatForever))
         ++liveRecords_;
+}
+
+void ActionManager::Entry::loadSlot(std::size_t j, Action* action, std::uint8_t kind) {
+    if (j >= kRecordSlots) return;
+    bool loaded = false;
+    if (kind == kStepPlain) {
+        loaded = ActionStepper::loadQuietRecord(records[j], static_cast<FiniteTimeAction*>(action));
+    } else if (Sequence* sequence = ActionStepper::topSequence(kind, action)) {
+        loaded = ActionStepper::loadRunningRecord(records[j], sequence, kind == kStepRepeatForever);
+    }
+    if (loaded) ++liveRecords_;
 }
 
 // ---- Slots ----
@@ -148,6 +161,7 @@ void ActionManager::dropEntry(std::size_t entryIndex) {
 }
 
 void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
+    entries_[entryIndex].settle();  // while every slot still holds its action
     Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
     entries_[entryIndex].refreshFastPath();
     queueSweep(entryIndex);
@@ -318,6 +332,7 @@ void ActionManager::Entry::refreshFastPath() {
 void ActionManager::stepEntry(std::size_t i, float dt) {
     Node* target = entries_[i].target;
     if (!target || entries_[i].paused) return;
+    entries_[i].settle();  // the objects take every step here
     const std::size_t actionCount = entries_[i].actions.size();
     if (actionCount == 0) return;
     // Keep the node alive while its actions step; a node that nobody owns is left alone.
@@ -352,24 +367,27 @@ void ActionManager::update(float dt) {
         if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
-            if (entry.flat.live) {
-                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
-                entry.settle();  // the objects take the step that finishes the child
+            if (entry.records[0].live()) {
+                if (ActionStepper::stepRecord(entry.records[0], entry.target, dt)) continue;
+                entry.settle();  // the objects take the step that the record cannot
             }
-            const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
-                                                                              entry.sequence, entry.leaf,
-                                                                              entry.leafKind, dt)
-                                             : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
+            Action* action = entry.actions.get(0);
+            const bool done = entry.sequence
+                                  ? ActionStepper::stepThroughLeaf(fastKind, action, entry.sequence,
+                                                                   entry.leaf, entry.leafKind, dt)
+                                  : ActionStepper::stepSealed(fastKind, action, dt);
             if (done)
                 removeSlot(i, 0);
             else if (entry.sequence)
                 entry.loadFlat();
+            else
+                entry.loadSlot(0, action, fastKind);
             continue;
         }
         if (fastKind == Slots::kSealedUntilLast) {
             Entry& entry = entries_[i];
-            if (entry.flat.live) {
-                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
+            if (entry.records[0].live()) {
+                if (ActionStepper::stepRecord(entry.records[0], entry.target, dt)) continue;
                 entry.settle();
             }
             if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
@@ -381,13 +399,25 @@ void ActionManager::update(float dt) {
             // The step that reaches the last action runs it: the checked path below.
         }
         if (entries_[i].allSealed) {
-            // As the frame steps a sole sealed action, for each action; a finished one leaves a null slot
-            // until the sweep.
+            // As the frame steps a sole sealed action, for each action, from its record when it has one;
+            // a finished one leaves a null slot until the sweep.
             const std::size_t actionCount = entries_[i].actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
+                if (j < kRecordSlots) {
+                    FlatActionRecord& record = entries_[i].records[j];
+                    if (record.live()) {
+                        if (ActionStepper::stepRecord(record, entries_[i].target, dt)) continue;
+                        ActionStepper::settleRecord(record, entries_[i].actions.get(j));
+                        --liveRecords_;
+                    }
+                }
                 Action* action = entries_[i].actions.get(j);
-                if (action && ActionStepper::stepSealed(entries_[i].actions.kind(j), action, dt))
+                if (!action) continue;
+                const std::uint8_t kind = entries_[i].actions.kind(j);
+                if (ActionStepper::stepSealed(kind, action, dt))
                     removeSlot(i, j);
+                else
+                    entries_[i].loadSlot(j, action, kind);
             }
             continue;
         }
@@ -407,6 +437,7 @@ void ActionManager::sweep() {
         Entry& entry = entries_[index];
         entry.queued = false;
         if (!entry.target) continue;
+        entry.settle();  // the records follow the slots they were loaded from
         entry.actions.removeNulls();
         entry.refreshFastPath();
         if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);

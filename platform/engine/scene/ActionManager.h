@@ -51,16 +51,18 @@ class Node;
 class Sequence;
 class FiniteTimeAction;
 
-// The running child of an entry's sequence, flattened (see the top of ActionManager). Stepped by
-// ActionStepper::stepRecord, filled and written back by ActionStepper::loadRecord / settleRecord.
+// One action of an entry, flattened (see the top of ActionManager): a sequence's running child, or an
+// interval with a plain update in its quiet stretch. Stepped by ActionStepper::stepRecord, filled and
+// written back by ActionStepper::loadRecord / loadQuietRecord / settleRecord.
 struct FlatActionRecord {
     float sequenceElapsed = 0, sequenceReached = 0, sequenceDuration = 0;
-    float leafElapsed = 0, leafDuration = 0;
-    float startX = 0, startY = 0, deltaX = 0, deltaY = 0;  // position or scale; a rotation in the x's
-    float height = 0, jumps = 0;                           // a jump's
-    // A StepKind from kStepMoveTo to kStepDelay, or kStepInterval for a jump.
-    std::uint8_t kind = 0;
-    bool live = false;
+    float leafElapsed = 0, leafDuration = 0;  // the child's clocks, or the quiet interval's
+    // Position or scale; a rotation or an opacity in the x's; a quiet interval's scale, from and until.
+    float startX = 0, startY = 0, deltaX = 0, deltaY = 0;
+    float height = 0, jumps = 0;  // a jump's
+    std::uint8_t kind = 0;        // a RecordKind (ActionStepper.h); kRecordNone when not live
+    bool repeated = false;        // the slot's action is a RepeatForever of the sequence
+    bool live() const { return kind != 0; }
 };
 
 class ActionManager {
@@ -136,10 +138,14 @@ class ActionManager {
         bool allSealed_ = false;
     };
 
-    // What a frame reads first (the target, the flat record, the fast path's kind), together.
+    // Slots 0 and 1 have a record each: an entry holds one or two actions nearly always (a node's
+    // animation beside its hit flash), and a third steps through the objects.
+    static constexpr std::size_t kRecordSlots = 2;
+
+    // What a frame reads first (the target, the flat records, the fast path's kind), together.
     struct Entry {
         Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
-        FlatActionRecord flat;
+        FlatActionRecord records[kRecordSlots];
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
@@ -155,10 +161,15 @@ class ActionManager {
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
         void refreshFastPath();
-        // Writes the record's clocks back into the objects and ends it.
-        void settle();
-        // Starts a record for the running child when it is one of the flat kinds.
+        // Writes the records' clocks back into the objects and ends them.
+        void settle() {
+            if (records[0].live() || records[1].live()) settleRecords();
+        }
+        void settleRecords();
+        // Starts a record for the only action's running child when it is one of the flat kinds.
         void loadFlat();
+        // Starts a record for slot j's sealed action (of step kind kind) when its shape allows.
+        void loadSlot(std::size_t j, Action* action, std::uint8_t kind);
     };
 
     Entry* find(Node* target);
