@@ -193,7 +193,6 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
 bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
         return addAction(std::move(action), target, paused);
-    settleTarget(target);
     auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
         const std::size_t* at = index_.find(target);
         if (!at) return false;
@@ -209,11 +208,26 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     };
     std::size_t index = 0, slot = 0;
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
+    // The same action on the same target: its step kind stays what it was (type tests cost more than the
+    // restart itself).
+    const std::uint8_t kind = entries_[index].actions.kind(slot);
+    if (kind != Slots::kNotSealed && kind != kStepPlain) {
+        // Sealed: stopping and starting it run only this module's code, so nothing else in the entry
+        // changes and the other actions' records stay; only its own is brought up to date first.
+        Entry& entry = entries_[index];
+        if (slot < kRecordSlots && entry.records[slot].live()) {
+            ActionStepper::settleRecord(entry.records[slot], action.get());
+            --liveRecords_;
+        }
+        action->stop();
+        action->startWithTarget(target);
+        if (slot == 0) entry.leaf = nullptr;  // found again by the next step
+        return true;
+    }
+    settleTarget(target);
     // stop() may run code that moves the entries or removes the action: look again after it.
     action->stop();
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
-    // The same action on the same target: its step kind stays what it was (type tests cost more than the
-    // restart itself).
     action->startWithTarget(target);
     entries_[index].refreshFastPath();
     return true;
@@ -424,10 +438,12 @@ void ActionManager::update(float dt) {
         stepEntry(i, dt);
     }
     updating_ = false;
-    // Releasing may destroy nodes, which unregister here: release from a list nobody else touches.
-    std::vector<Ptr<Action>> retired;
-    retired.swap(retired_);
-    retired.clear();
+    // Releasing may destroy nodes, which unregister here: release from a list nobody else touches (kept
+    // between updates, so that its buffer is reused).
+    if (!retired_.empty()) {
+        releasing_.swap(retired_);
+        releasing_.clear();
+    }
     sweep();
 }
 

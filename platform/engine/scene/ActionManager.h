@@ -142,10 +142,10 @@ class ActionManager {
     // animation beside its hit flash), and a third steps through the objects.
     static constexpr std::size_t kRecordSlots = 2;
 
-    // What a frame reads first (the target, the flat records, the fast path's kind), together.
+    // What a frame reads first (the target, the fast path's kind, the flat records) comes first; what only
+    // the steps through the objects read comes after.
     struct Entry {
         Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
-        FlatActionRecord records[kRecordSlots];
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
@@ -157,6 +157,7 @@ class ActionManager {
         std::uint8_t leafKind = 0;
         bool paused = false;
         bool queued = false;  // listed in sweepQueue_
+        FlatActionRecord records[kRecordSlots];
         Slots actions;
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
@@ -189,6 +190,7 @@ class ActionManager {
     std::vector<std::size_t> sweepQueue_;  // entries with null slots or without actions
     std::size_t droppedEntries_ = 0;       // dropped entries still in entries_
     std::vector<Ptr<Action>> retired_;     // removed during the current update; released after it
+    std::vector<Ptr<Action>> releasing_;   // retired_ while it is released
     bool updating_ = false;
     static std::size_t liveRecords_;  // flat records running, in every manager
 };
