@@ -25,39 +25,46 @@ ActionManager::ActionManager() {
 }
 
 ActionManager::~ActionManager() {
-    for (Entry& entry : entries_) entry.settle();
+    for (std::size_t i = 0; i < entries_.size(); ++i) settle(i);
     auto& managers = allManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
 void ActionManager::settleTarget(const Node* target) {
-    if (Entry* entry = find(const_cast<Node*>(target))) entry->settle();
+    if (const std::size_t* at = index_.find(const_cast<Node*>(target))) settle(*at);
 }
 
 void ActionManager::settleEverywhere(const Node* target) {
     for (ActionManager* manager : allManagers()) manager->settleTarget(target);
 }
 
-void ActionManager::Entry::settleRecords() {
-    for (std::size_t j = 0; j < kRecordSlots; ++j) {
-        if (!records[j].live()) continue;
-        ActionStepper::settleRecord(records[j], actions.get(j));
-        --liveRecords_;
-    }
+void ActionManager::settleSlot(std::size_t i, std::size_t j) {
+    FlatActionRecord& record = recordOf(i, j);
+    if (!record.live()) return;
+    ActionStepper::settleRecord(record, entries_[i].actions.get(j));
+    --liveRecords_;
 }
 
-void ActionManager::Entry::loadFlat() {
-    if (ActionStepper::loadRecord(records[0], sequence, leaf, leafKind, fastKind == kStepRepeatForever))
+void ActionManager::settle(std::size_t i) {
+    settleSlot(i, 0);
+    settleSlot(i, 1);
+}
+
+void ActionManager::loadFlat(std::size_t i) {
+    Entry& entry = entries_[i];
+    if (ActionStepper::loadRecord(entry.record, entry.sequence, entry.leaf, entry.leafKind,
+                                  entry.fastKind == kStepRepeatForever))
         ++liveRecords_;
 }
 
-void ActionManager::Entry::loadSlot(std::size_t j, Action* action, std::uint8_t kind) {
+void ActionManager::loadSlot(std::size_t i, std::size_t j, Action* action, std::uint8_t kind) {
     if (j >= kRecordSlots) return;
+    FlatActionRecord& record = recordOf(i, j);
     bool loaded = false;
     if (kind == kStepPlain) {
-        loaded = ActionStepper::loadQuietRecord(records[j], static_cast<FiniteTimeAction*>(action));
+        loaded = ActionStepper::loadQuietRecord(record, static_cast<FiniteTimeAction*>(action));
     } else if (Sequence* sequence = ActionStepper::topSequence(kind, action)) {
-        loaded = ActionStepper::loadRunningRecord(records[j], sequence, kind == kStepRepeatForever);
+        loaded = ActionStepper::loadRunningRecord(record, sequence, kind == kStepRepeatForever);
     }
     if (loaded) ++liveRecords_;
 }
@@ -138,6 +145,7 @@ std::size_t ActionManager::findOrCreate(Node* target, bool paused) {
     if (const std::size_t* at = index_.find(target)) return *at;
     std::size_t index = entries_.size();
     entries_.emplace_back();
+    secondRecords_.emplace_back();
     entries_.back().target = target;
     entries_.back().paused = paused;
     index_.set(target, index);
@@ -161,7 +169,7 @@ void ActionManager::dropEntry(std::size_t entryIndex) {
 }
 
 void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
-    entries_[entryIndex].settle();  // while every slot still holds its action
+    settle(entryIndex);  // while every slot still holds its action
     Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
     entries_[entryIndex].refreshFastPath();
     queueSweep(entryIndex);
@@ -214,14 +222,10 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     if (kind != Slots::kNotSealed && kind != kStepPlain) {
         // Sealed: stopping and starting it run only this module's code, so nothing else in the entry
         // changes and the other actions' records stay; only its own is brought up to date first.
-        Entry& entry = entries_[index];
-        if (slot < kRecordSlots && entry.records[slot].live()) {
-            ActionStepper::settleRecord(entry.records[slot], action.get());
-            --liveRecords_;
-        }
+        if (slot < kRecordSlots) settleSlot(index, slot);
         action->stop();
         action->startWithTarget(target);
-        if (slot == 0) entry.leaf = nullptr;  // found again by the next step
+        if (slot == 0) entries_[index].leaf = nullptr;  // found again by the next step
         return true;
     }
     settleTarget(target);
@@ -237,7 +241,7 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     const std::size_t* at = index_.find(action->getOriginalTarget());
     if (!at) return;
-    entries_[*at].settle();
+    settle(*at);
     const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -251,7 +255,7 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeActionByTag(int tag, Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
-    entries_[*at].settle();
+    settle(*at);
     const std::size_t index = *at;
     const Slots& slots = entries_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
@@ -267,7 +271,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
     const std::size_t index = *at;
-    entries_[index].settle();
+    settle(index);
     // The entry goes first (pause state included), so that stop() handlers see the target without actions.
     std::vector<Ptr<Action>> removed;
     Slots& slots = entries_[index].actions;
@@ -288,7 +292,7 @@ void ActionManager::removeAllActions() {
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
     // The handle goes to game code: bring it up to date (a record is a cache of the handles' clocks).
-    if (Entry* entry = const_cast<ActionManager*>(this)->find(target)) entry->settle();
+    if (const std::size_t* at = index_.find(target)) const_cast<ActionManager*>(this)->settle(*at);
     if (const Entry* entry = find(target))
         for (std::size_t j = 0; j < entry->actions.size(); ++j) {
             Action* action = entry->actions.get(j);
@@ -304,8 +308,9 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
 
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
-    Entry& entry = entries_[findOrCreate(target, true)];
-    entry.settle();
+    const std::size_t index = findOrCreate(target, true);
+    settle(index);
+    Entry& entry = entries_[index];
     entry.paused = true;
     entry.refreshFastPath();
 }
@@ -313,8 +318,8 @@ void ActionManager::pauseTarget(Node* target) {
 void ActionManager::resumeTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
+    settle(*at);
     Entry& entry = entries_[*at];
-    entry.settle();
     entry.paused = false;
     entry.refreshFastPath();
     // A pause state was all it held: it goes with the next sweep.
@@ -329,7 +334,6 @@ bool ActionManager::isTargetPaused(Node* target) const {
 // ---- the frame ----
 
 void ActionManager::Entry::refreshFastPath() {
-    settle();
     fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
     allSealed = target && !paused && actions.allSealed();
     sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
@@ -346,7 +350,7 @@ void ActionManager::Entry::refreshFastPath() {
 void ActionManager::stepEntry(std::size_t i, float dt) {
     Node* target = entries_[i].target;
     if (!target || entries_[i].paused) return;
-    entries_[i].settle();  // the objects take every step here
+    settle(i);  // the objects take every step here
     const std::size_t actionCount = entries_[i].actions.size();
     if (actionCount == 0) return;
     // Keep the node alive while its actions step; a node that nobody owns is left alone.
@@ -381,9 +385,9 @@ void ActionManager::update(float dt) {
         if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
-            if (entry.records[0].live()) {
-                if (ActionStepper::stepRecord(entry.records[0], entry.target, dt)) continue;
-                entry.settle();  // the objects take the step that the record cannot
+            if (entry.record.live()) {
+                if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
+                settleSlot(i, 0);  // the objects take the step that the record cannot
             }
             Action* action = entry.actions.get(0);
             const bool done = entry.sequence
@@ -393,21 +397,21 @@ void ActionManager::update(float dt) {
             if (done)
                 removeSlot(i, 0);
             else if (entry.sequence)
-                entry.loadFlat();
+                loadFlat(i);
             else
-                entry.loadSlot(0, action, fastKind);
+                loadSlot(i, 0, action, fastKind);
             continue;
         }
         if (fastKind == Slots::kSealedUntilLast) {
             Entry& entry = entries_[i];
-            if (entry.records[0].live()) {
-                if (ActionStepper::stepRecord(entry.records[0], entry.target, dt)) continue;
-                entry.settle();
+            if (entry.record.live()) {
+                if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
+                settleSlot(i, 0);
             }
             if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
                 ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
                                                entry.leafKind, dt);
-                entry.loadFlat();
+                loadFlat(i);
                 continue;
             }
             // The step that reaches the last action runs it: the checked path below.
@@ -418,11 +422,10 @@ void ActionManager::update(float dt) {
             const std::size_t actionCount = entries_[i].actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
                 if (j < kRecordSlots) {
-                    FlatActionRecord& record = entries_[i].records[j];
+                    FlatActionRecord& record = recordOf(i, j);
                     if (record.live()) {
                         if (ActionStepper::stepRecord(record, entries_[i].target, dt)) continue;
-                        ActionStepper::settleRecord(record, entries_[i].actions.get(j));
-                        --liveRecords_;
+                        settleSlot(i, j);
                     }
                 }
                 Action* action = entries_[i].actions.get(j);
@@ -431,7 +434,7 @@ void ActionManager::update(float dt) {
                 if (ActionStepper::stepSealed(kind, action, dt))
                     removeSlot(i, j);
                 else
-                    entries_[i].loadSlot(j, action, kind);
+                    loadSlot(i, j, action, kind);
             }
             continue;
         }
@@ -453,7 +456,7 @@ void ActionManager::sweep() {
         Entry& entry = entries_[index];
         entry.queued = false;
         if (!entry.target) continue;
-        entry.settle();  // the records follow the slots they were loaded from
+        settle(index);  // the records follow the slots they were loaded from
         entry.actions.removeNulls();
         entry.refreshFastPath();
         if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);
@@ -467,11 +470,13 @@ void ActionManager::sweep() {
         if (!entries_[i].target) continue;
         if (kept != i) {
             entries_[kept] = std::move(entries_[i]);
+            secondRecords_[kept] = secondRecords_[i];
             index_.set(entries_[kept].target, kept);
         }
         ++kept;
     }
     entries_.resize(kept);
+    secondRecords_.resize(kept);
     droppedEntries_ = 0;
 }
 

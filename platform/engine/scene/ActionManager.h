@@ -139,10 +139,12 @@ class ActionManager {
     };
 
     // Slots 0 and 1 have a record each: an entry holds one or two actions nearly always (a node's
-    // animation beside its hit flash), and a third steps through the objects.
+    // animation beside its hit flash), and a third steps through the objects. Slot 0's lives in the
+    // entry, slot 1's in secondRecords_ at the entry's index, so that entries with one action (most)
+    // stay small.
     static constexpr std::size_t kRecordSlots = 2;
 
-    // What a frame reads first (the target, the fast path's kind, the flat records) comes first; what only
+    // What a frame reads first (the target, the fast path's kind, slot 0's record) comes first; what only
     // the steps through the objects read comes after.
     struct Entry {
         Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
@@ -156,22 +158,28 @@ class ActionManager {
         // the child last seen running in it, so a frame steps the child without walking down to it.
         std::uint8_t leafKind = 0;
         bool paused = false;
-        bool queued = false;  // listed in sweepQueue_
-        FlatActionRecord records[kRecordSlots];
+        bool queued = false;      // listed in sweepQueue_
+        FlatActionRecord record;  // slot 0's
         Slots actions;
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
+        // After every change to the entry, its records settled (ActionManager::settle).
         void refreshFastPath();
-        // Writes the records' clocks back into the objects and ends them.
-        void settle() {
-            if (records[0].live() || records[1].live()) settleRecords();
-        }
-        void settleRecords();
-        // Starts a record for the only action's running child when it is one of the flat kinds.
-        void loadFlat();
-        // Starts a record for slot j's sealed action (of step kind kind) when its shape allows.
-        void loadSlot(std::size_t j, Action* action, std::uint8_t kind);
     };
+
+    // Slot j's record of entry i (j < kRecordSlots).
+    FlatActionRecord& recordOf(std::size_t i, std::size_t j) {
+        return j == 0 ? entries_[i].record : secondRecords_[i];
+    }
+    // Writes entry i's records back into the objects and ends them.
+    void settle(std::size_t i);
+    void settle(Entry& entry) { settle(std::size_t(&entry - entries_.data())); }
+    // Ends slot j's record of entry i when it runs, having written it back.
+    void settleSlot(std::size_t i, std::size_t j);
+    // Starts a record for entry i's only action's running child when it is one of the flat kinds.
+    void loadFlat(std::size_t i);
+    // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.
+    void loadSlot(std::size_t i, std::size_t j, Action* action, std::uint8_t kind);
 
     Entry* find(Node* target);
     const Entry* find(Node* target) const;
@@ -186,6 +194,7 @@ class ActionManager {
     void sweep();
 
     std::vector<Entry> entries_;
+    std::vector<FlatActionRecord> secondRecords_;  // slot 1's record of each entry, beside entries_
     PointerMap<Node, std::size_t> index_;  // live targets only (flat: adding a target allocates nothing)
     std::vector<std::size_t> sweepQueue_;  // entries with null slots or without actions
     std::size_t droppedEntries_ = 0;       // dropped entries still in entries_

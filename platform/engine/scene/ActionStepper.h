@@ -305,21 +305,16 @@ struct ActionStepper {
     // stepping the objects would; returns false, having changed nothing, when the objects must take the
     // step.
     static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
+        if (record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
-        if (leafElapsed + kTimeEpsilon >= record.leafDuration) return false;
-        float t = leafElapsed / record.leafDuration;
-        if (t < 0) t = 0;
-        if (record.kind == kRecordQuiet) {
-            // ActionInterval::step up to the update, which would change nothing.
-            const float scaled = t * record.startX;
-            if (!(t < 1 && scaled >= record.startY && scaled < record.deltaX)) return false;
-            record.leafElapsed = leafElapsed;
-            return true;
-        }
-        if (!(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration)) return false;
+        if (leafElapsed + kTimeEpsilon >= record.leafDuration ||
+            !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
+            return false;
         record.sequenceElapsed += dt;
         record.sequenceReached += dt;
         record.leafElapsed = leafElapsed;
+        float t = leafElapsed / record.leafDuration;
+        if (t < 0) t = 0;
         switch (record.kind) {
             case kRecordMove:
                 target->setPosition(Vec2(record.startX, record.startY) +
@@ -349,6 +344,18 @@ struct ActionStepper {
             default:
                 break;
         }
+        return true;
+    }
+
+    // ActionInterval::step of a quiet interval up to its update, which would change nothing.
+    static bool stepQuietRecord(FlatActionRecord& record, float dt) {
+        const float elapsed = record.leafElapsed + dt;
+        if (elapsed + kTimeEpsilon >= record.leafDuration) return false;
+        float t = elapsed / record.leafDuration;
+        if (t < 0) t = 0;
+        const float scaled = t * record.startX;
+        if (!(t < 1 && scaled >= record.startY && scaled < record.deltaX)) return false;
+        record.leafElapsed = elapsed;
         return true;
     }
 
