@@ -41,7 +41,19 @@ void ActionManager::settleEverywhere(const Node* target) {
 void ActionManager::settleSlot(std::size_t i, std::size_t j) {
     FlatActionRecord& record = recordOf(i, j);
     if (!record.live()) return;
-    ActionStepper::settleRecord(record, entries_[i].actions.get(j));
+    Entry& entry = entries_[i];
+    // The only action's sequence and running child are at hand in the entry: no walk down to them.
+    if (j == 0 && entry.sequence)
+        ActionStepper::settleSequenceRecord(record, entry.sequence, entry.leaf);
+    else
+        ActionStepper::settleRecord(record, entry.actions.get(j));
+    --liveRecords_;
+}
+
+inline void ActionManager::settleFirst(std::size_t i) {
+    Entry& entry = entries_[i];
+    if (!entry.sequence) return settleSlot(i, 0);
+    ActionStepper::settleSequenceRecord(entry.record, entry.sequence, entry.leaf);
     --liveRecords_;
 }
 
@@ -387,7 +399,7 @@ void ActionManager::update(float dt) {
             Entry& entry = entries_[i];
             if (entry.record.live()) {
                 if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
-                settleSlot(i, 0);  // the objects take the step that the record cannot
+                settleFirst(i);  // the objects take the step that the record cannot
             }
             Action* action = entry.actions.get(0);
             const bool done = entry.sequence
@@ -406,7 +418,7 @@ void ActionManager::update(float dt) {
             Entry& entry = entries_[i];
             if (entry.record.live()) {
                 if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
-                settleSlot(i, 0);
+                settleFirst(i);
             }
             if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
                 ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,

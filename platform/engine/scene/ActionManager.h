@@ -176,6 +176,8 @@ class ActionManager {
     void settle(Entry& entry) { settle(std::size_t(&entry - entries_.data())); }
     // Ends slot j's record of entry i when it runs, having written it back.
     void settleSlot(std::size_t i, std::size_t j);
+    // settleSlot(i, 0) of a live record, inline for the frame's sequences.
+    void settleFirst(std::size_t i);
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.

@@ -292,10 +292,15 @@ struct ActionStepper {
             Sequence* sequence = record.repeated
                                      ? static_cast<Sequence*>(static_cast<RepeatForever*>(top)->inner_.get())
                                      : static_cast<Sequence*>(top);
-            sequence->elapsed_ = record.sequenceElapsed;
-            sequence->reached_ = record.sequenceReached;
-            sequence->running_->elapsed_ = record.leafElapsed;
+            settleSequenceRecord(record, sequence, sequence->running_);
         }
+        record.kind = kRecordNone;
+    }
+    // settleRecord for a sequence's child record whose sequence and running child the caller knows.
+    static void settleSequenceRecord(FlatActionRecord& record, Sequence* sequence, FiniteTimeAction* leaf) {
+        sequence->elapsed_ = record.sequenceElapsed;
+        sequence->reached_ = record.sequenceReached;
+        leaf->elapsed_ = record.leafElapsed;
         record.kind = kRecordNone;
     }
 
