@@ -33,49 +33,40 @@ tree.write(sys.argv[2], encoding="UTF-8", xml_declaration=True)
 PY
 
 shot() { printf 'screenshot %s/%s-%s.png\n' "$out" "$1" "$2"; }
-for set in 1024:4096 512:2048; do
-  dir=${set%%:*}
-  limit=${set##*:}
-  for size in 1024x800 1280x720; do
-    number=0
-    for code in en my th id vn; do
-      run="$dir-$size-$code"
-      data="$work/data-$run"
-      printf 'setting int MXGameLanguageKey %d\nquit\n' "$number" > "$work/$run-store.txt"
-      "$build/zilvo" --headless --start sample --data-dir "$data" --script "$work/$run-store.txt" \
-        > "$work/$run.log" 2>&1 || { cat "$work/$run.log" >&2; exit 1; }
-      common=(--headless --seed 3 --clock 1700000000 --size "$size" --max-texture "$limit" --data-dir "$data")
-      {
-        echo "wait 0.5"; shot "$run" tutorial1
-        echo "tap 512 400"; echo "wait 0.5"; shot "$run" tutorial2
-        echo "tap 512 400"; echo "wait 0.6"; shot "$run" banner
-        echo "wait 7"
-        for y in 110 170 230 140 200; do echo "tap 600 $y"; echo "wait 0.5"; done
-        echo "tap 560 170"; echo "wait 0.12"; shot "$run" running
-        echo "wait 0.5"; echo "tap 770 125"; echo "wait 0.15"; shot "$run" kill
-        echo "tap 640 360"; echo "wait 0.1"; shot "$run" cooling
-        echo "wait 0.3"; echo "tap-frame item_02_icon.png"; echo "wait 0.9"; shot "$run" super
-        echo "wait 3"; echo "key back"; echo "wait 0.5"; shot "$run" paused
-        echo "key back"; echo "wait 240"; shot "$run" fallen
-        echo "wait 12"; shot "$run" result
-      } > "$work/$run.txt"
-      "$build/zilvo" "${common[@]}" --start battle --resources "$build/resources" --script "$work/$run.txt" \
-        > "$work/$run.log" 2>&1 || { cat "$work/$run.log" >&2; exit 1; }
-      {
-        echo "wait 0.5"; echo "tap 512 400"; echo "wait 0.5"; echo "tap 512 400"; echo "wait 9"; shot "$run" boss
-        echo "wait 1"; echo "tap 900 260"; echo "wait 0.1"; shot "$run" boss-hit
-      } > "$work/$run-boss.txt"
-      "$build/zilvo" "${common[@]}" --start battle --resources "$boss" --script "$work/$run-boss.txt" \
-        > "$work/$run-boss.log" 2>&1 || { cat "$work/$run-boss.log" >&2; exit 1; }
-      : > "$work/$run-help.txt"
-      for page in 1 2 3 4 5; do
-        { echo "wait 1"; shot "$run" "help$page"; echo "tap-frame btn_next2.png"; } >> "$work/$run-help.txt"
-      done
-      sed -i '$d' "$work/$run-help.txt"
-      "$build/zilvo" "${common[@]}" --start help --resources "$build/resources" --script "$work/$run-help.txt" \
-        > "$work/$run-help.log" 2>&1 || { cat "$work/$run-help.log" >&2; exit 1; }
-      number=$((number + 1))
-    done
+battle_run() {
+  local run=$1 size=$2 limit=$3 data=$4 page
+  local common
+  common=(--headless --seed 3 --clock 1700000000 --size "$size" --max-texture "$limit" --data-dir "$data")
+  {
+    echo "wait 0.5"; shot "$run" tutorial1
+    echo "tap 512 400"; echo "wait 0.5"; shot "$run" tutorial2
+    echo "tap 512 400"; echo "wait 0.6"; shot "$run" banner
+    echo "wait 7"
+    for y in 110 170 230 140 200; do echo "tap 600 $y"; echo "wait 0.5"; done
+    echo "tap 560 170"; echo "wait 0.12"; shot "$run" running
+    echo "wait 0.5"; echo "tap 770 125"; echo "wait 0.15"; shot "$run" kill
+    echo "tap 640 360"; echo "wait 0.1"; shot "$run" cooling
+    echo "wait 0.3"; echo "tap-frame item_02_icon.png"; echo "wait 0.9"; shot "$run" super
+    echo "wait 3"; echo "key back"; echo "wait 0.5"; shot "$run" paused
+    echo "key back"; echo "wait 240"; shot "$run" fallen
+    echo "wait 12"; shot "$run" result
+  } > "$work/$run.txt"
+  "$build/zilvo" "${common[@]}" --start battle --resources "$build/resources" --script "$work/$run.txt" \
+    > "$work/$run.log" 2>&1 || { cat "$work/$run.log" >&2; exit 1; }
+  {
+    echo "wait 0.5"; echo "tap 512 400"; echo "wait 0.5"; echo "tap 512 400"; echo "wait 9"; shot "$run" boss
+    echo "wait 1"; echo "tap 900 260"; echo "wait 0.1"; shot "$run" boss-hit
+  } > "$work/$run-boss.txt"
+  "$build/zilvo" "${common[@]}" --start battle --resources "$boss" --script "$work/$run-boss.txt" \
+    > "$work/$run-boss.log" 2>&1 || { cat "$work/$run-boss.log" >&2; exit 1; }
+  : > "$work/$run-help.txt"
+  for page in 1 2 3 4 5; do
+    { echo "wait 1"; shot "$run" "help$page"; echo "tap-frame btn_next2.png"; } >> "$work/$run-help.txt"
   done
-done
+  sed -i '$d' "$work/$run-help.txt"
+  "$build/zilvo" "${common[@]}" --start help --resources "$build/resources" --script "$work/$run-help.txt" \
+    > "$work/$run-help.log" 2>&1 || { cat "$work/$run-help.log" >&2; exit 1; }
+}
+source "$(dirname "$0")/../screenshot-runs.sh"
+for_each_screenshot_run "$build" "$work" battle_run
 ls "$out"/*.png | wc -l

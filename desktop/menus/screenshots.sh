@@ -35,26 +35,16 @@ moments=(
   "help-4|tap-frame btn_next2.png\nwait 1"
   "help-5|tap-frame btn_next2.png\nwait 1"
 )
-for set in 1024:4096 512:2048; do
-  dir=${set%%:*}
-  limit=${set##*:}
-  for size in 1024x800 1280x720; do
-    number=0
-    for code in en my th id vn; do
-      run="$dir-$size-$code"
-      data="$work/data-$run"
-      printf 'setting int MXGameLanguageKey %d\nquit\n' "$number" > "$work/$run-store.txt"
-      "$build/zilvo" --headless --start sample --data-dir "$data" --script "$work/$run-store.txt" \
-        > "$work/$run.log" 2>&1 || { cat "$work/$run.log" >&2; exit 1; }
-      : > "$work/$run.txt"
-      for moment in "${moments[@]}"; do
-        printf '%b\nscreenshot %s/%s-%s.png\n' "${moment#*|}" "$out" "$run" "${moment%%|*}" >> "$work/$run.txt"
-      done
-      "$build/zilvo" --headless --seed 3 --clock 1700000000 --start menu --size "$size" --max-texture "$limit" \
-        --resources "$build/resources" --data-dir "$data" --script "$work/$run.txt" > "$work/$run.log" 2>&1 ||
-        { cat "$work/$run.log" >&2; exit 1; }
-      number=$((number + 1))
-    done
+menu_run() {
+  local run=$1 size=$2 limit=$3 data=$4 moment
+  : > "$work/$run.txt"
+  for moment in "${moments[@]}"; do
+    printf '%b\nscreenshot %s/%s-%s.png\n' "${moment#*|}" "$out" "$run" "${moment%%|*}" >> "$work/$run.txt"
   done
-done
+  "$build/zilvo" --headless --seed 3 --clock 1700000000 --start menu --size "$size" --max-texture "$limit" \
+    --resources "$build/resources" --data-dir "$data" --script "$work/$run.txt" > "$work/$run.log" 2>&1 ||
+    { cat "$work/$run.log" >&2; exit 1; }
+}
+source "$(dirname "$0")/../screenshot-runs.sh"
+for_each_screenshot_run "$build" "$work" menu_run
 ls "$out"/*.png | wc -l

@@ -142,7 +142,9 @@ void MXResultLayer::onEnter() {
     engine::Ptr<engine::Sprite> burst = engine::Sprite::createWithSpriteFrameName("battle_fail_01.png");
     burst->setPosition(c);
     addChild(burst, 1);
-    std::string id = MXGameConfig::getCurrentCharacterId();
+    // The battle's own hero: a stored id outside the table (an edited file) already fell back to the
+    // starter there, and its portrait must be the one that fought.
+    std::string id = character ? character->getId() : MXGameConfig::getCurrentCharacterId();
     char portrait[64];
     std::snprintf(portrait, sizeof portrait, "img_char_%s.png", id.c_str());
     engine::Ptr<engine::Sprite> hero = engine::Sprite::createWithSpriteFrameName(portrait);

@@ -146,7 +146,13 @@ engine::Ptr<MXMyRankPiece> MXMyRankPiece::create() {
 }
 
 bool MXMyRankPiece::init() {
-    const std::string avatar = "avatar_" + MXGameConfig::getCurrentCharacterId() + "_big2.png";
+    std::string id = MXGameConfig::getCurrentCharacterId();
+    if (!MXGameConfig::getCharacter(id)) {
+        // A stored id outside the table (an edited file) has no avatar: the starter, as the other screens.
+        engine::log("leaderboard: no hero \"%.8s\"; showing the starter", id.c_str());
+        id = "02";
+    }
+    const std::string avatar = "avatar_" + id + "_big2.png";
     if (!initWithFrame(this, avatar)) return false;
     const float f = languageFactor();
     const engine::Size size = getContentSize();

@@ -99,6 +99,23 @@ TEST_F(ResultLayerTest, AShowBeforeEnteringWaitsForTheScene) {
     EXPECT_EQ(MXGameConfig::getCharacter("02")->getExp(), 30);
 }
 
+// A stored hero id outside the table (an edited file): the battle fought with the starter, and the result
+// shows the starter's portrait and reports its element, not an empty picture.
+TEST_F(ResultLayerTest, TheResultShowsTheHeroThatFoughtNotTheStoredId) {
+    MXGameConfig::setCurrentCharacterId("07");
+    engine::Ptr<MXResultLayer> layer = showResult(3, 100, 0, false);
+    std::vector<std::string> portraits;
+    for (const auto& child : layer->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child.get());
+        if (sprite && sprite->getDisplayFrameName().rfind("img_char_", 0) == 0)
+            portraits.push_back(sprite->getDisplayFrameName());
+    }
+    EXPECT_EQ(portraits, std::vector<std::string>(2, "img_char_02.png"));
+    std::vector<std::string> events = hostArgs("logEvent");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "end_wave_lighting,3");
+}
+
 TEST_F(ResultLayerTest, OnlyANewRecordPulses) {
     for (bool isNew : {false, true}) {
         engine::Ptr<MXResultLayer> layer = showResult(3, 100, 0, isNew);

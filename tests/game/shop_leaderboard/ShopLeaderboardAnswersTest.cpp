@@ -165,6 +165,17 @@ TEST_F(AnswersTest, LongPositionsNamesAndScoresKeepToTheirColumns) {
     EXPECT_LE(ownScore.origin.x + ownScore.size.width, 1024);
 }
 
+TEST_F(AnswersTest, TheOwnRowShowsTheStarterForAStoredHeroOutsideTheTable) {
+    for (const char* id : {"03", "07", ""}) {
+        MXGameConfig::setCurrentCharacterId(id);
+        engine::Ptr<LeaderboardScene> board = LeaderboardScene::create();
+        ASSERT_TRUE(board) << id;
+        const std::string shown = std::string(id) == "03" ? "avatar_03_big2.png" : "avatar_02_big2.png";
+        EXPECT_EQ(board->getMyRankPiece()->getDisplayFrameName(), shown) << id;
+        EXPECT_GT(board->getMyRankPiece()->getContentSize().width, 0) << id;
+    }
+}
+
 TEST_F(AnswersTest, TheShareCarriesTheRecordInFourFields) {
     MXGameConfig::setRecord(4321);
     engine::Ptr<LeaderboardScene> board = LeaderboardScene::create();
