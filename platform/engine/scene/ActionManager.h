@@ -23,19 +23,29 @@
 // stepped without a reference on the node. When a target's only action is a sequence, or repeats one
 // forever, the entry also remembers the sequence's running child and steps it directly.
 //
-// Flat records: when an entry's fast path steps a sequence (alone, repeated forever, or followed by a
-// callback), the running child is a move, jump, scale, rotate or delay, and the step will not finish it, the
-// entry steps a plain record kept inline in the array instead: the child's kind and parameters and the
-// three clocks that such a step advances (the sequence's elapsed and handed-on time, the child's
-// elapsed). The frame then reads and writes only the entry and the node. The record is authoritative
-// while it runs; the action objects stay the public handles and are brought up to date lazily: before
-// any call that names the target or the action (add, restart, remove, pause, queries), before the step
-// that finishes the child (which the objects take, exactly as before), and when game code reads an
-// action's time (FiniteTimeAction::getElapsed / getLeftover, ActionInterval::progress). isDone needs no
-// bringing up to date: a record never holds a finished child.
+// Flat records: an entry's first two actions each have a plain record kept in the manager's arrays (slot
+// 0's inline in the entry, slot 1's in a parallel array at the same index), used while the entry is on a
+// sealed path (its only action sealed, a travel followed by a callback, or several actions all sealed). A
+// slot's record holds one of two shapes:
+//  - the running child of the slot's sequence (alone, repeated forever, or followed by a callback) when
+//    that child is a move, jump, scale, rotation, fade (FadeTo, FadeIn, FadeOut) or delay: its kind and
+//    parameters and the three clocks that a step advances (the sequence's elapsed and handed-on time, the
+//    child's elapsed), stepped while the step neither finishes the child nor comes near the sequence's
+//    end;
+//  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
+//    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
+//    elapsed time and that stretch.
+// The frame then reads and writes only the entry (and slot 1's record) and the node. A record is
+// authoritative while it runs; the action objects stay the public handles and are brought up to date
+// lazily: before any call that names the target or the action (add, restart, remove, pause, queries),
+// before a step the record cannot take (the objects take it, exactly as before), before the sweep moves
+// slots, and when game code reads an action's time (FiniteTimeAction::getElapsed / getLeftover,
+// ActionInterval::progress). isDone needs no bringing up to date: a record never holds a finished action.
 //
 // restartAction starts a running action again in its place (the order of the target's actions kept)
-// instead of stopping it and running it again: what a hit flash does at every hit.
+// instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
+// restart runs only this module's code, so it brings only its own record up to date (the animation beside
+// the flash keeps its record).
 #pragma once
 
 #include <cstdint>
