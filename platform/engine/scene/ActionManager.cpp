@@ -398,7 +398,7 @@ void ActionManager::update(float dt) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
             if (entry.record.live()) {
-                if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
+                if (ActionStepper::stepRecord<false>(entry.record, entry.target, dt)) continue;
                 settleFirst(i);  // the objects take the step that the record cannot
             }
             Action* action = entry.actions.get(0);
@@ -417,7 +417,7 @@ void ActionManager::update(float dt) {
         if (fastKind == Slots::kSealedUntilLast) {
             Entry& entry = entries_[i];
             if (entry.record.live()) {
-                if (ActionStepper::stepRecord(entry.record, entry.target, dt)) continue;
+                if (ActionStepper::stepRecord<true>(entry.record, entry.target, dt)) continue;
                 settleFirst(i);
             }
             if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
@@ -436,7 +436,7 @@ void ActionManager::update(float dt) {
                 if (j < kRecordSlots) {
                     FlatActionRecord& record = recordOf(i, j);
                     if (record.live()) {
-                        if (ActionStepper::stepRecord(record, entries_[i].target, dt)) continue;
+                        if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) continue;
                         settleSlot(i, j);
                     }
                 }

@@ -309,11 +309,14 @@ struct ActionStepper {
     // staysBeforeLast); for a quiet interval, one that stays in its quiet stretch. Does exactly what
     // stepping the objects would; returns false, having changed nothing, when the objects must take the
     // step.
+    // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
+    // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
+    template <bool kBeforeLast>
     static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
-        if (record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
+        if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
-        if (leafElapsed + kTimeEpsilon >= record.leafDuration ||
-            !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
+        if (leafElapsed + kTimeEpsilon >= record.leafDuration) return false;
+        if (kBeforeLast && !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
             return false;
         record.sequenceElapsed += dt;
         record.sequenceReached += dt;
