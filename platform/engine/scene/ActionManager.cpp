@@ -41,19 +41,19 @@ void ActionManager::settleEverywhere(const Node* target) {
 void ActionManager::settleSlot(std::size_t i, std::size_t j) {
     FlatActionRecord& record = recordOf(i, j);
     if (!record.live()) return;
-    Entry& entry = entries_[i];
-    // The only action's sequence and running child are at hand in the entry: no walk down to them.
-    if (j == 0 && entry.sequence)
-        ActionStepper::settleSequenceRecord(record, entry.sequence, entry.leaf);
+    EntryObjects& objects = objects_[i];
+    // The only action's sequence and running child are at hand: no walk down to them.
+    if (j == 0 && objects.sequence)
+        ActionStepper::settleSequenceRecord(record, objects.sequence, objects.leaf);
     else
-        ActionStepper::settleRecord(record, entry.actions.get(j));
+        ActionStepper::settleRecord(record, objects.actions.get(j));
     --liveRecords_;
 }
 
 inline void ActionManager::settleFirst(std::size_t i) {
-    Entry& entry = entries_[i];
-    if (!entry.sequence) return settleSlot(i, 0);
-    ActionStepper::settleSequenceRecord(entry.record, entry.sequence, entry.leaf);
+    EntryObjects& objects = objects_[i];
+    if (!objects.sequence) return settleSlot(i, 0);
+    ActionStepper::settleSequenceRecord(entries_[i].record, objects.sequence, objects.leaf);
     --liveRecords_;
 }
 
@@ -64,7 +64,8 @@ void ActionManager::settle(std::size_t i) {
 
 void ActionManager::loadFlat(std::size_t i) {
     Entry& entry = entries_[i];
-    if (ActionStepper::loadRecord(entry.record, entry.sequence, entry.leaf, entry.leafKind,
+    const EntryObjects& objects = objects_[i];
+    if (ActionStepper::loadRecord(entry.record, objects.sequence, objects.leaf, entry.leafKind,
                                   entry.fastKind == kStepRepeatForever))
         ++liveRecords_;
 }
@@ -157,7 +158,7 @@ std::size_t ActionManager::findOrCreate(Node* target, bool paused) {
     if (const std::size_t* at = index_.find(target)) return *at;
     std::size_t index = entries_.size();
     entries_.emplace_back();
-    secondRecords_.emplace_back();
+    objects_.emplace_back();
     entries_.back().target = target;
     entries_.back().paused = paused;
     index_.set(target, index);
@@ -176,14 +177,14 @@ void ActionManager::dropEntry(std::size_t entryIndex) {
     index_.erase(entry.target);
     entry.target = nullptr;
     entry.paused = false;
-    entry.refreshFastPath();
+    refreshFastPath(entryIndex);
     ++droppedEntries_;
 }
 
 void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
     settle(entryIndex);  // while every slot still holds its action
-    Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
-    entries_[entryIndex].refreshFastPath();
+    Ptr<Action> hold = std::move(objects_[entryIndex].actions.at(slot));
+    refreshFastPath(entryIndex);
     queueSweep(entryIndex);
     // stop() may run code that adds actions (and so moves the entries): nothing is referenced across it.
     hold->stop();
@@ -205,8 +206,8 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     settleTarget(target);
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
-    entries_[index].actions.push(std::move(action));
-    entries_[index].refreshFastPath();
+    objects_[index].actions.push(std::move(action));
+    refreshFastPath(index);
     return true;
 }
 
@@ -216,7 +217,7 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
         const std::size_t* at = index_.find(target);
         if (!at) return false;
-        const Slots& slots = entries_[*at].actions;
+        const Slots& slots = objects_[*at].actions;
         for (std::size_t j = 0; j < slots.size(); ++j) {
             if (slots.get(j) == wanted) {
                 *index = *at;
@@ -230,14 +231,14 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
     // The same action on the same target: its step kind stays what it was (type tests cost more than the
     // restart itself).
-    const std::uint8_t kind = entries_[index].actions.kind(slot);
+    const std::uint8_t kind = objects_[index].actions.kind(slot);
     if (kind != Slots::kNotSealed && kind != kStepPlain) {
         // Sealed: stopping and starting it run only this module's code, so nothing else in the entry
         // changes and the other actions' records stay; only its own is brought up to date first.
         if (slot < kRecordSlots) settleSlot(index, slot);
         action->stop();
         action->startWithTarget(target);
-        if (slot == 0) entries_[index].leaf = nullptr;  // found again by the next step
+        if (slot == 0) objects_[index].leaf = nullptr;  // found again by the next step
         return true;
     }
     settleTarget(target);
@@ -245,7 +246,7 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     action->stop();
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
     action->startWithTarget(target);
-    entries_[index].refreshFastPath();
+    refreshFastPath(index);
     return true;
 }
 
@@ -255,7 +256,7 @@ void ActionManager::removeAction(Action* action) {
     if (!at) return;
     settle(*at);
     const std::size_t index = *at;
-    const Slots& slots = entries_[index].actions;
+    const Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         if (slots.get(j) == action) {
             removeSlot(index, j);
@@ -269,7 +270,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!at) return;
     settle(*at);
     const std::size_t index = *at;
-    const Slots& slots = entries_[index].actions;
+    const Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         Action* action = slots.get(j);
         if (action && action->getTag() == tag) {
@@ -286,7 +287,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     settle(index);
     // The entry goes first (pause state included), so that stop() handlers see the target without actions.
     std::vector<Ptr<Action>> removed;
-    Slots& slots = entries_[index].actions;
+    Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j)
         if (slots.get(j)) removed.push_back(std::move(slots.at(j)));
     dropEntry(index);
@@ -305,37 +306,37 @@ void ActionManager::removeAllActions() {
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
     // The handle goes to game code: bring it up to date (a record is a cache of the handles' clocks).
     if (const std::size_t* at = index_.find(target)) const_cast<ActionManager*>(this)->settle(*at);
-    if (const Entry* entry = find(target))
-        for (std::size_t j = 0; j < entry->actions.size(); ++j) {
-            Action* action = entry->actions.get(j);
+    if (const std::size_t* at = index_.find(target)) {
+        const Slots& slots = objects_[*at].actions;
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+            Action* action = slots.get(j);
             if (action && action->getTag() == tag) return action;
         }
+    }
     return nullptr;
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
-    const Entry* entry = find(target);
-    return entry ? entry->actions.countRunning() : 0;
+    const std::size_t* at = index_.find(target);
+    return at ? objects_[*at].actions.countRunning() : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
     const std::size_t index = findOrCreate(target, true);
     settle(index);
-    Entry& entry = entries_[index];
-    entry.paused = true;
-    entry.refreshFastPath();
+    entries_[index].paused = true;
+    refreshFastPath(index);
 }
 
 void ActionManager::resumeTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
     settle(*at);
-    Entry& entry = entries_[*at];
-    entry.paused = false;
-    entry.refreshFastPath();
+    entries_[*at].paused = false;
+    refreshFastPath(*at);
     // A pause state was all it held: it goes with the next sweep.
-    if (entry.actions.countRunning() == 0) queueSweep(*at);
+    if (objects_[*at].actions.countRunning() == 0) queueSweep(*at);
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
@@ -345,16 +346,22 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 // ---- the frame ----
 
-void ActionManager::Entry::refreshFastPath() {
-    fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
-    allSealed = target && !paused && actions.allSealed();
-    sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
-    if (fastKind == Slots::kNotSealed && target && !paused && actions.size() == 1) {
+void ActionManager::refreshFastPath(std::size_t i) {
+    Entry& entry = entries_[i];
+    EntryObjects& objects = objects_[i];
+    const Slots& actions = objects.actions;
+    const bool live = entry.target && !entry.paused;
+    entry.fastKind = live && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
+    entry.allSealed = live && actions.allSealed();
+    objects.sequence = entry.fastKind != Slots::kNotSealed
+                           ? ActionStepper::topSequence(entry.fastKind, actions.get(0))
+                           : nullptr;
+    if (entry.fastKind == Slots::kNotSealed && live && actions.size() == 1) {
         // A travel and then its callback: sealed until the step that reaches the callback.
-        sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
-        if (sequence) fastKind = Slots::kSealedUntilLast;
+        objects.sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
+        if (objects.sequence) entry.fastKind = Slots::kSealedUntilLast;
     }
-    leaf = nullptr;  // found by the first step
+    objects.leaf = nullptr;  // found by the first step
 }
 
 // Every entry but the sealed ones that the frame steps inline: out of line, so that the loop over the
@@ -363,16 +370,16 @@ void ActionManager::stepEntry(std::size_t i, float dt) {
     Node* target = entries_[i].target;
     if (!target || entries_[i].paused) return;
     settle(i);  // the objects take every step here
-    const std::size_t actionCount = entries_[i].actions.size();
+    const std::size_t actionCount = objects_[i].actions.size();
     if (actionCount == 0) return;
     // Keep the node alive while its actions step; a node that nobody owns is left alone.
     const bool owned = target->referenceCount() > 0;
     if (owned) target->retain();
     for (std::size_t j = 0; j < actionCount; ++j) {
         // No reference is taken on the action: one removed while it steps waits in retired_.
-        Action* action = entries_[i].actions.get(j);
+        Action* action = objects_[i].actions.get(j);
         if (!action) continue;
-        const std::uint8_t kind = entries_[i].actions.kind(j);
+        const std::uint8_t kind = objects_[i].actions.kind(j);
         if (kind != Slots::kNotSealed) {
             // Runs no game code: nothing to check afterwards.
             if (ActionStepper::stepSealed(kind, action, dt)) removeSlot(i, j);
@@ -381,7 +388,7 @@ void ActionManager::stepEntry(std::size_t i, float dt) {
         action->step(dt);
         // The node may have been cleaned up or paused by the step.
         if (entries_[i].target != target) break;
-        if (action->isDone() && entries_[i].actions.get(j) == action) removeSlot(i, j);
+        if (action->isDone() && objects_[i].actions.get(j) == action) removeSlot(i, j);
         if (entries_[i].target != target || entries_[i].paused) break;
     }
     if (owned) target->release();
@@ -401,14 +408,15 @@ void ActionManager::update(float dt) {
                 if (ActionStepper::stepRecord<false>(entry.record, entry.target, dt)) continue;
                 settleFirst(i);  // the objects take the step that the record cannot
             }
-            Action* action = entry.actions.get(0);
-            const bool done = entry.sequence
-                                  ? ActionStepper::stepThroughLeaf(fastKind, action, entry.sequence,
-                                                                   entry.leaf, entry.leafKind, dt)
+            EntryObjects& objects = objects_[i];
+            Action* action = objects.actions.get(0);
+            const bool done = objects.sequence
+                                  ? ActionStepper::stepThroughLeaf(fastKind, action, objects.sequence,
+                                                                   objects.leaf, entry.leafKind, dt)
                                   : ActionStepper::stepSealed(fastKind, action, dt);
             if (done)
                 removeSlot(i, 0);
-            else if (entry.sequence)
+            else if (objects.sequence)
                 loadFlat(i);
             else
                 loadSlot(i, 0, action, fastKind);
@@ -420,9 +428,10 @@ void ActionManager::update(float dt) {
                 if (ActionStepper::stepRecord<true>(entry.record, entry.target, dt)) continue;
                 settleFirst(i);
             }
-            if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
-                ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
-                                               entry.leafKind, dt);
+            EntryObjects& objects = objects_[i];
+            if (ActionStepper::staysBeforeLast(objects.sequence, dt)) {
+                ActionStepper::stepThroughLeaf(kStepSequence, objects.sequence, objects.sequence,
+                                               objects.leaf, entry.leafKind, dt);
                 loadFlat(i);
                 continue;
             }
@@ -431,7 +440,7 @@ void ActionManager::update(float dt) {
         if (entries_[i].allSealed) {
             // As the frame steps a sole sealed action, for each action, from its record when it has one;
             // a finished one leaves a null slot until the sweep.
-            const std::size_t actionCount = entries_[i].actions.size();
+            const std::size_t actionCount = objects_[i].actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
                 if (j < kRecordSlots) {
                     FlatActionRecord& record = recordOf(i, j);
@@ -440,9 +449,9 @@ void ActionManager::update(float dt) {
                         settleSlot(i, j);
                     }
                 }
-                Action* action = entries_[i].actions.get(j);
+                Action* action = objects_[i].actions.get(j);
                 if (!action) continue;
-                const std::uint8_t kind = entries_[i].actions.kind(j);
+                const std::uint8_t kind = objects_[i].actions.kind(j);
                 if (ActionStepper::stepSealed(kind, action, dt))
                     removeSlot(i, j);
                 else
@@ -469,9 +478,9 @@ void ActionManager::sweep() {
         entry.queued = false;
         if (!entry.target) continue;
         settle(index);  // the records follow the slots they were loaded from
-        entry.actions.removeNulls();
-        entry.refreshFastPath();
-        if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);
+        objects_[index].actions.removeNulls();
+        refreshFastPath(index);
+        if (objects_[index].actions.size() == 0 && !entry.paused) dropEntry(index);
     }
     sweepQueue_.clear();
     // Dropped entries cost the frame a skipped slot each; close the gaps once they are a quarter of the
@@ -482,13 +491,13 @@ void ActionManager::sweep() {
         if (!entries_[i].target) continue;
         if (kept != i) {
             entries_[kept] = std::move(entries_[i]);
-            secondRecords_[kept] = secondRecords_[i];
+            objects_[kept] = std::move(objects_[i]);
             index_.set(entries_[kept].target, kept);
         }
         ++kept;
     }
     entries_.resize(kept);
-    secondRecords_.resize(kept);
+    objects_.resize(kept);
     droppedEntries_ = 0;
 }
 

@@ -149,41 +149,45 @@ class ActionManager {
     };
 
     // Slots 0 and 1 have a record each: an entry holds one or two actions nearly always (a node's
-    // animation beside its hit flash), and a third steps through the objects. Slot 0's lives in the
-    // entry, slot 1's in secondRecords_ at the entry's index, so that entries with one action (most)
-    // stay small.
+    // animation beside its hit flash), and a third steps through the objects.
     static constexpr std::size_t kRecordSlots = 2;
 
-    // What a frame reads first (the target, the fast path's kind, slot 0's record) comes first; what only
-    // the steps through the objects read comes after.
-    struct Entry {
-        Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
+    // What a frame reads of a target: the target, the fast path's kind and slot 0's record, in one cache
+    // line. The rest (EntryObjects) is in a parallel array at the same index: the frame reads it only for a
+    // step through the objects and for slot 1's record, so that a frame over targets with one action
+    // walks one line per target.
+    struct alignas(64) Entry {
+        Node* target = nullptr;   // null once the entry is dropped (it waits for the sweep)
+        FlatActionRecord record;  // slot 0's
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
         std::uint8_t fastKind = Slots::kNotSealed;
         // The entry is live and not paused, and holds several actions, all sealed.
         bool allSealed = false;
-        // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
-        // the child last seen running in it, so a frame steps the child without walking down to it.
+        // The step kind of EntryObjects::leaf.
         std::uint8_t leafKind = 0;
         bool paused = false;
-        bool queued = false;      // listed in sweepQueue_
-        FlatActionRecord record;  // slot 0's
+        bool queued = false;  // listed in sweepQueue_
+    };
+    static_assert(sizeof(Entry) == 64, "an entry is one cache line");
+    struct EntryObjects {
         Slots actions;
+        // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
+        // the child last seen running in it, so a frame steps the child without walking down to it.
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
-        // After every change to the entry, its records settled (ActionManager::settle).
-        void refreshFastPath();
+        FlatActionRecord second;  // slot 1's record
     };
+    // After every change to entry i, its records settled (settle).
+    void refreshFastPath(std::size_t i);
 
     // Slot j's record of entry i (j < kRecordSlots).
     FlatActionRecord& recordOf(std::size_t i, std::size_t j) {
-        return j == 0 ? entries_[i].record : secondRecords_[i];
+        return j == 0 ? entries_[i].record : objects_[i].second;
     }
     // Writes entry i's records back into the objects and ends them.
     void settle(std::size_t i);
-    void settle(Entry& entry) { settle(std::size_t(&entry - entries_.data())); }
     // Ends slot j's record of entry i when it runs, having written it back.
     void settleSlot(std::size_t i, std::size_t j);
     // settleSlot(i, 0) of a live record, inline for the frame's sequences.
@@ -206,7 +210,7 @@ class ActionManager {
     void sweep();
 
     std::vector<Entry> entries_;
-    std::vector<FlatActionRecord> secondRecords_;  // slot 1's record of each entry, beside entries_
+    std::vector<EntryObjects> objects_;    // the rest of each entry, at the same index
     PointerMap<Node, std::size_t> index_;  // live targets only (flat: adding a target allocates nothing)
     std::vector<std::size_t> sweepQueue_;  // entries with null slots or without actions
     std::size_t droppedEntries_ = 0;       // dropped entries still in entries_
