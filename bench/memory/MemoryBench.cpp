@@ -1,12 +1,21 @@
 // Resident memory of a long session: `zilvo --headless --seed 1 --demo --seconds 1800` (every screen, several
-// battles, a language change), whose closing report carries the resident set at each minute of game time and
-// the process's peak (desktop/app/DemoSession). Prints the peak against the aim (80 MB) and how far the
-// minutes after the second stray from the second's figure (aim: within 5 %, no growth). The median of
-// several runs, since the machine is shared.
+// battles, a language change), whose closing report carries the resident set at each minute of game time, its
+// anonymous part and the process's peak (desktop/app/Demo.h). Prints the peak against the aim (80 MB) and how
+// far the minutes after the second stray from the second's figure (aim: within 5 %, no growth), split into
+// the anonymous part (heap, stacks) and the mapped part (the pages of libraries' code and files), each in per
+// cent of the whole at minute 2. The median of several runs, since the machine is shared.
 //
-// Figures (2026-12-26): before that day's work a 132 MB peak, 96 MB by minute 2 and 133 MB after the
-// language change; after it a 78 MB peak, 51-52 MB from minute 4 on, 61 MB in the minute of the language
-// change and 50 MB after it (the "largest change" is that minute and the fall after the first purge).
+// Figures (2026-12-26): earlier that day a 132 MB peak, then 78 MB, then 36 MB once pictures kept one copy.
+// Then, medians of 5: peak 35.4 MB (reached in start-up, before the first frame) and a largest change of
+// 10.6 % (anonymous 5.5 %, mapped 7.5 %; 31.0 MB at minute 2, 33.8-34.3 MB after the language change). With
+// the font purge by size and files read into buffers of their size: peak 35.4 MB, largest change 9.2 %
+// (anonymous 1.4 %, mapped 7.9 %; 29.7 MB at minute 2, 32.2-32.5 MB after the language change). What is left
+// is one step at the game's first request to its services (the shop and leaderboard, minute 17): libcurl's
+// global start-up initialises OpenSSL (configuration, engines, error texts), which pages in 1.7 MB of
+// libcrypto's code and tables, 0.5 MB of libcurl's and 0.2 MB of libc's, libssl's and libssh2's: clean pages
+// of shared libraries, which later requests do not add to, counted in the resident set. The heap after the
+// language change is within 0.12 MB of minute 2's (valgrind massif: effects heard for the first time and the
+// HTTP client's state).
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -22,9 +31,19 @@ namespace {
 
 struct Figures {
     double peakMb = 0;
-    double driftPercent = 0;  // largest |minute m - minute 2| / minute 2 over m > 2
-    std::vector<long> minutes;
+    // Largest |minute m - minute 2| over m > 2, in per cent of the resident set at minute 2: of the whole
+    // set, of its anonymous part (heap, stacks) and of the rest (the pages of the libraries and files
+    // mapped in).
+    double driftPercent = 0, anonymousDriftPercent = 0, mappedDriftPercent = 0;
+    std::vector<long> minutes, anonymous;
 };
+
+double driftAfterSecondMinute(const std::vector<long>& minutes, double base) {
+    double drift = 0;
+    for (std::size_t m = 2; m < minutes.size(); ++m)
+        drift = std::max(drift, std::fabs(double(minutes[m] - minutes[1])) / base * 100);
+    return drift;
+}
 
 bool readNumbers(const std::string& text, const std::string& key, std::vector<long>& out) {
     std::size_t at = text.find("\"" + key + "\"");
@@ -53,14 +72,19 @@ bool runOnce(Figures& figures) {
     std::vector<long> peak;
     figures = Figures();
     const bool ok = status == 0 && readNumbers(text.str(), "resident_kb_by_minute", figures.minutes) &&
-                    readNumbers(text.str(), "peak_resident_kb", peak) && figures.minutes.size() > 2;
+                    readNumbers(text.str(), "anonymous_kb_by_minute", figures.anonymous) &&
+                    readNumbers(text.str(), "peak_resident_kb", peak) && figures.minutes.size() > 2 &&
+                    figures.anonymous.size() == figures.minutes.size() && figures.anonymous[1] > 0;
     if (std::system((std::string("rm -rf '") + dir + "'").c_str()) != 0) std::perror("rm");
     if (!ok) return false;
     figures.peakMb = double(peak[0]) / 1024;
     const double second = double(figures.minutes[1]);
-    for (std::size_t m = 2; m < figures.minutes.size(); ++m)
-        figures.driftPercent =
-            std::max(figures.driftPercent, std::fabs(double(figures.minutes[m]) - second) / second * 100);
+    std::vector<long> mapped;
+    for (std::size_t m = 0; m < figures.minutes.size(); ++m)
+        mapped.push_back(figures.minutes[m] - figures.anonymous[m]);
+    figures.driftPercent = driftAfterSecondMinute(figures.minutes, second);
+    figures.anonymousDriftPercent = driftAfterSecondMinute(figures.anonymous, second);
+    figures.mappedDriftPercent = driftAfterSecondMinute(mapped, second);
     return true;
 }
 
@@ -68,7 +92,7 @@ bool runOnce(Figures& figures) {
 
 int main() {
     constexpr int kRuns = 5;
-    std::vector<double> peaks, drifts;
+    std::vector<double> peaks, drifts, anonymousDrifts, mappedDrifts;
     Figures last;
     for (int i = 0; i < kRuns; ++i) {
         if (!runOnce(last)) {
@@ -77,14 +101,23 @@ int main() {
         }
         peaks.push_back(last.peakMb);
         drifts.push_back(last.driftPercent);
+        anonymousDrifts.push_back(last.anonymousDriftPercent);
+        mappedDrifts.push_back(last.mappedDriftPercent);
     }
     std::sort(peaks.begin(), peaks.end());
     std::sort(drifts.begin(), drifts.end());
+    std::sort(anonymousDrifts.begin(), anonymousDrifts.end());
+    std::sort(mappedDrifts.begin(), mappedDrifts.end());
     std::printf("30-minute demo, median of %d runs\n", kRuns);
     std::printf("%-34s %10.1f   (aim: under 80 MB)\n", "peak resident MB", peaks[kRuns / 2]);
     std::printf("%-34s %10.1f   (aim: within 5 %%)\n", "after minute 2, largest change %", drifts[kRuns / 2]);
+    std::printf("%-34s %10.1f   (heap, stacks)\n", "  in its anonymous part %", anonymousDrifts[kRuns / 2]);
+    std::printf("%-34s %10.1f   (libraries' code, files)\n", "  in its mapped part %",
+                mappedDrifts[kRuns / 2]);
     std::printf("resident MB by minute (last run):");
-    for (long kb : last.minutes) std::printf(" %.0f", double(kb) / 1024);
+    for (long kb : last.minutes) std::printf(" %.1f", double(kb) / 1024);
+    std::printf("\nanonymous MB by minute (last run):");
+    for (long kb : last.anonymous) std::printf(" %.1f", double(kb) / 1024);
     std::printf("\n");
     return 0;
 }

@@ -35,6 +35,19 @@ long residentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The anonymous part of it (heap, stacks; not the pages of files and libraries mapped in), in kilobytes
+// (0 where /proc is not there).
+long anonymousResidentKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
 std::string fileSafe(std::string name) {
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -75,11 +88,13 @@ int runDemo(DesktopGame& game) {
     DemoBattlePlayer battle;
     DemoSession session(game, options.headless);
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
-    std::vector<long> residentByMinute;
+    std::vector<long> residentByMinute, anonymousByMinute;
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !game.stopRequested()) {
-        if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1))
+        if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1)) {
             residentByMinute.push_back(residentKb());
+            anonymousByMinute.push_back(anonymousResidentKb());
+        }
         std::string screen = runningScreen();
         if (screen != last) {
             last = screen;
@@ -110,6 +125,7 @@ int runDemo(DesktopGame& game) {
         game.frame(DesktopGame::kFrame);
     }
     residentByMinute.push_back(residentKb());  // the end of the run
+    anonymousByMinute.push_back(anonymousResidentKb());
     const int best = MXGameConfig::getRecord();
     std::string summary = "{\"screens\": [";
     for (std::size_t i = 0; i < screens.size(); ++i) summary += (i ? ", " : "") + jsonString(screens[i]);
@@ -122,6 +138,9 @@ int runDemo(DesktopGame& game) {
     summary += "], \"resident_kb_by_minute\": [";
     for (std::size_t i = 0; i < residentByMinute.size(); ++i)
         summary += (i ? ", " : "") + std::to_string(residentByMinute[i]);
+    summary += "], \"anonymous_kb_by_minute\": [";
+    for (std::size_t i = 0; i < anonymousByMinute.size(); ++i)
+        summary += (i ? ", " : "") + std::to_string(anonymousByMinute[i]);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     summary += "], \"peak_resident_kb\": " + std::to_string(usage.ru_maxrss) + "}";

@@ -4,8 +4,10 @@
 // human would (DemoBattlePlayer.h; --seed makes its aim repeatable). It saves a screenshot
 // of each new screen and of each battle moment worth one (each new wave among them) into --screenshots and
 // ends by printing one JSON line: {"screens": [...], "waves": N, "score": N, "best_score": N,
-// "battles": N, "rounds": N, "screenshots": [file names], "resident_kb_by_minute": [...], "peak_resident_kb":
-// N}. Exits 0, or 1 when any screenshot could not be written in full (each failure is logged as it happens).
+// "battles": N, "rounds": N, "screenshots": [file names], "resident_kb_by_minute": [...],
+// "anonymous_kb_by_minute": [...], "peak_resident_kb": N}: the resident set at the end of each minute of game
+// time and at the end, and its anonymous part (heap and stacks, without the pages of the libraries' code).
+// Exits 0, or 1 when any screenshot could not be written in full (each failure is logged as it happens).
 #pragma once
 
 namespace desktop {

@@ -36,10 +36,16 @@ bool hasThai(const std::string& text) {
 
 namespace {
 
-void collectFontNames(Node* node, std::set<std::string>& names) {
-    if (auto* label = dynamic_cast<Label*>(node)) names.insert(label->getFontName());
-    if (auto* box = dynamic_cast<EditBox*>(node)) names.insert(box->getFontName());
-    for (const Ptr<Node>& child : node->getChildren()) collectFontNames(child.get(), names);
+void collectFontsInUse(Node* node, std::set<FontLibrary::SizedFont>& fonts) {
+    if (auto* label = dynamic_cast<Label*>(node))
+        fonts.insert(FontLibrary::measuredAt(label->getFontName(), label->getFontSize()));
+    if (auto* box = dynamic_cast<EditBox*>(node))
+        fonts.insert(FontLibrary::measuredAt(box->getFontName(), box->getFontSize()));
+    for (const Ptr<Node>& child : node->getChildren()) collectFontsInUse(child.get(), fonts);
+}
+
+int clampedPixelSize(int pixelSize) {
+    return std::max(1, std::min(512, pixelSize));
 }
 
 }  // namespace
@@ -48,8 +54,8 @@ FontLibrary& FontLibrary::shared() {
     static FontLibrary* library = [] {
         auto* made = new FontLibrary();  // lives to the end: fonts may be asked for at exit
         purge_handlers::add([made] {
-            std::set<std::string> inUse;
-            if (Scene* scene = Director::shared().getRunningScene()) collectFontNames(scene, inUse);
+            std::set<SizedFont> inUse;
+            if (Scene* scene = Director::shared().getRunningScene()) collectFontsInUse(scene, inUse);
             made->closeAllBut(inUse);
         });
         return made;
@@ -57,9 +63,16 @@ FontLibrary& FontLibrary::shared() {
     return *library;
 }
 
-void FontLibrary::closeAllBut(const std::set<std::string>& names) {
+FontLibrary::SizedFont FontLibrary::measuredAt(const std::string& name, float pointSize) {
+    // As TtfFontMetrics::measure asks for it, clamped as font() opens it.
+    return SizedFont(name, clampedPixelSize(int(std::lround(std::max(1.0f, pointSize)))));
+}
+
+void FontLibrary::closeAllBut(const std::set<SizedFont>& keep) {
+    std::set<std::string> stillOpen;
     for (auto it = fonts_.begin(); it != fonts_.end();) {
-        if (names.count(it->first.first)) {
+        if (keep.count(it->first)) {
+            stillOpen.insert(it->first.first);
             ++it;
             continue;
         }
@@ -68,7 +81,7 @@ void FontLibrary::closeAllBut(const std::set<std::string>& names) {
     }
     for (auto it = files_.begin(); it != files_.end();) {
         // A file found unusable stays known as such, so that it is not read and reported again.
-        if (names.count(it->first) || it->second.unusable)
+        if (stillOpen.count(it->first) || it->second.unusable)
             ++it;
         else
             it = files_.erase(it);
@@ -86,8 +99,8 @@ void FontLibrary::clear() {
 }
 
 TTF_Font* FontLibrary::font(const std::string& name, int pixelSize) {
-    pixelSize = std::max(1, std::min(512, pixelSize));
-    auto key = std::make_pair(name, pixelSize);
+    pixelSize = clampedPixelSize(pixelSize);
+    const SizedFont key(name, pixelSize);
     auto open = fonts_.find(key);
     if (open != fonts_.end()) return open->second;
     if (name.empty()) return nullptr;  // a label given no font yet: nothing to draw, nothing to report
@@ -133,6 +146,7 @@ int FontLibrary::lineWidth(TTF_Font* font, const std::string& text) {
 
 TextLayout TtfFontMetrics::measure(const std::string& text, const TextStyle& style) const {
     // Measured at the point size itself: a point is a pixel at content scale 1, and the renderer scales.
+    // The purge keeps the sizes of the running scene's labels by the same rule (FontLibrary::measuredAt).
     int size = std::max(1, int(std::lround(style.fontSize)));
     TTF_Font* font = FontLibrary::shared().font(style.fontName, size);
     if (!font) return FixedAdvanceMetrics().measure(text, style);

@@ -30,17 +30,25 @@ class FontLibrary {
     static FontLibrary& shared();
     ~FontLibrary();
 
+    // A font file at one pixel size.
+    using SizedFont = std::pair<std::string, int>;
+
     // The font at a pixel size (clamped to 1..512), or null (logged once per file) when unusable.
     TTF_Font* font(const std::string& name, int pixelSize);
     // Width in pixels of one line of text, shaped as it will be drawn.
     int lineWidth(TTF_Font* font, const std::string& text);
     // Closes every font (tests, and before the TTF library shuts down).
     void clear();
-    // Closes the fonts of every file but those named (and lets their bytes go); a closed font opens again
-    // when asked for. The director's picture purge does this with the fonts of the running scene's labels,
-    // so that the fonts of a language left behind do not stay (Director::purgeUnusedPictures).
-    void closeAllBut(const std::set<std::string>& names);
+    // Closes every font but those named at their pixel sizes, and lets go the bytes of every file left with
+    // no open font; a closed font opens again when asked for. Each open size holds its own faces, glyph
+    // cache and shaping plans (about 100 KB), and labels fitted to their texts come in many sizes, so the
+    // director's picture purge keeps only the sizes the running scene's labels are measured at
+    // (Director::purgeUnusedPictures): the sizes of screens and languages left behind do not stay. A
+    // label's picture is drawn at its size times the frame's scale, which opens again when next needed.
+    void closeAllBut(const std::set<SizedFont>& keep);
     std::size_t openFontCount() const { return fonts_.size(); }
+    // The font and pixel size that text of `name` at `pointSize` is measured with (TtfFontMetrics).
+    static SizedFont measuredAt(const std::string& name, float pointSize);
 
   private:
     FontLibrary() = default;
@@ -49,7 +57,7 @@ class FontLibrary {
         bool unusable = false;
     };
     std::map<std::string, FontFile> files_;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<SizedFont, TTF_Font*> fonts_;
 };
 
 // Sets the HarfBuzz script for a text before measuring or drawing it.

@@ -124,6 +124,11 @@ std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const
         log("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
         return bytes;
     }
+    // Room for the whole file at once: grown by doubling instead, a file kept in memory (a font's bytes)
+    // would hold up to twice its size.
+    struct stat st;
+    if (::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(std::size_t(st.st_size));
     unsigned char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)

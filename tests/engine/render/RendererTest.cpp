@@ -305,22 +305,49 @@ TEST_F(RendererTest, ThaiMarksStackOnTheirConsonant) {
     EXPECT_LE(stacked, base + 2);
 }
 
-// Fonts left behind (a language's, after a change) are closed; the ones kept stay open, and a closed font
-// opens again when asked for.
-TEST_F(RendererTest, ClosingFontsKeepsTheNamedOnesAndReopensTheOthersOnDemand) {
+// Fonts left behind (a language's, after a change) are closed, at each size apart; the ones kept stay open,
+// and a closed font opens again when asked for.
+TEST_F(RendererTest, ClosingFontsKeepsTheNamedSizesAndReopensTheOthersOnDemand) {
     const char* purisa = "/usr/share/fonts/truetype/tlwg/Purisa.ttf";
     FontLibrary::shared().clear();
     TTF_Font* kept = FontLibrary::shared().font(kFreeSans, 20);
     ASSERT_TRUE(kept);
+    ASSERT_TRUE(FontLibrary::shared().font(kFreeSans, 30));
     ASSERT_TRUE(FontLibrary::shared().font(purisa, 20));
     ASSERT_TRUE(FontLibrary::shared().font(purisa, 30));
-    EXPECT_EQ(FontLibrary::shared().openFontCount(), 3u);
-    FontLibrary::shared().closeAllBut({kFreeSans});
+    EXPECT_EQ(FontLibrary::shared().openFontCount(), 4u);
+    FontLibrary::shared().closeAllBut({{kFreeSans, 20}});
     EXPECT_EQ(FontLibrary::shared().openFontCount(), 1u);
     EXPECT_EQ(FontLibrary::shared().font(kFreeSans, 20), kept);
     TTF_Font* again = FontLibrary::shared().font(purisa, 20);
     ASSERT_TRUE(again);
     EXPECT_GT(FontLibrary::shared().lineWidth(again, "\xE0\xB8\x81"), 0);
+    EXPECT_TRUE(lines.empty());
+}
+
+// A scene change (a language change opens the title again) keeps only the fonts the new scene's labels are
+// measured at: the old screen's sizes of the same file and the old language's font go, and the kept one is
+// the very font the label was measured with (a label fitted to its text sits between two sizes).
+TEST_F(RendererTest, ASceneChangeClosesTheFontsOnlyTheOldScreenUsed) {
+    const char* purisa = "/usr/share/fonts/truetype/tlwg/Purisa.ttf";
+    FontMetrics::install(std::make_shared<TtfFontMetrics>());
+    FontLibrary::shared().clear();
+    Ptr<Scene> old = Scene::create();
+    Director::shared().runWithScene(old);
+    Director::shared().step(0);
+    old->addChild(Label::create("Touch to start", kFreeSans, 44.16f));
+    old->addChild(Label::create("\xE0\xB8\x81", purisa, 30));
+    Ptr<Scene> title = Scene::create();
+    title->addChild(Label::create("Sentuh untuk mula", kFreeSans, 36.78f));
+    ASSERT_EQ(FontLibrary::shared().openFontCount(), 3u);
+    TTF_Font* measured = FontLibrary::shared().font(kFreeSans, 37);
+
+    Director::shared().replaceScene(title);
+    Director::shared().step(0);
+    ASSERT_EQ(Director::shared().getRunningScene(), title.get());
+    EXPECT_EQ(FontLibrary::shared().openFontCount(), 1u);
+    EXPECT_EQ(FontLibrary::shared().font(kFreeSans, 37), measured);
+    EXPECT_EQ(FontLibrary::shared().openFontCount(), 1u) << "the label's own size was the one kept";
     EXPECT_TRUE(lines.empty());
 }
 
