@@ -23,7 +23,7 @@
 // frame changes of the enemies' Animate through the objects (a new frame about every 7th frame of each
 // enemy: frameAt, setSpriteFrame, setTextureRect) 15 %, the shots' own Sequence(Animate, RemoveSelf) on the
 // checked path 7 %, the flash's first and last steps through the objects 5 %, the hit test (node and
-// picture of every enemy) 13 %, the hits (restart, sound switch, hit points) 12 %. Reaching 3x needs the
+// picture of every enemy) 14 %, the hits (restart, sound switch, hit points) 12 %. Reaching 3x needs the
 // frame change and the sequence's move to its next child in the records too (a flat table of each
 // animation's frame spans, and a sealed sequence's children laid out flat), not a cheaper walk.
 //

@@ -24,7 +24,7 @@
 // 2026-12-26, later (records per action slot, entries of one cache line with the objects' side in a
 // parallel array, a sealed sequence's record without the end-of-sequence check): 57 instructions a sprite
 // under callgrind against 63; BM_Ratio median 1.93 (7 runs, 2 over 2) against 2.04 for the build before,
-// and 2.08 (9 runs, 5 over 2) against 2.16, in alternate runs in the same minutes: some 5 % better, not yet
+// and 2.08 (9 runs, 6 over 2) against 2.16, in alternate runs in the same minutes: some 5 % better, not yet
 // clearly under 2. What remains is a frame's walk (an entry and a node a sprite, against the baseline's
 // one struct) and the move to the next child, a sixth of the frame, through the action objects.
 #include <benchmark/benchmark.h>
