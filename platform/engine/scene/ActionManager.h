@@ -13,9 +13,11 @@
 // Pausing is per target and lasts until resumeTarget or removeAllActionsFromTarget, whether or not the
 // target has actions. It does not own targets: a node removes its actions in cleanup and in its destructor.
 //
-// Storage: one contiguous array of per-target entries, each holding its first action inline, so a frame
-// walks memory in order and does no look-up per action; the target-to-entry map serves only the calls
-// that name a target (add, remove, pause, queries).
+// Storage: two contiguous arrays indexed alike: per-target entries of one cache line (the target, the
+// fast path's kind, slot 0's flat record), and beside them the target's actions (the first inline), the
+// sequence at hand and slot 1's record. A frame walks memory in order and does no look-up per action, and
+// over targets whose step a record takes it reads one line per target; the target-to-entry map serves
+// only the calls that name a target (add, remove, pause, queries).
 //
 // Sealed actions (built-in actions that run no game code, ActionStepper.h) are known per action, when they
 // start: each is stepped without virtual calls and without the checks after the step, since nothing that
@@ -24,7 +26,7 @@
 // forever, the entry also remembers the sequence's running child and steps it directly.
 //
 // Flat records: an entry's first two actions each have a plain record kept in the manager's arrays (slot
-// 0's inline in the entry, slot 1's in a parallel array at the same index), used while the entry is on a
+// 0's in the entry, slot 1's in the parallel array), used while the entry is on a
 // sealed path (its only action sealed, a travel followed by a callback, or several actions all sealed). A
 // slot's record holds one of two shapes:
 //  - the running child of the slot's sequence (alone, repeated forever, or followed by a callback) when
