@@ -26,9 +26,9 @@
 // forever, the entry also remembers the sequence's running child and steps it directly.
 //
 // Flat records: an entry's first two actions each have a plain record kept in the manager's arrays (slot
-// 0's in the entry, slot 1's in the parallel array), used while the entry is on a
-// sealed path (its only action sealed, a travel followed by a callback, or several actions all sealed). A
-// slot's record holds one of two shapes:
+// 0's in the entry, slot 1's in the parallel array), used while the entry is on a sealed path (its only
+// action sealed, a travel followed by a callback, or several actions all sealed). A slot's record holds
+// one of two shapes:
 //  - the running child of the slot's sequence (alone, repeated forever, or followed by a callback) when
 //    that child is a move, jump, scale, rotation, fade (FadeTo, FadeIn, FadeOut) or delay: its kind and
 //    parameters and the three clocks that a step advances (the sequence's elapsed and handed-on time, the
