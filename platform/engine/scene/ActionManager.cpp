@@ -101,6 +101,9 @@ void ActionManager::Slots::push(Ptr<Action> action) {
     if (size_ == 0) {
         first_ = std::move(action);
         firstKind_ = kind;
+    } else if (size_ == 1) {
+        second_ = std::move(action);
+        secondKind_ = kind;
     } else {
         if (!rest_) rest_ = std::make_unique<Rest>();
         rest_->actions.push_back(std::move(action));
@@ -111,7 +114,7 @@ void ActionManager::Slots::push(Ptr<Action> action) {
 }
 
 void ActionManager::Slots::refreshKind(std::size_t i) {
-    (i == 0 ? firstKind_ : rest_->kinds[i - 1]) = sealedKindOf(get(i));
+    kindAt(i) = sealedKindOf(get(i));
     slotsChanged();
 }
 
@@ -122,15 +125,16 @@ void ActionManager::Slots::removeNulls() {
         if (kept != i) {
             const std::uint8_t moved = kind(i);
             at(kept) = std::move(at(i));
-            (kept == 0 ? firstKind_ : rest_->kinds[kept - 1]) = moved;
+            kindAt(kept) = moved;
         }
         ++kept;
     }
     size_ = std::uint32_t(kept);
-    if (kept == 0) firstKind_ = kNotSealed;
+    if (kept < 1) firstKind_ = kNotSealed;
+    if (kept < 2) secondKind_ = kNotSealed;
     if (rest_) {
-        rest_->actions.resize(kept > 0 ? kept - 1 : 0);
-        rest_->kinds.resize(kept > 0 ? kept - 1 : 0);
+        rest_->actions.resize(kept > 2 ? kept - 2 : 0);
+        rest_->kinds.resize(kept > 2 ? kept - 2 : 0);
     }
     slotsChanged();
 }

@@ -116,10 +116,14 @@ class ActionManager {
     class Slots {
       public:
         std::size_t size() const { return size_; }
-        Action* get(std::size_t i) const { return i == 0 ? first_.get() : rest_->actions[i - 1].get(); }
-        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : rest_->actions[i - 1]; }
+        Action* get(std::size_t i) const {
+            return i == 0 ? first_.get() : i == 1 ? second_.get() : rest_->actions[i - 2].get();
+        }
+        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : i == 1 ? second_ : rest_->actions[i - 2]; }
         // The step kind of slot i's action when it is sealed there, else kNotSealed (ActionStepper.h).
-        std::uint8_t kind(std::size_t i) const { return i == 0 ? firstKind_ : rest_->kinds[i - 1]; }
+        std::uint8_t kind(std::size_t i) const {
+            return i == 0 ? firstKind_ : i == 1 ? secondKind_ : rest_->kinds[i - 2];
+        }
         void push(Ptr<Action> action);
         // Drops the null slots, keeping the order of the others.
         void removeNulls();
@@ -142,11 +146,15 @@ class ActionManager {
             std::vector<Ptr<Action>> actions;
             std::vector<std::uint8_t> kinds;
         };
-        Ptr<Action> first_;
-        // Out of line, made on the first second action: keeps the entries that a frame walks small.
-        std::unique_ptr<Rest> rest_;
+        std::uint8_t& kindAt(std::size_t i) {
+            return i == 0 ? firstKind_ : i == 1 ? secondKind_ : rest_->kinds[i - 2];
+        }
+
+        // The first two inline (a node's animation and its hit flash), the others out of line.
+        Ptr<Action> first_, second_;
+        std::unique_ptr<Rest> rest_;  // made on the first third action
         std::uint32_t size_ = 0;
-        std::uint8_t firstKind_ = kNotSealed;
+        std::uint8_t firstKind_ = kNotSealed, secondKind_ = kNotSealed;
         bool allSealed_ = false;
     };
 
