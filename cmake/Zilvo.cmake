@@ -73,6 +73,13 @@ function(zilvo_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # The engine's loadable modules are linked in, so that a test that sends a request or starts the core finds
+  # them already in the process (engine/core/Modules.h), wherever its executable lies.
+  foreach(module zilvo_net zilvo_audio)
+    if(TARGET ${module})
+      target_link_libraries(${name} PRIVATE ${module})
+    endif()
+  endforeach()
   target_compile_definitions(${name} PRIVATE ZILVO_SOURCE_DIR="${ZILVO_ROOT}" ZILVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   zilvo_warnings(${name})
   # gtest_discover_tests flattens its PROPERTIES into one list, so every value here must be a single item

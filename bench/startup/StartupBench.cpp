@@ -7,16 +7,26 @@
 //
 // Two cases: a returning player (the daily reward already given today: the title shows only its own atlas,
 // "ani_menu") and the first launch of a day (the daily alert shows too, with its OK button from "ingame").
-// Each figure is the fastest of several runs; the ratio is what counts (aim: within 1.5 times). The same
+// The process figures are medians of several runs, the decoding the fastest of five; the ratio is what
+// counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
-// Figures (2026-12-26, returning player, the build before that day's work and after it run alternately,
-// medians of 7): the first frame about 75 ms in both (decoding 30-44 ms, so a ratio of 1.7-2.4 that moves
-// with the decoding figure); from the last frame to the end 67-77 ms before, 13-15 ms after (the end no
-// longer closes the audio device: engine::endProcess). Loading pictures decodes them at their first draw
-// now, which spares memory but not this frame: the title draws what it loads. Where the rest goes (perf of
-// the whole process): loading and relocating ~110 shared libraries (ld.so, ~18 %), the kernel's exec,
-// mmap and page faults (~34 %), the title's decode and its copies (zlib, libpng, SDL's conversion).
+// Figures (2026-12-26, returning player, main's build and this one run alternately in the same minutes, five
+// rounds of medians of 7, on a busy shared machine: the absolute figures are above the morning's): the first
+// frame 111 ms before, 81 ms after; decoding 44 ms before, 34 ms after, since the game's decoder now reads
+// our PNGs with libpng straight into the texture's rows, and this bench decodes with it too; so a ratio
+// of 2.5 before and 2.4 after (1.8 against the old decoder's figure). From the last frame to the end 20 -> 18
+// ms (returning), 28 -> 24 ms (first launch of the day: its 2048x1920 "ingame" atlas is torn down too); the
+// first launch's first frame 286 -> 218 ms. What the 30 ms came from: the mixer and the HTTP library are
+// modules of our own now, loaded after the first frame (112 -> 73 shared libraries; `zilvo --help` 34 -> 15
+// ms), and the decode without SDL_image's surface, its conversion and two copies. Where the 81 ms go now
+// (timed marks in one process): ~13 ms to main() (exec, mapping and relocating 73 libraries, 51 of them
+// SDL2's: X11, Wayland, PulseAudio...), ~5 ms of SDL, settings, fonts and the game's launch, ~2 ms for the
+// title scene, then its first draw: ~35 ms decoding (a fresh process decodes slower than this bench's warm
+// loop), ~5 ms uploading the rows into the renderer's texture, ~11 ms drawing the frame in software. The aim
+// (1.5 times) needs more than is left on that path: drawing and decoding overlapped with the start-up, or
+// decoded on several threads (one PNG inflates on one), straight into the renderer's texture, and SDL's own
+// libraries loaded on demand.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -8,7 +8,8 @@
 #include "battle/BattleLauncher.h"
 #include "battle/MXBattleExits.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlAudioEngine.h"
+#include "engine/audio/ModuleAudioEngine.h"
+#include "engine/core/Modules.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
@@ -71,8 +72,10 @@ std::unique_ptr<Core> Core::start(const CoreSettings& settings, const TargetMake
     engine::FileUtils::shared().setWritablePath(settings.writablePath);
     engine::SettingsStore::shared().open(settings.settingsPath);
 
-    // 3. Audio; without it the null engine stays and the game runs silent.
-    if (auto audio = engine::SdlAudioEngine::create()) engine::AudioEngine::install(audio);
+    // 3. Audio: its module loads once the first frame is drawn and comes up a few frames later (the game
+    // runs silent when it cannot). The HTTP module, loaded at the first request, waits for that frame too.
+    engine::modules::holdUntilFirstFrame();
+    engine::AudioEngine::install(engine::ModuleAudioEngine::create());
 
     // 4. Drawing: the target and renderer are made above; labels measure with the fonts they draw with.
     engine::FontMetrics::install(std::make_shared<engine::TtfFontMetrics>());

@@ -4,7 +4,8 @@
 //   1. checks: the resource folder exists, the settings folder can be made, a drawing target and a renderer
 //      can be made, and the resource folder holds the set the frame and the texture limit choose;
 //   2. paths: the resource root and the writable folder (FileUtils), the settings store's file;
-//   3. audio: SDL2_mixer (the null engine, silent, when it cannot start);
+//   3. audio: the audio module loads on a worker once the first frame is drawn and comes up at a later
+//      frame (ModuleAudioEngine; silent when it cannot); the HTTP module waits for that frame too;
 //   4. drawing: the render target and the renderer, SDL2_ttf font metrics;
 //   5. the frame size and the driver's maximum texture size, for the director;
 //   6. the game's screens (GameScenes, and the battle in place of a prepare scene a build lacks);

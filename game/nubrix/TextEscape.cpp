@@ -1,32 +1,32 @@
 #include "nubrix/TextEscape.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 
-#include "engine/net/HttpClient.h"
 #include "nubrix/ReplyParsers.h"
 
 namespace Nubrix {
 
-FormEscaper::FormEscaper() {
-    engine::HttpClient::shared();  // the HTTP library is initialised once, by the client
-    handle_ = curl_easy_init();
+namespace {
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
-
-FormEscaper::~FormEscaper() {
-    if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
-}
+}  // namespace
 
 std::string FormEscaper::escape(const char* text, std::size_t maxChars) const {
-    if (!handle_) return std::string();
+    static const char kHex[] = "0123456789ABCDEF";
     const char* source = text ? text : "";
-    std::size_t length = std::strlen(source);
-    if (length > 0x7fffffff) length = 0x7fffffff;
-    char* escaped = curl_easy_escape(static_cast<CURL*>(handle_), source, static_cast<int>(length));
-    if (!escaped) return std::string();
-    std::string out(escaped);
-    curl_free(escaped);
+    std::string out;
+    for (const char* p = source; *p != '\0' && out.size() <= maxChars; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (unreserved(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
     if (out.size() > maxChars) {
         std::size_t cut = maxChars;
         // A cut inside "%XX" would leave a broken escape: drop the partial one.

@@ -1,5 +1,5 @@
-// Texts made safe for the publisher's form bodies and queries: the HTTP library's percent-encoding
-// (upper-case hexadecimal) and fixed-size copies. Main thread only.
+// Texts made safe for the publisher's form bodies and queries: percent-encoding as the HTTP library's
+// (upper-case hexadecimal, every byte but the unreserved ones) and fixed-size copies. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -7,20 +7,13 @@
 
 namespace Nubrix {
 
-// One use of the HTTP library's escape routine. ok() is false when it could not start; escape() then gives
-// "".
+// Percent-encoding of our own, so that escaping a text does not need the HTTP library (which loads only when
+// the first request goes out). ok() is always true; it stays for the callers that check it.
 class FormEscaper {
   public:
-    FormEscaper();
-    ~FormEscaper();
-    FormEscaper(const FormEscaper&) = delete;
-    FormEscaper& operator=(const FormEscaper&) = delete;
-    bool ok() const { return handle_ != nullptr; }
+    bool ok() const { return true; }
     // Every byte but A-Z a-z 0-9 - . _ ~ as %XX, cut to at most maxChars without splitting a %XX.
     std::string escape(const char* text, std::size_t maxChars) const;
-
-  private:
-    void* handle_ = nullptr;
 };
 
 // Copies text (null as "") into a fixed field of fieldSize bytes, zero-terminated, cut to fit.

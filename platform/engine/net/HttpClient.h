@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
-
 namespace engine {
 
 struct HttpRequest {

@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -47,6 +50,82 @@ bool acceptedHeader(const unsigned char* bytes, std::size_t length, const std::s
     }
     return true;
 }
+
+// The PNG read straight into RGBA rows with libpng, for the pictures SDL_image would give unchanged: 8 bits a
+// channel, RGB or RGBA, no transparency chunk (every picture of ours). Other kinds go through SDL_image.
+struct PngSource {
+    const unsigned char* bytes;
+    std::size_t length;
+    std::size_t offset;
+};
+
+struct PngFailure {
+    std::jmp_buf jump;
+    char message[160];
+};
+
+enum class PngResult { Decoded, Failed, NotForUs };
+
+PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const ImageHeader& header,
+                         const std::string& what, std::vector<uint8_t>* rgba) {
+    PngFailure failure{};
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, &failure,
+        [](png_structp p, png_const_charp message) {
+            auto* f = static_cast<PngFailure*>(png_get_error_ptr(p));
+            std::snprintf(f->message, sizeof f->message, "%s", message ? message : "libpng error");
+            std::longjmp(f->jump, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        log("texture %s: no memory to decode the image", what.c_str());
+        return PngResult::Failed;
+    }
+    PngSource source{bytes, length, 0};
+    std::vector<png_bytep> rows;
+    // A longjmp back here skips no destructor: everything that has one is made above.
+    if (setjmp(failure.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        log("texture %s: cannot decode image (%s)", what.c_str(), failure.message);
+        return PngResult::Failed;
+    }
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t count) {
+        auto* from = static_cast<PngSource*>(png_get_io_ptr(p));
+        if (count > from->length - from->offset) png_error(p, "the image data ends early");
+        std::memcpy(out, from->bytes + from->offset, count);
+        from->offset += count;
+    });
+    png_read_info(png, info);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    const bool plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGB_ALPHA) &&
+                       !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (!plain) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngResult::NotForUs;
+    }
+    if (int(width) != header.width || int(height) != header.height) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        log("texture %s: decoded %dx%d, but the header says %dx%d", what.c_str(), int(width), int(height),
+            header.width, header.height);
+        return PngResult::Failed;
+    }
+    if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t stride = std::size_t(width) * 4;
+    rgba->assign(stride * height, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba->data() + stride * y;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngResult::Decoded;
+}
+
 }  // namespace
 
 void Texture::setPixelLoader(PixelLoader loader) {
@@ -107,42 +186,61 @@ Ptr<Texture> Texture::createWithPixels(std::vector<uint8_t> rgba, int width, int
 
 Ptr<Texture> Texture::createWithImageData(const unsigned char* bytes, std::size_t length, float contentScale,
                                           const std::string& what) {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!decodeImage(bytes, length, what, &pixels, &w, &h)) return nullptr;
+    Ptr<Texture> texture = createWithPixels(std::move(pixels), w, h, contentScale, what);
+    if (!texture) log("texture %s: empty image", what.c_str());
+    return texture;
+}
+
+bool Texture::decodeImage(const unsigned char* bytes, std::size_t length, const std::string& what,
+                          std::vector<uint8_t>* rgba, int* width, int* height) {
     // The header decides before the decoder allocates anything: its size is what the decoder would use.
     ImageHeader header;
-    if (!acceptedHeader(bytes, length, what, &header)) return nullptr;
+    if (!acceptedHeader(bytes, length, what, &header)) return false;
+    if (header.format == ImageFormat::Png) {
+        const PngResult result = decodePlainPng(bytes, length, header, what, rgba);
+        if (result == PngResult::Failed) return false;
+        if (result == PngResult::Decoded) {
+            *width = header.width;
+            *height = header.height;
+            return true;
+        }
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(length));
     SDL_Surface* decoded =
         rw ? IMG_LoadTyped_RW(rw, 1, header.format == ImageFormat::Png ? "PNG" : "JPG") : nullptr;
     if (!decoded) {
         log("texture %s: cannot decode image (%s)", what.c_str(), IMG_GetError());
-        return nullptr;
+        return false;
     }
     if (decoded->w != header.width || decoded->h != header.height) {
         log("texture %s: decoded %dx%d, but the header says %dx%d", what.c_str(), decoded->w, decoded->h,
             header.width, header.height);
         SDL_FreeSurface(decoded);
-        return nullptr;
+        return false;
     }
     // RGBA32 is byte order R, G, B, A whatever the machine's endianness.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
-    if (!rgba) {
+    if (!converted) {
         log("texture %s: cannot convert image (%s)", what.c_str(), SDL_GetError());
-        return nullptr;
+        return false;
     }
-    std::vector<uint8_t> pixels(std::size_t(rgba->w) * std::size_t(rgba->h) * 4);
-    SDL_LockSurface(rgba);
-    for (int row = 0; row < rgba->h; ++row) {
-        std::memcpy(&pixels[std::size_t(row) * std::size_t(rgba->w) * 4],
-                    static_cast<const uint8_t*>(rgba->pixels) + std::size_t(row) * std::size_t(rgba->pitch),
-                    std::size_t(rgba->w) * 4);
+    rgba->assign(std::size_t(converted->w) * std::size_t(converted->h) * 4, 0);
+    SDL_LockSurface(converted);
+    for (int row = 0; row < converted->h; ++row) {
+        std::memcpy(
+            rgba->data() + std::size_t(row) * std::size_t(converted->w) * 4,
+            static_cast<const uint8_t*>(converted->pixels) + std::size_t(row) * std::size_t(converted->pitch),
+            std::size_t(converted->w) * 4);
     }
-    SDL_UnlockSurface(rgba);
-    int w = rgba->w, h = rgba->h;
-    SDL_FreeSurface(rgba);
-    Ptr<Texture> texture = createWithPixels(std::move(pixels), w, h, contentScale, what);
-    if (!texture) log("texture %s: empty image", what.c_str());
-    return texture;
+    SDL_UnlockSurface(converted);
+    *width = converted->w;
+    *height = converted->h;
+    SDL_FreeSurface(converted);
+    return true;
 }
 
 Ptr<Texture> Texture::createFromFileHeader(const unsigned char* bytes, std::size_t length, float contentScale,

@@ -38,6 +38,11 @@ class Texture : public Ref {
     // decode.
     static Ptr<Texture> createWithImageData(const unsigned char* bytes, std::size_t length,
                                             float contentScale, const std::string& what);
+    // The decode behind createWithImageData, with its checks and log lines, into RGBA8 rows (*rgba is
+    // replaced; width and height set). PNGs of 8-bit RGB or RGBA are read by libpng straight into the rows;
+    // other PNGs and JPEGs go through SDL_image and a conversion, with the same pixels as a result.
+    static bool decodeImage(const unsigned char* bytes, std::size_t length, const std::string& what,
+                            std::vector<uint8_t>* rgba, int* width, int* height);
     // A file-backed texture whose pixels are decoded at their first read (see the top): only the header is
     // read now, with the same checks as createWithImageData's (format, size, the maximum image size). Null
     // and one log line naming the file when the header is refused.

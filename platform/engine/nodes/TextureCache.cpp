@@ -19,11 +19,11 @@ TextureCache& TextureCache::shared() {
             [](const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
                 std::vector<unsigned char> bytes = FileUtils::shared().getFileData(path);
                 if (bytes.empty()) return false;
-                Ptr<Texture> again =
-                    Texture::createWithImageData(bytes.data(), bytes.size(), currentContentScale(), path);
-                if (!again || again->pixelsWide() != width || again->pixelsHigh() != height) return false;
-                rgba = again->pixels();
-                return true;
+                // Straight into the texture's rows, without a texture of its own to copy them from.
+                int decodedWidth = 0, decodedHeight = 0;
+                return Texture::decodeImage(bytes.data(), bytes.size(), path, &rgba, &decodedWidth,
+                                            &decodedHeight) &&
+                       decodedWidth == width && decodedHeight == height;
             });
         auto* made = new TextureCache();  // process-wide, never torn down
         purge_handlers::add([made] { made->purgeUnused(); });

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Modules.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/ColorLayer.h"
 #include "engine/nodes/Label.h"
@@ -181,6 +182,7 @@ void Renderer::draw(Node* root, const SDL_Rect* region) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     store_.endFrame();
     frame_marks::frameDrawn();
+    modules::firstFrameDrawn();
 }
 
 void Renderer::visit(Node* node, const AffineTransform& parentToWorld) {

@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/audio/SdlAudioEngine.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/audio/ModuleAudioEngine.h"
+#include "engine/audio/sdl/SdlAudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainQueue.h"
 #include "engine/services/FileUtils.h"
 
 namespace {
 
 using engine::AudioEngine;
+using engine::ModuleAudioEngine;
 using engine::NullAudioEngine;
 using engine::SdlAudioEngine;
 
@@ -68,9 +72,11 @@ class SdlAudio : public ::testing::Test {
         engine::FileUtils::shared().setSearchPaths({""});
         lines_.clear();
         engine::setLogSink([this](const std::string& line) { lines_.push_back(line); });
-        audio_ = SdlAudioEngine::create();
+        if (!opensEngine()) return;
+        audio_ = SdlAudioEngine::create(engine::engineAudioHost());
         ASSERT_TRUE(audio_) << "the dummy audio driver did not open";
     }
+    virtual bool opensEngine() const { return true; }
     void TearDown() override {
         audio_.reset();
         engine::setLogSink(nullptr);
@@ -156,6 +162,62 @@ TEST_F(SdlAudio, VolumesAreClamped) {
     EXPECT_EQ(audio_->effectsVolume(), 1);
     audio_->setBackgroundMusicVolume(0.5f);
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+}
+
+// The module engine opens the real module of this build, as the game does beside its executable.
+class ModuleAudio : public SdlAudio {
+  protected:
+    bool opensEngine() const override { return false; }
+    // Drains the main queue, as the frames do, until the engine has left Loading (or 10 s have passed).
+    static void waitUntilSettled(ModuleAudioEngine& audio) {
+        for (int i = 0; i < 1000 && audio.state() == ModuleAudioEngine::State::Loading; ++i) {
+            engine::MainQueue::drain();
+            if (audio.state() == ModuleAudioEngine::State::Loading) SDL_Delay(10);
+        }
+    }
+};
+
+TEST_F(ModuleAudio, WhatIsAskedBeforeTheModuleIsUpPlaysOnceItIs) {
+    auto audio =
+        ModuleAudioEngine::createFromPath(std::string(ZILVO_BINARY_DIR) + "/" + engine::kAudioModuleFile);
+    audio->setBackgroundMusicVolume(0.5f);
+    audio->preloadEffect("beep.mp3");
+    audio->playBackgroundMusic("long.mp3", true);
+    audio->playEffect("beep.mp3");
+    // Nothing comes up before a drain: the title asks for its music in its first frame, before that.
+    EXPECT_EQ(audio->state(), ModuleAudioEngine::State::Loading);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << "answers as the music will be";
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+
+    waitUntilSettled(*audio);
+    ASSERT_EQ(audio->state(), ModuleAudioEngine::State::Up) << (lines_.empty() ? "" : lines_.front());
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
+    EXPECT_GE(Mix_Playing(-1), 1) << "the effect asked for meanwhile sounds";
+    // From now on the calls go straight through.
+    audio->pauseBackgroundMusic();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    EXPECT_NE(audio->playEffect("beep.mp3"), 0u);
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+}
+
+TEST_F(ModuleAudio, AModuleThatDoesNotLoadLeavesTheGameSilentWithOneLine) {
+    const std::string cases[] = {dir_ + "/" + engine::kAudioModuleFile, dir_ + "/corrupt.mp3"};
+    for (const std::string& path : cases) {
+        lines_.clear();
+        auto audio = ModuleAudioEngine::createFromPath(path);
+        audio->playBackgroundMusic("long.mp3", true);
+        waitUntilSettled(*audio);
+        EXPECT_EQ(audio->state(), ModuleAudioEngine::State::Silent) << path;
+        ASSERT_EQ(lines_.size(), 1u) << path;
+        EXPECT_NE(lines_[0].find("cannot load the audio module " + path), std::string::npos) << lines_[0];
+        // Silent as the null engine: the music's state is kept for the game's questions, nothing sounds.
+        EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+        EXPECT_EQ(audio->playEffect("beep.mp3"), 0u);
+        EXPECT_EQ(Mix_PlayingMusic(), 0);
+        EXPECT_EQ(lines_.size(), 1u);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // The decoder reads a picture's size from its header and refuses one too large for a texture before it
 // decodes a single pixel, from memory and from file alike.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +136,149 @@ TEST_F(ImageDecodeTest, SizeIsCheckedFromTheHeaderBeforeDecoding) {
                 EXPECT_TRUE(log.lines().empty());
             }
         }
+    }
+}
+
+// A PNG of any kind libpng writes, with pixels that vary in every channel (so a swapped or dropped one
+// shows).
+Bytes writePng(int width, int height, int colourType, int depth, bool interlaced, bool transparentEntry) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return Bytes();
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+            bytes->insert(bytes->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    png_byte alphas[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = png_color{png_byte(i * 16), png_byte(255 - i * 9), png_byte(i * 5)};
+        alphas[i] = png_byte(i * 17);
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
+    if (transparentEntry) {
+        png_color_16 key{};
+        key.red = key.green = key.blue = key.gray = 3;
+        png_set_tRNS(png, info, alphas, colourType == PNG_COLOR_TYPE_PALETTE ? 16 : 0, &key);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = std::size_t(width) * channels * (depth == 16 ? 2 : 1);
+    std::vector<png_byte> pixels(rowBytes * height);
+    std::vector<png_bytep> rows(height);
+    for (int y = 0; y < height; ++y) {
+        rows[y] = &pixels[rowBytes * y];
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const unsigned value = (y * 31 + i * 7 + i / 3) % 256;
+            // A palette's 16 entries: two 4-bit indexes a byte, or one 8-bit index.
+            if (colourType == PNG_COLOR_TYPE_PALETTE)
+                rows[y][i] = png_byte(depth < 8 ? (value % 16) * 17 : value % 16);
+            else
+                rows[y][i] = png_byte(value);
+        }
+    }
+    png_set_interlace_handling(png);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// What the pictures decoded to before libpng read them straight into their rows: SDL_image's surface,
+// converted to RGBA32 and copied out.
+bool decodeThroughSdlImage(const Bytes& bytes, std::vector<uint8_t>* rgba, int* width, int* height) {
+    SDL_Surface* decoded = IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, "PNG");
+    if (!decoded) return false;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!converted) return false;
+    *width = converted->w;
+    *height = converted->h;
+    rgba->assign(std::size_t(converted->w) * converted->h * 4, 0);
+    for (int y = 0; y < converted->h; ++y)
+        std::memcpy(rgba->data() + std::size_t(y) * converted->w * 4,
+                    static_cast<const uint8_t*>(converted->pixels) + std::size_t(y) * converted->pitch,
+                    std::size_t(converted->w) * 4);
+    SDL_FreeSurface(converted);
+    return true;
+}
+
+void expectSamePixelsAsSdlImage(const Bytes& bytes, const std::string& name) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> expected, got;
+    int expectedW = 0, expectedH = 0, w = 0, h = 0;
+    ASSERT_TRUE(decodeThroughSdlImage(bytes, &expected, &expectedW, &expectedH));
+    LogRecorder log;
+    ASSERT_TRUE(Texture::decodeImage(bytes.data(), bytes.size(), name, &got, &w, &h));
+    EXPECT_EQ(w, expectedW);
+    EXPECT_EQ(h, expectedH);
+    EXPECT_TRUE(got == expected) << "the pixels differ";
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(PngDecodeTest, EveryKindOfPngGivesTheSamePixelsAsSdlImageDid) {
+    struct Case {
+        const char* name;
+        int colourType, depth;
+        bool interlaced, transparentEntry;
+    } cases[] = {
+        {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgb", PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"interlaced rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
+        {"rgb with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 4, false, false},
+        {"palette with alphas", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"grey", PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"16-bit rgba", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = writePng(37, 23, c.colourType, c.depth, c.interlaced, c.transparentEntry);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        expectSamePixelsAsSdlImage(bytes, c.name);
+    }
+}
+
+TEST(PngDecodeTest, TheGamesOwnPicturesGiveTheSamePixelsAsSdlImageDid) {
+    int checked = 0;
+    const std::filesystem::path resources = std::filesystem::path(ZILVO_BINARY_DIR) / "resources";
+    if (!std::filesystem::is_directory(resources)) GTEST_SKIP() << "no resources built";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources)) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        expectSamePixelsAsSdlImage(bytes, entry.path().string());
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(PngDecodeTest, ADamagedPngGivesNoPixelsAndOneLine) {
+    const Bytes whole = writePng(64, 64, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false);
+    Bytes flipped = whole;
+    flipped[whole.size() / 2] ^= 0x5a;  // inside the image data: its chunk's CRC no longer matches
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"cut in its image data", cut(whole, whole.size() / 2)}, {"a changed byte", flipped}};
+    for (const auto& c : cases) {
+        LogRecorder log;
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_FALSE(Texture::decodeImage(c.bytes.data(), c.bytes.size(), "damaged", &rgba, &w, &h))
+            << c.name;
+        EXPECT_EQ(log.count("texture damaged: cannot decode image"), 1) << c.name;
+        EXPECT_EQ(log.lines().size(), 1u) << c.name;
     }
 }
 

@@ -1,9 +1,9 @@
-#include "engine/audio/SdlAudioEngine.h"
+#include "engine/audio/sdl/SdlAudioEngine.h"
 
 #include <SDL.h>
 
-#include "engine/core/Log.h"
-#include "engine/services/FileUtils.h"
+#include <cstdarg>
+#include <cstdio>
 
 namespace engine {
 
@@ -16,19 +16,29 @@ int mixVolume(float v) {
 }
 }  // namespace
 
-std::shared_ptr<SdlAudioEngine> SdlAudioEngine::create() {
+void SdlAudioEngine::say(const char* format, ...) const {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (host_.log) host_.log(line);
+}
+
+std::shared_ptr<SdlAudioEngine> SdlAudioEngine::create(const AudioModuleHost& host) {
+    SdlAudioEngine probe(host);  // only to log through the host before an engine exists
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: cannot start SDL audio: %s", SDL_GetError());
+        probe.say("audio: cannot start SDL audio: %s", SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: cannot open the mixer: %s", Mix_GetError());
+        probe.say("audio: cannot open the mixer: %s", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_AllocateChannels(16);
-    std::shared_ptr<SdlAudioEngine> engine(new SdlAudioEngine());
+    std::shared_ptr<SdlAudioEngine> engine(new SdlAudioEngine(host));
     engine->mixerOpen_ = true;
     return engine;
 }
@@ -58,15 +68,15 @@ void SdlAudioEngine::releaseMusic() {
 bool SdlAudioEngine::loadMusic(const std::string& file) {
     if (music_ && musicName_ == file) return true;
     releaseMusic();
-    std::vector<unsigned char> bytes = FileUtils::shared().getFileData(file);
+    std::vector<unsigned char> bytes = (host_.readFile ? host_.readFile(file) : std::vector<unsigned char>());
     if (bytes.empty()) {
-        log("audio: music file %s is missing or empty", file.c_str());
+        say("audio: music file %s is missing or empty", file.c_str());
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music) {
-        log("audio: music file %s does not decode: %s", file.c_str(), Mix_GetError());
+        say("audio: music file %s does not decode: %s", file.c_str(), Mix_GetError());
         return false;
     }
     music_ = music;
@@ -83,7 +93,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     if (!loadMusic(file)) return;
     Mix_VolumeMusic(mixVolume(musicVolume_));
     if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0)
-        log("audio: cannot play %s: %s", file.c_str(), Mix_GetError());
+        say("audio: cannot play %s: %s", file.c_str(), Mix_GetError());
 }
 
 void SdlAudioEngine::stopBackgroundMusic(bool releaseData) {
@@ -114,15 +124,15 @@ void SdlAudioEngine::setBackgroundMusicVolume(float volume) {
 Mix_Chunk* SdlAudioEngine::chunkFor(const std::string& file) {
     auto found = chunks_.find(file);
     if (found != chunks_.end()) return found->second;
-    std::vector<unsigned char> bytes = FileUtils::shared().getFileData(file);
+    std::vector<unsigned char> bytes = (host_.readFile ? host_.readFile(file) : std::vector<unsigned char>());
     if (bytes.empty()) {
-        log("audio: effect file %s is missing or empty", file.c_str());
+        say("audio: effect file %s is missing or empty", file.c_str());
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
-        log("audio: effect file %s does not decode: %s", file.c_str(), Mix_GetError());
+        say("audio: effect file %s does not decode: %s", file.c_str(), Mix_GetError());
         return nullptr;
     }
     chunks_[file] = chunk;
@@ -152,7 +162,7 @@ unsigned SdlAudioEngine::playEffect(const std::string& file) {
         }
     }
     if (channel < 0) {
-        log("audio: no free channel for %s", file.c_str());
+        say("audio: no free channel for %s", file.c_str());
         return 0;
     }
     // Forget voices whose channel was taken over or has finished, so the map stays small.

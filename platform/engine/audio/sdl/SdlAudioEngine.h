@@ -1,10 +1,11 @@
-// The AudioEngine on SDL2_mixer: one music stream and a pool of effect channels.
+// The AudioEngine on SDL2_mixer: one music stream and a pool of effect channels. It is the audio module's
+// engine (AudioModule.h) and reaches the engine only through the module's host table.
 //
-// Files are read through FileUtils (resource names, the chosen set first). Music bytes stay in memory while
-// the music is loaded because SDL2_mixer streams from them; effects are decoded once into chunks cached by
-// name. A missing or undecodable file logs one line and plays nothing; later calls with it log again only
-// if they are asked to load it again. Effects share 16 channels; when all of them play, the effect that
-// started first is stopped for the new one.
+// Files are read through the host (FileUtils: resource names, the chosen set first). Music bytes stay in
+// memory while the music is loaded because SDL2_mixer streams from them; effects are decoded once into chunks
+// cached by name. A missing or undecodable file logs one line and plays nothing; later calls with it log
+// again only if they are asked to load it again. Effects share 16 channels; when all of them play, the effect
+// that started first is stopped for the new one.
 //
 // Headless runs use SDL's "dummy" audio driver (set SDL_AUDIODRIVER=dummy before create()); the mixer then
 // advances in real time without a device. Main thread only.
@@ -18,13 +19,14 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioModule.h"
 
 namespace engine {
 
 class SdlAudioEngine : public AudioEngine {
   public:
     // Opens the audio subsystem and the mixer; null (with one log line) when no audio device opens.
-    static std::shared_ptr<SdlAudioEngine> create();
+    static std::shared_ptr<SdlAudioEngine> create(const AudioModuleHost& host);
     ~SdlAudioEngine() override;
 
     void preloadBackgroundMusic(const std::string& file) override;
@@ -48,11 +50,13 @@ class SdlAudioEngine : public AudioEngine {
     std::size_t cachedEffectCount() const { return chunks_.size(); }
 
   private:
-    SdlAudioEngine() = default;
+    explicit SdlAudioEngine(const AudioModuleHost& host) : host_(host) {}
+    void say(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     bool loadMusic(const std::string& file);
     void releaseMusic();
     Mix_Chunk* chunkFor(const std::string& file);
 
+    AudioModuleHost host_;
     Mix_Music* music_ = nullptr;
     std::string musicName_;
     std::vector<unsigned char> musicBytes_;  // must outlive music_

@@ -1,0 +1,36 @@
+// Loadable modules of our own (libzilvo_*.so): parts of the engine whose libraries are many and are not
+// needed for the first frame (the mixer's codecs, the HTTP library's TLS and protocols), so that the process
+// does not map and relocate them before it can draw.
+//
+// A module lies beside the binary that holds the engine: the executable, or the shared library that a phone's
+// host loaded. Else it is looked up by its bare name, as the system finds libraries (a test links the modules
+// and its run path names the build's folder). Modules are never closed. Any thread.
+#pragma once
+
+#include <string>
+
+namespace engine {
+namespace modules {
+
+// The full path of `file` in the folder of the binary that holds this code.
+std::string besideThisBinary(const std::string& file);
+
+// Opens the module `file` (a bare file name) beside this binary, else by its name (see the top), and looks up
+// `entry` in it. Null with the reason the one beside this binary did not open in *error.
+void* openEntry(const std::string& file, const char* entry, std::string* error);
+
+// As openEntry, for a module at a full path (tests point at modules that are missing or wrong).
+void* openEntryAt(const std::string& path, const char* entry, std::string* error);
+
+// The first frame first: a host that starts the game holds the modules' loads (holdUntilFirstFrame), so that
+// their mapping and relocation do not slow the first frame's decoding on the main thread, and the renderer
+// releases them when it has drawn a frame (firstFrameDrawn, cheap after the first). A worker calls
+// waitWhileHeld before it opens a module: it returns at the release, or after kLongestHoldMs (a host that
+// draws late, a headless run without pictures). Without a hold it returns at once.
+constexpr int kLongestHoldMs = 250;
+void holdUntilFirstFrame();
+void firstFrameDrawn();
+void waitWhileHeld();
+
+}  // namespace modules
+}  // namespace engine

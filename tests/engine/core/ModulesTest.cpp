@@ -1,0 +1,47 @@
+// Loadable modules: where they are looked for, and the hold that keeps their loads behind the first frame.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/core/Modules.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(Modules, AreLookedForBesideThisBinaryAndMissingOnesSayWhy) {
+    const std::string path = modules::besideThisBinary("libzilvo_none.so");
+    EXPECT_EQ(path.rfind('/'), path.size() - std::string("/libzilvo_none.so").size());
+    EXPECT_EQ(path.find("tests/engine/core/"),
+              path.size() - std::string("tests/engine/core/libzilvo_none.so").size())
+        << path;
+    std::string reason;
+    EXPECT_EQ(modules::openEntry("libzilvo_none.so", "entry", &reason), nullptr);
+    EXPECT_NE(reason.find("libzilvo_none.so"), std::string::npos) << reason;
+}
+
+// The hold is the process's: held once, released by the first frame for good.
+TEST(Modules, LoadsWaitForTheFirstFrameAndNeverAfterIt) {
+    modules::holdUntilFirstFrame();
+    std::atomic<bool> done{false};
+    std::thread worker([&done] {
+        modules::waitWhileHeld();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done) << "a load went ahead of the first frame";
+    modules::firstFrameDrawn();
+    worker.join();
+    EXPECT_TRUE(done);
+
+    // Once a frame is drawn, a hold asked for later holds nothing.
+    modules::holdUntilFirstFrame();
+    const auto start = std::chrono::steady_clock::now();
+    modules::waitWhileHeld();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(modules::kLongestHoldMs));
+}
+
+}  // namespace
