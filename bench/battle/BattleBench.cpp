@@ -17,8 +17,9 @@
 // are told by type_info address (no strcmp); jumps take their hop fraction without fmodf (exactly); a
 // sealed flash restarts without settling the animation's record. BM_Ratio/feedback:0, medians of alternate
 // runs of this build and the build before (main, built aside), in the same minutes: 4.60 against 5.08
-// (9 runs each), 4.83 against 5.43 and 4.65 against 5.05 (7 each): about a tenth off the engine's frame,
-// and the 3x aim not reached. Headless battle pictures are byte-identical before and after. Where the
+// (9 runs each), 4.83 against 5.43 and 4.65 against 5.05 (7 each); with the day's other work merged and
+// the inline second slot, 4.48 against 5.19 for the merged main without this work (7 runs): a tenth to a
+// seventh off the engine's frame, and the 3x aim not reached. Headless battle pictures are byte-identical before and after. Where the
 // frame goes now (perf self time, the bench's set-up excluded, about): the entry walk and the records 35 %,
 // frame changes of the enemies' Animate through the objects (a new frame about every 7th frame of each
 // enemy: frameAt, setSpriteFrame, setTextureRect) 15 %, the shots' own Sequence(Animate, RemoveSelf) on the
