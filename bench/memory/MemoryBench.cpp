@@ -15,7 +15,11 @@
 // libcrypto's code and tables, 0.5 MB of libcurl's and 0.2 MB of libc's, libssl's and libssh2's: clean pages
 // of shared libraries, which later requests do not add to, counted in the resident set. The heap after the
 // language change is within 0.12 MB of minute 2's (valgrind massif: effects heard for the first time and the
-// HTTP client's state).
+// HTTP client's state). Later the same day the audio and the HTTP library became modules loaded after the
+// first frame, on workers, and the game loads the HTTP one at start-up rather than at its first request; the
+// headless demo, which plays half an hour in a fraction of a second, lets those loads finish before it
+// starts (as a real session has them within its first second). Medians of 5: peak 33.5 MB, largest change
+// after minute 2 of 1.3 % (anonymous 1.3 %, mapped 0.1 %; 32.1 MB at minute 2).
 #include <sys/wait.h>
 
 #include <algorithm>

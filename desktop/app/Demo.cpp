@@ -18,6 +18,7 @@
 #include "desktop/app/DesktopGame.h"
 #include "desktop/app/SceneQuery.h"
 #include "engine/core/Log.h"
+#include "engine/core/Modules.h"
 #include "engine/scene/Director.h"
 #include "state/MXGameConfig.h"
 
@@ -89,6 +90,10 @@ int runDemo(DesktopGame& game) {
     DemoSession session(game, options.headless);
     // Resident memory at the end of each minute of game time and at the end, for the long-run benchmark.
     std::vector<long> residentByMinute, anonymousByMinute;
+    // Headless, the session runs far faster than the clock: the modules that load in the background (the
+    // audio, the HTTP library) are let in before it starts, as a real session has them within its first
+    // second, not at whatever game minute the clock has reached by then.
+    if (options.headless) engine::modules::finishLoads();
     game.frame(DesktopGame::kFrame);
     while (game.gameTime() < seconds && !game.stopRequested()) {
         if (game.gameTime() >= 60.0 * double(residentByMinute.size() + 1)) {

@@ -9,6 +9,7 @@
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/cli/RecordHeader.h"
 #include "desktop/cli/Text.h"
+#include "engine/core/Modules.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/EditBox.h"
 #include "engine/scene/Director.h"
@@ -116,6 +117,13 @@ bool runCommand(DesktopGame& game, const ScriptCommand& c, bool* quit, std::stri
                 engine::HttpClient::shared().waitIdle();
                 game.advance(DesktopGame::kFrame);
             } while (engine::HttpClient::shared().pending() > 0 && !game.stopRequested());
+            return true;
+        case ScriptOp::WaitModules:
+            // The modules that load in the background (the audio, the HTTP library) come in within a real
+            // session's first second, at no fixed game time headless: let them in now, and take the frame in
+            // which the audio comes up.
+            engine::modules::finishLoads();
+            game.advance(DesktopGame::kFrame);
             return true;
         case ScriptOp::Foreground:
             game.enterForeground();

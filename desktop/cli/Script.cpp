@@ -118,6 +118,7 @@ ScriptCommand parseLine(const std::string& line, const std::vector<std::string>&
                  {"foreground", ScriptOp::Foreground},
                  {"quit", ScriptOp::Quit},
                  {"wait-network", ScriptOp::WaitNetwork},
+                 {"wait-modules", ScriptOp::WaitModules},
                  {"await-replies", ScriptOp::AwaitReplies}};
     for (const NoArg& o : noArg) {
         if (name == o.name) {

@@ -31,6 +31,7 @@ enum class ScriptOp {
     Background,
     Foreground,
     WaitNetwork,
+    WaitModules,
     AwaitReplies,
     Record,
     ClockForward,

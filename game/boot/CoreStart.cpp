@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/ModuleAudioEngine.h"
 #include "engine/core/Modules.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/FontMetrics.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
@@ -73,9 +74,12 @@ std::unique_ptr<Core> Core::start(const CoreSettings& settings, const TargetMake
     engine::SettingsStore::shared().open(settings.settingsPath);
 
     // 3. Audio: its module loads once the first frame is drawn and comes up a few frames later (the game
-    // runs silent when it cannot). The HTTP module, loaded at the first request, waits for that frame too.
+    // runs silent when it cannot). The HTTP module loads after that frame too, in the background: the
+    // leaderboard, the shop's codes and the analytics use it at any time, and its libraries (the TLS stack
+    // above all, some 2.4 MB) are better mapped now than in the middle of a session.
     engine::modules::holdUntilFirstFrame();
     engine::AudioEngine::install(engine::ModuleAudioEngine::create());
+    engine::HttpClient::shared().loadInBackground();
 
     // 4. Drawing: the target and renderer are made above; labels measure with the fonts they draw with.
     engine::FontMetrics::install(std::make_shared<engine::TtfFontMetrics>());

@@ -43,6 +43,7 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
     // The main queue's statics are made before the worker posts into them, so that they outlive it.
     (void)MainQueue::pending();
     std::weak_ptr<ModuleAudioEngine> self = shared_from_this();
+    modules::beginLoad();
     loader_ = std::thread([self, file, fullPath] {
         modules::waitWhileHeld();
         std::string reason;
@@ -51,6 +52,7 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
         MainQueue::post([self, entry, file, reason] {
             if (auto engine = self.lock()) engine->bringUp(entry, file, reason);
         });
+        modules::endLoad();
     });
 }
 

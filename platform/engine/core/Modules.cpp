@@ -41,6 +41,8 @@ struct Hold {
     std::condition_variable released;
     bool held = false;
     std::atomic<bool> frameSeen{false};
+    int loads = 0;  // begun and not yet ended
+    std::condition_variable loadEnded;
 };
 
 Hold& hold() {
@@ -71,6 +73,29 @@ void waitWhileHeld() {
     Hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
     h.released.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [&h] { return !h.held; });
+}
+
+void beginLoad() {
+    Hold& h = hold();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    ++h.loads;
+}
+
+void endLoad() {
+    Hold& h = hold();
+    {
+        std::lock_guard<std::mutex> lock(h.mutex);
+        if (h.loads > 0) --h.loads;
+    }
+    h.loadEnded.notify_all();
+}
+
+void finishLoads() {
+    Hold& h = hold();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.held = false;
+    h.released.notify_all();
+    h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
 }
 
 std::string besideThisBinary(const std::string& file) {

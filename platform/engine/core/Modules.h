@@ -32,5 +32,14 @@ void holdUntilFirstFrame();
 void firstFrameDrawn();
 void waitWhileHeld();
 
+// Loads under way: whoever starts a worker that opens a module calls beginLoad before starting it, and the
+// worker calls endLoad once the module is open or has failed to open.
+void beginLoad();
+void endLoad();
+// For a session that runs faster than the clock (the demo plays half an hour in a fraction of a second): lets
+// the held loads go at once and blocks until every load begun has ended, so that they land at the session's
+// start, as they do within a real session's first second, and not at whatever game time the clock reaches.
+void finishLoads();
+
 }  // namespace modules
 }  // namespace engine

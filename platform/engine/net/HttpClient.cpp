@@ -27,7 +27,8 @@ struct Waiting {
 };
 
 // Everything behind the shared client: the callbacks, the settings and the module's transport, which is
-// opened on a worker at the first request (or at once by setExtraCaFile, which needs it to read the file).
+// opened on a worker at loadInBackground or the first request (or at once by setExtraCaFile, which needs it
+// to read the file).
 // Constructed on the first HttpClient::shared(), destroyed at exit.
 class ClientState {
   public:
@@ -52,6 +53,12 @@ class ClientState {
         return transport_.get();
     }
 
+    void loadInBackground() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ || ready_) return;
+        startLoaderLocked();
+    }
+
     void send(const HttpRequest& request, HttpClient::Callback callback) {
         Waiting job;
         job.request = request;
@@ -66,12 +73,7 @@ class ClientState {
             ready = ready_;
             if (!ready) {
                 waiting_.push_back(std::move(job));
-                if (!loader_.joinable()) {
-                    loader_ = std::thread([this] {
-                        modules::waitWhileHeld();
-                        transportNow();
-                    });
-                }
+                startLoaderLocked();
             }
         }
         if (ready) hand(std::move(job));
@@ -112,6 +114,17 @@ class ClientState {
     }
 
   private:
+    // With mutex_ held: the worker that loads the module once the first frame is drawn, unless one runs.
+    void startLoaderLocked() {
+        if (loader_.joinable()) return;
+        modules::beginLoad();
+        loader_ = std::thread([this] {
+            modules::waitWhileHeld();
+            transportNow();
+            modules::endLoad();
+        });
+    }
+
     void load() {
         std::string reason;
         void* entry = modules::openEntry(kNetModuleFile, kNetModuleEntry, &reason);
@@ -220,6 +233,10 @@ bool HttpClient::setExtraCaFile(const std::string& path) {
 
 void HttpClient::setMaxResponseBytes(std::size_t bytes) {
     state().changeSettings([&](HttpSettings& s) { s.maxResponseBytes = bytes; });
+}
+
+void HttpClient::loadInBackground() {
+    state().loadInBackground();
 }
 
 void HttpClient::send(const HttpRequest& request, Callback callback) {

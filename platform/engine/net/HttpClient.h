@@ -64,6 +64,12 @@ class HttpClient {
     // A larger response fails (negative status, the body dropped). Default 16 MiB.
     void setMaxResponseBytes(std::size_t bytes);
 
+    // Starts loading the HTTP module on a worker, as the first request would (after the first frame when a
+    // host holds the modules' loads), without sending anything; a no-op once it is loaded or loading. A game
+    // that will talk to its services calls it at start-up, so that the module's libraries are mapped then,
+    // off the first frame's path, rather than in the middle of a session at its first request, which then
+    // need not wait for them either.
+    void loadInBackground();
     // Queues the request; the callback runs on the main thread when the response arrives.
     void send(const HttpRequest& request, Callback callback);
     // Requests sent whose responses have not yet been handed to the MainQueue.

@@ -193,9 +193,10 @@ TEST_F(MenuRun, EveryMenuMomentIsFinishedInEveryLanguageSizeAndSet) {
 TEST_F(MenuRun, VisitingEveryScreenAHundredTimesLeavesTheSameObserversAndFlatMemory) {
     std::string round;
     for (const std::string& screen : menuScreens()) round += "open " + screen + "\nwait 0.1\n";
-    // One round first, so that what is built once and kept (atlases, tables, fonts) is in place.
-    std::string script = round + round + "dump " + path("before.json") + "\ndump-process " +
-                         path("before-process.json") + "\n";
+    // One round first, so that what is built once and kept (atlases, tables, fonts, the modules that load in
+    // the background) is in place.
+    std::string script = round + round + "wait-modules\n" + round + "dump " + path("before.json") +
+                         "\ndump-process " + path("before-process.json") + "\n";
     for (int i = 0; i < 100; ++i) script += round;
     script += "dump " + path("after.json") + "\ndump-process " + path("after-process.json") + "\n";
     std::string err;

@@ -44,4 +44,24 @@ TEST(Modules, LoadsWaitForTheFirstFrameAndNeverAfterIt) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(modules::kLongestHoldMs));
 }
 
+// A session that runs faster than the clock lets the held loads go and waits until each load begun has ended.
+TEST(Modules, FinishingTheLoadsLetsTheHeldOnesGoAndWaitsForThem) {
+    modules::holdUntilFirstFrame();
+    std::atomic<bool> opened{false};
+    modules::beginLoad();
+    std::thread worker([&opened] {
+        const auto start = std::chrono::steady_clock::now();
+        modules::waitWhileHeld();
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(modules::kLongestHoldMs))
+            << "the held load was not let go";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        opened = true;
+        modules::endLoad();
+    });
+    modules::finishLoads();
+    EXPECT_TRUE(opened) << "returned before the load had ended";
+    worker.join();
+}
+
 }  // namespace

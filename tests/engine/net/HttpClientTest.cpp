@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "TestPki.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "engine/core/Modules.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;
@@ -440,6 +442,28 @@ TEST_F(HttpsTest, ExtraCaIsTrustedInAdditionToTheBundle) {
     auto dropped = fetch(get(url(server.port(), "/hello", "https")));
     ASSERT_TRUE(dropped);
     EXPECT_LT(dropped->response.status, 0);
+}
+
+bool netModuleMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libzilvo_net.so") != std::string::npos) return true;
+    return false;
+}
+
+// A game loads the HTTP module at start-up, before it sends anything: in a process of its own (so that no
+// earlier request has loaded it) the module is mapped once the background load has finished.
+TEST(HttpClientLoadTest, LoadingInTheBackgroundMapsTheModuleWithoutARequest) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (netModuleMapped()) std::_Exit(2);
+            HttpClient::shared().loadInBackground();
+            engine::modules::finishLoads();
+            std::_Exit(netModuleMapped() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The worker is stopped and joined by a static destructor; exiting with a transfer stuck in flight must be
