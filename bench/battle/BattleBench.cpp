@@ -70,6 +70,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -138,8 +139,16 @@ bool setUp() {
         engine::FileUtils::shared().setSearchPaths({"1024", ""});
         if (!engine::FileUtils::shared().isFileExist("enemy.plist")) return false;
         char pattern[] = "/tmp/zilvo-battle-bench-XXXXXX";
-        std::string directory = mkdtemp(pattern);
+        if (!mkdtemp(pattern)) return false;
+        static std::string directory;
+        directory = pattern;
         engine::SettingsStore::shared().open(directory + "/settings.plist");
+        // The settings folder goes with the run (every run used to leave one behind in /tmp).
+        std::atexit([] {
+            engine::SettingsStore::shared().close();
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        });
         engine::AudioEngine::install(std::make_shared<SilentAudio>());
         GameData::sharedGameData();
         return GameData::sharedGameData()->getEnemyDataWithKey("05") != nullptr;
