@@ -11,6 +11,22 @@
 // the engine work of that day, 5.5 after (fades and tints sealed, Animate sealed with a frame span, the
 // travel sealed until its callback, sealed actions per action, the flash restarted in place, the sound
 // switch kept). The later figures below were measured against the old, lighter baseline.
+// Records per action (2026-12-26, later): an entry's first two actions step from records in the action
+// manager's arrays, so an enemy's picture (its Animate between frame changes beside the flash's running fade
+// or delay) steps without reading its action objects; entries are one cache line; exact action types are told
+// by type_info address (no strcmp); jumps take their hop fraction without fmodf (exactly); a sealed flash
+// restarts without settling the animation's record. BM_Ratio/feedback:0, medians of alternate runs of this
+// build and the build before (main, built aside), in the same minutes: 4.60 against 5.08 (9 runs each), 4.83
+// against 5.43 and 4.65 against 5.05 (7 each); with the day's other work merged and the inline second slot,
+// 4.48 against 5.19 for the merged main without this work (7 runs): a tenth to a seventh off the engine's
+// frame, and the 3x aim not reached. Headless battle pictures are byte-identical before and after. Where the
+// frame goes now (perf self time, the bench's set-up excluded, about): the entry walk and the records 35 %,
+// frame changes of the enemies' Animate through the objects (a new frame about every 7th frame of each enemy:
+// frameAt, setSpriteFrame, setTextureRect) 15 %, the shots' own Sequence(Animate, RemoveSelf) on the checked
+// path 7 %, the flash's first and last steps through the objects 5 %, the hit test (node and picture of every
+// enemy) 14 %, the hits (restart, sound switch, hit points) 12 %. Reaching 3x needs the frame change and the
+// sequence's move to its next child in the records too (a flat table of each animation's frame spans, and a
+// sealed sequence's children laid out flat), not a cheaper walk.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the
@@ -54,6 +70,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -122,8 +139,16 @@ bool setUp() {
         engine::FileUtils::shared().setSearchPaths({"1024", ""});
         if (!engine::FileUtils::shared().isFileExist("enemy.plist")) return false;
         char pattern[] = "/tmp/zilvo-battle-bench-XXXXXX";
-        std::string directory = mkdtemp(pattern);
+        if (!mkdtemp(pattern)) return false;
+        static std::string directory;
+        directory = pattern;
         engine::SettingsStore::shared().open(directory + "/settings.plist");
+        // The settings folder goes with the run (every run used to leave one behind in /tmp).
+        std::atexit([] {
+            engine::SettingsStore::shared().close();
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        });
         engine::AudioEngine::install(std::make_shared<SilentAudio>());
         GameData::sharedGameData();
         return GameData::sharedGameData()->getEnemyDataWithKey("05") != nullptr;

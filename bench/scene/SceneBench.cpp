@@ -21,6 +21,15 @@
 // median 1.99 (1.89-2.18) against 3.30 for the build before, in alternate runs; what remains is
 // instructions (63 a sprite against the baseline's 30): the record's checks, the switch on its kind and the
 // node's setters.
+// 2026-12-26, later (records per action slot, entries of one cache line with the objects' side in a
+// parallel array, a sealed sequence's record without the end-of-sequence check): 57 instructions a sprite
+// under callgrind against 63; BM_Ratio median 1.93 (7 runs, 2 over 2) against 2.04 for the build before,
+// and 2.08 (9 runs, 6 over 2) against 2.16, in alternate runs in the same minutes: some 5 % better, not yet
+// clearly under 2. Later the same day, with other work merged (nothing in the scene code), that build
+// before measured 1.97-2.09 and the merged main without this work 2.23-2.25, this work on it 2.21-2.31: the
+// binary's layout alone moves this figure by a tenth, as much as the work did. What remains is a frame's
+// walk (an entry and a node a sprite, against the baseline's one struct) and the move to the next child,
+// a sixth of the frame, through the action objects.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

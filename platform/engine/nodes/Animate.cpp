@@ -47,13 +47,18 @@ void Animate::startWithTarget(Node* target) {
     originalFrame_ = (sprite && animation_->restoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
     currentFrame_ = -1;
     shownUntil_ = -1;
-    const bool plain = typeid(*this) == typeid(Animate) && target && typeid(*target) == typeid(Sprite);
+    // Exact types, told by the address of their type_info (no string compare; another copy of it only
+    // means the general path).
+    const bool plain = &typeid(*this) == &typeid(Animate) && target && &typeid(*target) == &typeid(Sprite);
     plain_ = plain;
 }
 
 int Animate::frameAt(float t) {
     const int frameCount = int(splitTimes_.size());
-    if (t >= 1.0f) return frameCount - 1;  // t == 1 ends on the last frame
+    if (t >= 1.0f) {
+        shownUntil_ = -1;       // no span: the last frame is not shown for the loop time of one
+        return frameCount - 1;  // t == 1 ends on the last frame
+    }
     float scaled = t * loops_;
     if (currentFrame_ >= 0 && scaled >= shownFrom_ && scaled < shownUntil_) return currentFrame_;
     const float loop = std::floor(scaled);
@@ -72,6 +77,15 @@ int Animate::frameAt(float t) {
     shownFrom_ = from + margin;
     shownUntil_ = until - margin;
     return index;
+}
+
+bool Animate::quietSpan(QuietSpan& span) const {
+    // frameAt keeps the frame shown while the loop time stays in its span: the update changes nothing.
+    if (!plain_ || currentFrame_ < 0 || splitTimes_.empty()) return false;
+    span.scale = loops_;
+    span.from = shownFrom_;
+    span.until = shownUntil_;
+    return true;
 }
 
 void Animate::stop() {

@@ -12,7 +12,9 @@
 //
 // On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
 // frame, so the action manager steps it sealed (ActionStepper.h): the frames are a table of plain pointers
-// made when the action is, and a step that stays on the same frame touches nothing else.
+// made when the action is, and a step that stays on the same frame touches nothing else. The span of loop
+// time over which the shown frame stays is its quiet span (ActionInterval::quietSpan): the action manager
+// steps those steps from a record of its own, without reading the action.
 #pragma once
 
 #include <vector>
@@ -37,6 +39,8 @@ class Animate : public ActionInterval {
     void stop() override;
     void update(float t) override;
     bool hasPlainUpdate() const override { return plain_; }
+    // The loop time over which the frame shown stays (see frameAt).
+    bool quietSpan(QuietSpan& span) const override;
 
     // The index of the frame shown last (-1 before the first), for tests and tools.
     int currentFrameIndex() const { return currentFrame_; }

@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 uint8_t clampByte(float v) {
-    return uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v))));
+    return ActionStepper::opacityByte(v);
 }
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
@@ -22,39 +22,40 @@ float lerp(float a, float b, float t) {
 // ---- step kinds (ActionStepper.h) ----
 
 std::uint8_t ActionStepper::kindOf(const Action& action) {
-    const std::type_info& type = typeid(action);
-    if (type == typeid(MoveBy)) return kStepMoveBy;
-    if (type == typeid(ScaleTo) || type == typeid(ScaleBy)) return kStepScaleTo;
-    if (type == typeid(Sequence)) return kStepSequence;
-    if (type == typeid(MoveTo)) return kStepMoveTo;
-    if (type == typeid(RotateTo)) return kStepRotateTo;
-    if (type == typeid(RotateBy)) return kStepRotateBy;
-    if (type == typeid(DelayTime)) return kStepDelay;
-    if (type == typeid(RepeatForever)) return kStepRepeatForever;
-    if (type == typeid(Spawn)) return kStepSpawn;
-    if (type == typeid(Repeat)) return kStepRepeat;
+    const std::type_info* type = &typeid(action);
+    if (type == &typeid(MoveBy)) return kStepMoveBy;
+    if (type == &typeid(ScaleTo) || type == &typeid(ScaleBy)) return kStepScaleTo;
+    if (type == &typeid(Sequence)) return kStepSequence;
+    if (type == &typeid(MoveTo)) return kStepMoveTo;
+    if (type == &typeid(RotateTo)) return kStepRotateTo;
+    if (type == &typeid(RotateBy)) return kStepRotateBy;
+    if (type == &typeid(DelayTime)) return kStepDelay;
+    if (type == &typeid(RepeatForever)) return kStepRepeatForever;
+    if (type == &typeid(Spawn)) return kStepSpawn;
+    if (type == &typeid(Repeat)) return kStepRepeat;
     // The other built-in intervals keep ActionInterval's step and isDone; only their update is virtual.
     static const std::type_info* const intervals[] = {&typeid(JumpBy),  &typeid(JumpTo), &typeid(FadeIn),
                                                       &typeid(FadeOut), &typeid(FadeTo), &typeid(TintTo),
                                                       &typeid(TintBy),  &typeid(EaseIn), &typeid(EaseOut)};
     for (const std::type_info* interval : intervals)
-        if (type == *interval) return kStepInterval;
+        if (type == interval) return kStepInterval;
     return kStepVirtual;
 }
 
 bool ActionStepper::isSealed(const Action& action) {
-    const std::type_info& type = typeid(action);
+    const std::type_info* type = &typeid(action);
     static const std::type_info* const leaves[] = {
         &typeid(MoveTo),  &typeid(MoveBy),   &typeid(JumpBy),   &typeid(JumpTo),    &typeid(ScaleTo),
         &typeid(ScaleBy), &typeid(RotateTo), &typeid(RotateBy), &typeid(DelayTime), &typeid(FadeIn),
         &typeid(FadeOut), &typeid(FadeTo),   &typeid(TintTo),   &typeid(TintBy)};
     for (const std::type_info* leaf : leaves)
-        if (type == *leaf) return true;
-    if (type == typeid(Sequence)) return static_cast<const Sequence&>(action).sealed_;
-    if (type == typeid(Spawn)) return static_cast<const Spawn&>(action).sealed_;
-    if (type == typeid(Repeat)) return static_cast<const Repeat&>(action).sealed_;
-    if (type == typeid(RepeatForever)) return static_cast<const RepeatForever&>(action).sealed_;
-    if (type == typeid(EaseIn) || type == typeid(EaseOut)) return static_cast<const EaseIn&>(action).sealed_;
+        if (type == leaf) return true;
+    if (type == &typeid(Sequence)) return static_cast<const Sequence&>(action).sealed_;
+    if (type == &typeid(Spawn)) return static_cast<const Spawn&>(action).sealed_;
+    if (type == &typeid(Repeat)) return static_cast<const Repeat&>(action).sealed_;
+    if (type == &typeid(RepeatForever)) return static_cast<const RepeatForever&>(action).sealed_;
+    if (type == &typeid(EaseIn) || type == &typeid(EaseOut))
+        return static_cast<const EaseIn&>(action).sealed_;
     return false;
 }
 
@@ -97,6 +98,31 @@ bool ActionStepper::stepSealedOther(std::uint8_t kind, FiniteTimeAction* action,
     }
     stepChecked(kind, action, dt);
     return doneChecked(kind, action);
+}
+
+std::uint8_t ActionStepper::loadIntervalRecord(FlatActionRecord& record, const FiniteTimeAction* leaf) {
+    const std::type_info* type = &typeid(*leaf);
+    if (type == &typeid(JumpBy) || type == &typeid(JumpTo)) {
+        auto* jump = static_cast<const JumpBy*>(leaf);
+        record.startX = jump->start_.x, record.startY = jump->start_.y;
+        record.deltaX = jump->delta_.x, record.deltaY = jump->delta_.y;
+        record.height = jump->height_;
+        record.jumps = float(jump->jumps_);
+        return kRecordJump;
+    }
+    if (type == &typeid(FadeTo)) {
+        auto* fade = static_cast<const FadeTo*>(leaf);
+        record.startX = float(fade->start_);
+        record.deltaX = float(fade->end_) - float(fade->start_);
+        return kRecordFade;
+    }
+    if (type == &typeid(FadeIn)) {
+        record.startX = 0;
+        record.deltaX = 255;
+        return kRecordFade;
+    }
+    if (type == &typeid(FadeOut)) return kRecordFadeOut;
+    return kRecordNone;
 }
 
 bool ActionStepper::leafFinished(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
@@ -261,7 +287,7 @@ void JumpBy::startWithTarget(Node* target) {
 }
 void JumpBy::update(float t) {
     if (!target_) return;
-    float frac = t >= 1 ? 0 : std::fmod(t * jumps_, 1.0f);
+    float frac = t >= 1 ? 0 : ActionStepper::fraction(t * float(jumps_));
     float y = height_ * 4 * frac * (1 - frac) + delta_.y * t;
     target_->setPosition(start_ + Vec2(delta_.x * t, y));
 }

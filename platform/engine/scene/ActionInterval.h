@@ -49,6 +49,16 @@ class ActionInterval : public FiniteTimeAction {
     // Asked when the action starts, never per frame; composites never ask. (A virtual, not a field, so
     // that no interval grows.)
     virtual bool hasPlainUpdate() const { return false; }
+    // For an interval with a plain update: the stretch over which update(t) changes nothing, as long as
+    // t < 1 and from <= t x scale < until. Returns false when there is none to tell (then, or once the
+    // update has changed something, the action manager asks again after the next step).
+    struct QuietSpan {
+        float scale = 1, from = 0, until = 0;
+    };
+    virtual bool quietSpan(QuietSpan& span) const {
+        (void)span;
+        return false;
+    }
 };
 
 class MoveTo : public ActionInterval {
@@ -184,6 +194,8 @@ class FadeOut : public ActionInterval {
 
 // From the opacity at start to the given one.
 class FadeTo : public ActionInterval {
+    friend struct ActionStepper;
+
   public:
     static Ptr<FadeTo> create(float duration, uint8_t opacity);
     bool init(float duration, uint8_t opacity);

@@ -25,28 +25,61 @@ ActionManager::ActionManager() {
 }
 
 ActionManager::~ActionManager() {
-    for (Entry& entry : entries_) entry.settle();
+    for (std::size_t i = 0; i < entries_.size(); ++i) settle(i);
     auto& managers = allManagers();
     managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
 }
 
 void ActionManager::settleTarget(const Node* target) {
-    if (Entry* entry = find(const_cast<Node*>(target))) entry->settle();
+    if (const std::size_t* at = index_.find(const_cast<Node*>(target))) settle(*at);
 }
 
 void ActionManager::settleEverywhere(const Node* target) {
     for (ActionManager* manager : allManagers()) manager->settleTarget(target);
 }
 
-void ActionManager::Entry::settle() {
-    if (!flat.live) return;
-    ActionStepper::settleRecord(flat, sequence, leaf);
+void ActionManager::settleSlot(std::size_t i, std::size_t j) {
+    FlatActionRecord& record = recordOf(i, j);
+    if (!record.live()) return;
+    EntryObjects& objects = objects_[i];
+    // The only action's sequence and running child are at hand: no walk down to them.
+    if (j == 0 && objects.sequence)
+        ActionStepper::settleSequenceRecord(record, objects.sequence, objects.leaf);
+    else
+        ActionStepper::settleRecord(record, objects.actions.get(j));
     --liveRecords_;
 }
 
-void ActionManager::Entry::loadFlat() {
-    if (ActionStepper::mayTakeRecord(leafKind) && ActionStepper::loadRecord(flat, sequence, leaf, leafKind))
+inline void ActionManager::settleFirst(std::size_t i) {
+    EntryObjects& objects = objects_[i];
+    if (!objects.sequence) return settleSlot(i, 0);
+    ActionStepper::settleSequenceRecord(entries_[i].record, objects.sequence, objects.leaf);
+    --liveRecords_;
+}
+
+void ActionManager::settle(std::size_t i) {
+    settleSlot(i, 0);
+    settleSlot(i, 1);
+}
+
+void ActionManager::loadFlat(std::size_t i) {
+    Entry& entry = entries_[i];
+    const EntryObjects& objects = objects_[i];
+    if (ActionStepper::loadRecord(entry.record, objects.sequence, objects.leaf, entry.leafKind,
+                                  entry.fastKind == kStepRepeatForever))
         ++liveRecords_;
+}
+
+void ActionManager::loadSlot(std::size_t i, std::size_t j, Action* action, std::uint8_t kind) {
+    if (j >= kRecordSlots) return;
+    FlatActionRecord& record = recordOf(i, j);
+    bool loaded = false;
+    if (kind == kStepPlain) {
+        loaded = ActionStepper::loadQuietRecord(record, static_cast<FiniteTimeAction*>(action));
+    } else if (Sequence* sequence = ActionStepper::topSequence(kind, action)) {
+        loaded = ActionStepper::loadRunningRecord(record, sequence, kind == kStepRepeatForever);
+    }
+    if (loaded) ++liveRecords_;
 }
 
 // ---- Slots ----
@@ -68,6 +101,9 @@ void ActionManager::Slots::push(Ptr<Action> action) {
     if (size_ == 0) {
         first_ = std::move(action);
         firstKind_ = kind;
+    } else if (size_ == 1) {
+        second_ = std::move(action);
+        secondKind_ = kind;
     } else {
         if (!rest_) rest_ = std::make_unique<Rest>();
         rest_->actions.push_back(std::move(action));
@@ -78,7 +114,7 @@ void ActionManager::Slots::push(Ptr<Action> action) {
 }
 
 void ActionManager::Slots::refreshKind(std::size_t i) {
-    (i == 0 ? firstKind_ : rest_->kinds[i - 1]) = sealedKindOf(get(i));
+    kindAt(i) = sealedKindOf(get(i));
     slotsChanged();
 }
 
@@ -89,15 +125,16 @@ void ActionManager::Slots::removeNulls() {
         if (kept != i) {
             const std::uint8_t moved = kind(i);
             at(kept) = std::move(at(i));
-            (kept == 0 ? firstKind_ : rest_->kinds[kept - 1]) = moved;
+            kindAt(kept) = moved;
         }
         ++kept;
     }
     size_ = std::uint32_t(kept);
-    if (kept == 0) firstKind_ = kNotSealed;
+    if (kept < 1) firstKind_ = kNotSealed;
+    if (kept < 2) secondKind_ = kNotSealed;
     if (rest_) {
-        rest_->actions.resize(kept > 0 ? kept - 1 : 0);
-        rest_->kinds.resize(kept > 0 ? kept - 1 : 0);
+        rest_->actions.resize(kept > 2 ? kept - 2 : 0);
+        rest_->kinds.resize(kept > 2 ? kept - 2 : 0);
     }
     slotsChanged();
 }
@@ -125,6 +162,7 @@ std::size_t ActionManager::findOrCreate(Node* target, bool paused) {
     if (const std::size_t* at = index_.find(target)) return *at;
     std::size_t index = entries_.size();
     entries_.emplace_back();
+    objects_.emplace_back();
     entries_.back().target = target;
     entries_.back().paused = paused;
     index_.set(target, index);
@@ -143,13 +181,14 @@ void ActionManager::dropEntry(std::size_t entryIndex) {
     index_.erase(entry.target);
     entry.target = nullptr;
     entry.paused = false;
-    entry.refreshFastPath();
+    refreshFastPath(entryIndex);
     ++droppedEntries_;
 }
 
 void ActionManager::removeSlot(std::size_t entryIndex, std::size_t slot) {
-    Ptr<Action> hold = std::move(entries_[entryIndex].actions.at(slot));
-    entries_[entryIndex].refreshFastPath();
+    settle(entryIndex);  // while every slot still holds its action
+    Ptr<Action> hold = std::move(objects_[entryIndex].actions.at(slot));
+    refreshFastPath(entryIndex);
     queueSweep(entryIndex);
     // stop() may run code that adds actions (and so moves the entries): nothing is referenced across it.
     hold->stop();
@@ -171,19 +210,18 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     settleTarget(target);
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
-    entries_[index].actions.push(std::move(action));
-    entries_[index].refreshFastPath();
+    objects_[index].actions.push(std::move(action));
+    refreshFastPath(index);
     return true;
 }
 
 bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
         return addAction(std::move(action), target, paused);
-    settleTarget(target);
     auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
         const std::size_t* at = index_.find(target);
         if (!at) return false;
-        const Slots& slots = entries_[*at].actions;
+        const Slots& slots = objects_[*at].actions;
         for (std::size_t j = 0; j < slots.size(); ++j) {
             if (slots.get(j) == wanted) {
                 *index = *at;
@@ -195,13 +233,24 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     };
     std::size_t index = 0, slot = 0;
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
+    // The same action on the same target: its step kind stays what it was (type tests cost more than the
+    // restart itself).
+    const std::uint8_t kind = objects_[index].actions.kind(slot);
+    if (kind != Slots::kNotSealed && kind != kStepPlain) {
+        // Sealed: stopping and starting it run only this module's code, so nothing else in the entry
+        // changes and the other actions' records stay; only its own is brought up to date first.
+        if (slot < kRecordSlots) settleSlot(index, slot);
+        action->stop();
+        action->startWithTarget(target);
+        if (slot == 0) objects_[index].leaf = nullptr;  // found again by the next step
+        return true;
+    }
+    settleTarget(target);
     // stop() may run code that moves the entries or removes the action: look again after it.
     action->stop();
     if (!slotOf(action.get(), &index, &slot)) return addAction(std::move(action), target, paused);
-    // The same action on the same target: its step kind stays what it was (type tests cost more than the
-    // restart itself).
     action->startWithTarget(target);
-    entries_[index].refreshFastPath();
+    refreshFastPath(index);
     return true;
 }
 
@@ -209,9 +258,9 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     const std::size_t* at = index_.find(action->getOriginalTarget());
     if (!at) return;
-    entries_[*at].settle();
+    settle(*at);
     const std::size_t index = *at;
-    const Slots& slots = entries_[index].actions;
+    const Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         if (slots.get(j) == action) {
             removeSlot(index, j);
@@ -223,9 +272,9 @@ void ActionManager::removeAction(Action* action) {
 void ActionManager::removeActionByTag(int tag, Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
-    entries_[*at].settle();
+    settle(*at);
     const std::size_t index = *at;
-    const Slots& slots = entries_[index].actions;
+    const Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j) {
         Action* action = slots.get(j);
         if (action && action->getTag() == tag) {
@@ -239,10 +288,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
     const std::size_t index = *at;
-    entries_[index].settle();
+    settle(index);
     // The entry goes first (pause state included), so that stop() handlers see the target without actions.
     std::vector<Ptr<Action>> removed;
-    Slots& slots = entries_[index].actions;
+    Slots& slots = objects_[index].actions;
     for (std::size_t j = 0; j < slots.size(); ++j)
         if (slots.get(j)) removed.push_back(std::move(slots.at(j)));
     dropEntry(index);
@@ -260,37 +309,38 @@ void ActionManager::removeAllActions() {
 
 Action* ActionManager::getActionByTag(int tag, Node* target) const {
     // The handle goes to game code: bring it up to date (a record is a cache of the handles' clocks).
-    if (Entry* entry = const_cast<ActionManager*>(this)->find(target)) entry->settle();
-    if (const Entry* entry = find(target))
-        for (std::size_t j = 0; j < entry->actions.size(); ++j) {
-            Action* action = entry->actions.get(j);
+    if (const std::size_t* at = index_.find(target)) const_cast<ActionManager*>(this)->settle(*at);
+    if (const std::size_t* at = index_.find(target)) {
+        const Slots& slots = objects_[*at].actions;
+        for (std::size_t j = 0; j < slots.size(); ++j) {
+            Action* action = slots.get(j);
             if (action && action->getTag() == tag) return action;
         }
+    }
     return nullptr;
 }
 
 std::size_t ActionManager::numberOfRunningActionsInTarget(Node* target) const {
-    const Entry* entry = find(target);
-    return entry ? entry->actions.countRunning() : 0;
+    const std::size_t* at = index_.find(target);
+    return at ? objects_[*at].actions.countRunning() : 0;
 }
 
 void ActionManager::pauseTarget(Node* target) {
     if (!target) return;
-    Entry& entry = entries_[findOrCreate(target, true)];
-    entry.settle();
-    entry.paused = true;
-    entry.refreshFastPath();
+    const std::size_t index = findOrCreate(target, true);
+    settle(index);
+    entries_[index].paused = true;
+    refreshFastPath(index);
 }
 
 void ActionManager::resumeTarget(Node* target) {
     const std::size_t* at = index_.find(target);
     if (!at) return;
-    Entry& entry = entries_[*at];
-    entry.settle();
-    entry.paused = false;
-    entry.refreshFastPath();
+    settle(*at);
+    entries_[*at].paused = false;
+    refreshFastPath(*at);
     // A pause state was all it held: it goes with the next sweep.
-    if (entry.actions.countRunning() == 0) queueSweep(*at);
+    if (objects_[*at].actions.countRunning() == 0) queueSweep(*at);
 }
 
 bool ActionManager::isTargetPaused(Node* target) const {
@@ -300,17 +350,22 @@ bool ActionManager::isTargetPaused(Node* target) const {
 
 // ---- the frame ----
 
-void ActionManager::Entry::refreshFastPath() {
-    settle();
-    fastKind = target && !paused && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
-    allSealed = target && !paused && actions.allSealed();
-    sequence = fastKind != Slots::kNotSealed ? ActionStepper::topSequence(fastKind, actions.get(0)) : nullptr;
-    if (fastKind == Slots::kNotSealed && target && !paused && actions.size() == 1) {
+void ActionManager::refreshFastPath(std::size_t i) {
+    Entry& entry = entries_[i];
+    EntryObjects& objects = objects_[i];
+    const Slots& actions = objects.actions;
+    const bool live = entry.target && !entry.paused;
+    entry.fastKind = live && actions.get(0) ? actions.soleSealedKind() : Slots::kNotSealed;
+    entry.allSealed = live && actions.allSealed();
+    objects.sequence = entry.fastKind != Slots::kNotSealed
+                           ? ActionStepper::topSequence(entry.fastKind, actions.get(0))
+                           : nullptr;
+    if (entry.fastKind == Slots::kNotSealed && live && actions.size() == 1) {
         // A travel and then its callback: sealed until the step that reaches the callback.
-        sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
-        if (sequence) fastKind = Slots::kSealedUntilLast;
+        objects.sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
+        if (objects.sequence) entry.fastKind = Slots::kSealedUntilLast;
     }
-    leaf = nullptr;  // found by the first step
+    objects.leaf = nullptr;  // found by the first step
 }
 
 // Every entry but the sealed ones that the frame steps inline: out of line, so that the loop over the
@@ -318,16 +373,17 @@ void ActionManager::Entry::refreshFastPath() {
 void ActionManager::stepEntry(std::size_t i, float dt) {
     Node* target = entries_[i].target;
     if (!target || entries_[i].paused) return;
-    const std::size_t actionCount = entries_[i].actions.size();
+    settle(i);  // the objects take every step here
+    const std::size_t actionCount = objects_[i].actions.size();
     if (actionCount == 0) return;
     // Keep the node alive while its actions step; a node that nobody owns is left alone.
     const bool owned = target->referenceCount() > 0;
     if (owned) target->retain();
     for (std::size_t j = 0; j < actionCount; ++j) {
         // No reference is taken on the action: one removed while it steps waits in retired_.
-        Action* action = entries_[i].actions.get(j);
+        Action* action = objects_[i].actions.get(j);
         if (!action) continue;
-        const std::uint8_t kind = entries_[i].actions.kind(j);
+        const std::uint8_t kind = objects_[i].actions.kind(j);
         if (kind != Slots::kNotSealed) {
             // Runs no game code: nothing to check afterwards.
             if (ActionStepper::stepSealed(kind, action, dt)) removeSlot(i, j);
@@ -336,7 +392,7 @@ void ActionManager::stepEntry(std::size_t i, float dt) {
         action->step(dt);
         // The node may have been cleaned up or paused by the step.
         if (entries_[i].target != target) break;
-        if (action->isDone() && entries_[i].actions.get(j) == action) removeSlot(i, j);
+        if (action->isDone() && objects_[i].actions.get(j) == action) removeSlot(i, j);
         if (entries_[i].target != target || entries_[i].paused) break;
     }
     if (owned) target->release();
@@ -352,52 +408,70 @@ void ActionManager::update(float dt) {
         if (fastKind < Slots::kSealedUntilLast) {
             // Nothing in a sealed step can touch the node, its entry or the action manager.
             Entry& entry = entries_[i];
-            if (entry.flat.live) {
-                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
-                entry.settle();  // the objects take the step that finishes the child
+            if (entry.record.live()) {
+                if (ActionStepper::stepRecord<false>(entry.record, entry.target, dt)) continue;
+                settleFirst(i);  // the objects take the step that the record cannot
             }
-            const bool done = entry.sequence ? ActionStepper::stepThroughLeaf(fastKind, entry.actions.get(0),
-                                                                              entry.sequence, entry.leaf,
-                                                                              entry.leafKind, dt)
-                                             : ActionStepper::stepSealed(fastKind, entry.actions.get(0), dt);
+            EntryObjects& objects = objects_[i];
+            Action* action = objects.actions.get(0);
+            const bool done = objects.sequence
+                                  ? ActionStepper::stepThroughLeaf(fastKind, action, objects.sequence,
+                                                                   objects.leaf, entry.leafKind, dt)
+                                  : ActionStepper::stepSealed(fastKind, action, dt);
             if (done)
                 removeSlot(i, 0);
-            else if (entry.sequence)
-                entry.loadFlat();
+            else if (objects.sequence)
+                loadFlat(i);
+            else
+                loadSlot(i, 0, action, fastKind);
             continue;
         }
         if (fastKind == Slots::kSealedUntilLast) {
             Entry& entry = entries_[i];
-            if (entry.flat.live) {
-                if (ActionStepper::stepRecord(entry.flat, entry.target, dt)) continue;
-                entry.settle();
+            if (entry.record.live()) {
+                if (ActionStepper::stepRecord<true>(entry.record, entry.target, dt)) continue;
+                settleFirst(i);
             }
-            if (ActionStepper::staysBeforeLast(entry.sequence, dt)) {
-                ActionStepper::stepThroughLeaf(kStepSequence, entry.sequence, entry.sequence, entry.leaf,
-                                               entry.leafKind, dt);
-                entry.loadFlat();
+            EntryObjects& objects = objects_[i];
+            if (ActionStepper::staysBeforeLast(objects.sequence, dt)) {
+                ActionStepper::stepThroughLeaf(kStepSequence, objects.sequence, objects.sequence,
+                                               objects.leaf, entry.leafKind, dt);
+                loadFlat(i);
                 continue;
             }
             // The step that reaches the last action runs it: the checked path below.
         }
         if (entries_[i].allSealed) {
-            // As the frame steps a sole sealed action, for each action; a finished one leaves a null slot
-            // until the sweep.
-            const std::size_t actionCount = entries_[i].actions.size();
+            // As the frame steps a sole sealed action, for each action, from its record when it has one;
+            // a finished one leaves a null slot until the sweep.
+            const std::size_t actionCount = objects_[i].actions.size();
             for (std::size_t j = 0; j < actionCount; ++j) {
-                Action* action = entries_[i].actions.get(j);
-                if (action && ActionStepper::stepSealed(entries_[i].actions.kind(j), action, dt))
+                if (j < kRecordSlots) {
+                    FlatActionRecord& record = recordOf(i, j);
+                    if (record.live()) {
+                        if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) continue;
+                        settleSlot(i, j);
+                    }
+                }
+                Action* action = objects_[i].actions.get(j);
+                if (!action) continue;
+                const std::uint8_t kind = objects_[i].actions.kind(j);
+                if (ActionStepper::stepSealed(kind, action, dt))
                     removeSlot(i, j);
+                else
+                    loadSlot(i, j, action, kind);
             }
             continue;
         }
         stepEntry(i, dt);
     }
     updating_ = false;
-    // Releasing may destroy nodes, which unregister here: release from a list nobody else touches.
-    std::vector<Ptr<Action>> retired;
-    retired.swap(retired_);
-    retired.clear();
+    // Releasing may destroy nodes, which unregister here: release from a list nobody else touches (kept
+    // between updates, so that its buffer is reused).
+    if (!retired_.empty()) {
+        releasing_.swap(retired_);
+        releasing_.clear();
+    }
     sweep();
 }
 
@@ -407,9 +481,10 @@ void ActionManager::sweep() {
         Entry& entry = entries_[index];
         entry.queued = false;
         if (!entry.target) continue;
-        entry.actions.removeNulls();
-        entry.refreshFastPath();
-        if (entry.actions.size() == 0 && !entry.paused) dropEntry(index);
+        settle(index);  // the records follow the slots they were loaded from
+        objects_[index].actions.removeNulls();
+        refreshFastPath(index);
+        if (objects_[index].actions.size() == 0 && !entry.paused) dropEntry(index);
     }
     sweepQueue_.clear();
     // Dropped entries cost the frame a skipped slot each; close the gaps once they are a quarter of the
@@ -420,11 +495,13 @@ void ActionManager::sweep() {
         if (!entries_[i].target) continue;
         if (kept != i) {
             entries_[kept] = std::move(entries_[i]);
+            objects_[kept] = std::move(objects_[i]);
             index_.set(entries_[kept].target, kept);
         }
         ++kept;
     }
     entries_.resize(kept);
+    objects_.resize(kept);
     droppedEntries_ = 0;
 }
 

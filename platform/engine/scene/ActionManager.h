@@ -13,9 +13,11 @@
 // Pausing is per target and lasts until resumeTarget or removeAllActionsFromTarget, whether or not the
 // target has actions. It does not own targets: a node removes its actions in cleanup and in its destructor.
 //
-// Storage: one contiguous array of per-target entries, each holding its first action inline, so a frame
-// walks memory in order and does no look-up per action; the target-to-entry map serves only the calls
-// that name a target (add, remove, pause, queries).
+// Storage: two contiguous arrays indexed alike: per-target entries of one cache line (the target, the
+// fast path's kind, slot 0's flat record), and beside them the target's actions (the first inline), the
+// sequence at hand and slot 1's record. A frame walks memory in order and does no look-up per action, and
+// over targets whose step a record takes it reads one line per target; the target-to-entry map serves
+// only the calls that name a target (add, remove, pause, queries).
 //
 // Sealed actions (built-in actions that run no game code, ActionStepper.h) are known per action, when they
 // start: each is stepped without virtual calls and without the checks after the step, since nothing that
@@ -23,19 +25,29 @@
 // stepped without a reference on the node. When a target's only action is a sequence, or repeats one
 // forever, the entry also remembers the sequence's running child and steps it directly.
 //
-// Flat records: when an entry's fast path steps a sequence (alone, repeated forever, or followed by a
-// callback), the running child is a move, jump, scale, rotate or delay, and the step will not finish it, the
-// entry steps a plain record kept inline in the array instead: the child's kind and parameters and the
-// three clocks that such a step advances (the sequence's elapsed and handed-on time, the child's
-// elapsed). The frame then reads and writes only the entry and the node. The record is authoritative
-// while it runs; the action objects stay the public handles and are brought up to date lazily: before
-// any call that names the target or the action (add, restart, remove, pause, queries), before the step
-// that finishes the child (which the objects take, exactly as before), and when game code reads an
-// action's time (FiniteTimeAction::getElapsed / getLeftover, ActionInterval::progress). isDone needs no
-// bringing up to date: a record never holds a finished child.
+// Flat records: an entry's first two actions each have a plain record kept in the manager's arrays (slot
+// 0's in the entry, slot 1's in the parallel array), used while the entry is on a sealed path (its only
+// action sealed, a travel followed by a callback, or several actions all sealed). A slot's record holds
+// one of two shapes:
+//  - the running child of the slot's sequence (alone, repeated forever, or followed by a callback) when
+//    that child is a move, jump, scale, rotation, fade (FadeTo, FadeIn, FadeOut) or delay: its kind and
+//    parameters and the three clocks that a step advances (the sequence's elapsed and handed-on time, the
+//    child's elapsed), stepped while the step neither finishes the child nor comes near the sequence's
+//    end;
+//  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
+//    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
+//    elapsed time and that stretch.
+// The frame then reads and writes only the entry (and slot 1's record) and the node. A record is
+// authoritative while it runs; the action objects stay the public handles and are brought up to date
+// lazily: before any call that names the target or the action (add, restart, remove, pause, queries),
+// before a step the record cannot take (the objects take it, exactly as before), before the sweep moves
+// slots, and when game code reads an action's time (FiniteTimeAction::getElapsed / getLeftover,
+// ActionInterval::progress). isDone needs no bringing up to date: a record never holds a finished action.
 //
 // restartAction starts a running action again in its place (the order of the target's actions kept)
-// instead of stopping it and running it again: what a hit flash does at every hit.
+// instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
+// restart runs only this module's code, so it brings only its own record up to date (the animation beside
+// the flash keeps its record).
 #pragma once
 
 #include <cstdint>
@@ -51,16 +63,18 @@ class Node;
 class Sequence;
 class FiniteTimeAction;
 
-// The running child of an entry's sequence, flattened (see the top of ActionManager). Stepped by
-// ActionStepper::stepRecord, filled and written back by ActionStepper::loadRecord / settleRecord.
+// One action of an entry, flattened (see the top of ActionManager): a sequence's running child, or an
+// interval with a plain update in its quiet stretch. Stepped by ActionStepper::stepRecord, filled and
+// written back by ActionStepper::loadRecord / loadQuietRecord / settleRecord.
 struct FlatActionRecord {
     float sequenceElapsed = 0, sequenceReached = 0, sequenceDuration = 0;
-    float leafElapsed = 0, leafDuration = 0;
-    float startX = 0, startY = 0, deltaX = 0, deltaY = 0;  // position or scale; a rotation in the x's
-    float height = 0, jumps = 0;                           // a jump's
-    // A StepKind from kStepMoveTo to kStepDelay, or kStepInterval for a jump.
-    std::uint8_t kind = 0;
-    bool live = false;
+    float leafElapsed = 0, leafDuration = 0;  // the child's clocks, or the quiet interval's
+    // Position or scale; a rotation or an opacity in the x's; a quiet interval's scale, from and until.
+    float startX = 0, startY = 0, deltaX = 0, deltaY = 0;
+    float height = 0, jumps = 0;  // a jump's
+    std::uint8_t kind = 0;        // a RecordKind (ActionStepper.h); kRecordNone when not live
+    bool repeated = false;        // the slot's action is a RepeatForever of the sequence
+    bool live() const { return kind != 0; }
 };
 
 class ActionManager {
@@ -102,10 +116,14 @@ class ActionManager {
     class Slots {
       public:
         std::size_t size() const { return size_; }
-        Action* get(std::size_t i) const { return i == 0 ? first_.get() : rest_->actions[i - 1].get(); }
-        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : rest_->actions[i - 1]; }
+        Action* get(std::size_t i) const {
+            return i == 0 ? first_.get() : i == 1 ? second_.get() : rest_->actions[i - 2].get();
+        }
+        Ptr<Action>& at(std::size_t i) { return i == 0 ? first_ : i == 1 ? second_ : rest_->actions[i - 2]; }
         // The step kind of slot i's action when it is sealed there, else kNotSealed (ActionStepper.h).
-        std::uint8_t kind(std::size_t i) const { return i == 0 ? firstKind_ : rest_->kinds[i - 1]; }
+        std::uint8_t kind(std::size_t i) const {
+            return i == 0 ? firstKind_ : i == 1 ? secondKind_ : rest_->kinds[i - 2];
+        }
         void push(Ptr<Action> action);
         // Drops the null slots, keeping the order of the others.
         void removeNulls();
@@ -128,38 +146,66 @@ class ActionManager {
             std::vector<Ptr<Action>> actions;
             std::vector<std::uint8_t> kinds;
         };
-        Ptr<Action> first_;
-        // Out of line, made on the first second action: keeps the entries that a frame walks small.
-        std::unique_ptr<Rest> rest_;
+        std::uint8_t& kindAt(std::size_t i) {
+            return i == 0 ? firstKind_ : i == 1 ? secondKind_ : rest_->kinds[i - 2];
+        }
+
+        // The first two inline (a node's animation and its hit flash), the others out of line.
+        Ptr<Action> first_, second_;
+        std::unique_ptr<Rest> rest_;  // made on the first third action
         std::uint32_t size_ = 0;
-        std::uint8_t firstKind_ = kNotSealed;
+        std::uint8_t firstKind_ = kNotSealed, secondKind_ = kNotSealed;
         bool allSealed_ = false;
     };
 
-    // What a frame reads first (the target, the flat record, the fast path's kind), together.
-    struct Entry {
-        Node* target = nullptr;  // null once the entry is dropped (it waits for the sweep)
-        FlatActionRecord flat;
+    // Slots 0 and 1 have a record each: an entry holds one or two actions nearly always (a node's
+    // animation beside its hit flash), and a third steps through the objects.
+    static constexpr std::size_t kRecordSlots = 2;
+
+    // What a frame reads of a target: the target, the fast path's kind and slot 0's record, in one cache
+    // line. The rest (EntryObjects) is in a parallel array at the same index: the frame reads it only for a
+    // step through the objects and for slot 1's record, so that a frame over targets with one action
+    // walks one line per target.
+    struct alignas(64) Entry {
+        Node* target = nullptr;   // null once the entry is dropped (it waits for the sweep)
+        FlatActionRecord record;  // slot 0's
         // The step kind when the frame may step the only action straight away (the entry is live and
         // not paused, and the action is sealed and in place), else Slots::kNotSealed. Kept by
         // refreshFastPath after every change to the entry.
         std::uint8_t fastKind = Slots::kNotSealed;
         // The entry is live and not paused, and holds several actions, all sealed.
         bool allSealed = false;
-        // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
-        // the child last seen running in it, so a frame steps the child without walking down to it.
+        // The step kind of EntryObjects::leaf.
         std::uint8_t leafKind = 0;
         bool paused = false;
         bool queued = false;  // listed in sweepQueue_
+    };
+    static_assert(sizeof(Entry) == 64, "an entry is one cache line");
+    struct EntryObjects {
         Slots actions;
+        // With a fast path whose action steps a sequence (alone or repeated forever): that sequence and
+        // the child last seen running in it, so a frame steps the child without walking down to it.
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
-        void refreshFastPath();
-        // Writes the record's clocks back into the objects and ends it.
-        void settle();
-        // Starts a record for the running child when it is one of the flat kinds.
-        void loadFlat();
+        FlatActionRecord second;  // slot 1's record
     };
+    // After every change to entry i, its records settled (settle).
+    void refreshFastPath(std::size_t i);
+
+    // Slot j's record of entry i (j < kRecordSlots).
+    FlatActionRecord& recordOf(std::size_t i, std::size_t j) {
+        return j == 0 ? entries_[i].record : objects_[i].second;
+    }
+    // Writes entry i's records back into the objects and ends them.
+    void settle(std::size_t i);
+    // Ends slot j's record of entry i when it runs, having written it back.
+    void settleSlot(std::size_t i, std::size_t j);
+    // settleSlot(i, 0) of a live record, inline for the frame's sequences.
+    void settleFirst(std::size_t i);
+    // Starts a record for entry i's only action's running child when it is one of the flat kinds.
+    void loadFlat(std::size_t i);
+    // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.
+    void loadSlot(std::size_t i, std::size_t j, Action* action, std::uint8_t kind);
 
     Entry* find(Node* target);
     const Entry* find(Node* target) const;
@@ -174,10 +220,12 @@ class ActionManager {
     void sweep();
 
     std::vector<Entry> entries_;
+    std::vector<EntryObjects> objects_;    // the rest of each entry, at the same index
     PointerMap<Node, std::size_t> index_;  // live targets only (flat: adding a target allocates nothing)
     std::vector<std::size_t> sweepQueue_;  // entries with null slots or without actions
     std::size_t droppedEntries_ = 0;       // dropped entries still in entries_
     std::vector<Ptr<Action>> retired_;     // removed during the current update; released after it
+    std::vector<Ptr<Action>> releasing_;   // retired_ while it is released
     bool updating_ = false;
     static std::size_t liveRecords_;  // flat records running, in every manager
 };

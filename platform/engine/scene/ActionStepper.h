@@ -4,7 +4,10 @@
 // Kinds: a composite (and the action manager, for a node's first action) looks at an action's exact
 // type once, when it takes the action, and keeps a step kind. Every frame then steps the action through
 // that type's own functions, with the small updates inlined, instead of a chain of virtual calls. Only
-// exact types are matched, so a subclass (which may override anything) is always kStepVirtual.
+// exact types are matched, so a subclass (which may override anything) is always kStepVirtual. Types are
+// told apart by the address of their type_info, which costs no string compare; a type whose type_info
+// came from another copy (another shared library) is not matched, so it is stepped through virtual calls,
+// which is always right.
 //
 // Sealed: an action is sealed when stepping it, starting it and stopping it run only this module's code,
 // and that code only reads and sets the target's position, scale, rotation, opacity and colour (Node's
@@ -20,6 +23,7 @@
 // result is exactly what the virtual step would have done.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
@@ -30,6 +34,20 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+
+// What a flat record (ActionManager.h) steps: a sequence's running child (move to fade-out), or an
+// interval with a plain update in its quiet stretch.
+enum RecordKind : std::uint8_t {
+    kRecordNone = 0,  // not live
+    kRecordMove,
+    kRecordScale,
+    kRecordRotate,
+    kRecordDelay,
+    kRecordJump,
+    kRecordFade,     // FadeTo and FadeIn: start + delta x t
+    kRecordFadeOut,  // 255 x (1 - t)
+    kRecordQuiet,
+};
 
 enum StepKind : std::uint8_t {
     kStepVirtual = 0,  // through the virtual step / isDone
@@ -169,93 +187,136 @@ struct ActionStepper {
     }
     // The action as such a sequence, or null.
     static Sequence* sealedPrefixSequence(Action* action) {
-        if (!action || typeid(*action) != typeid(Sequence)) return nullptr;
+        if (!action || &typeid(*action) != &typeid(Sequence)) return nullptr;
         auto* sequence = static_cast<Sequence*>(action);
         return sequence->sealedUntilLast_ ? sequence : nullptr;
     }
 
     // ---- flat records (ActionManager.h) ----
 
-    // Whether a child of this step kind may take a record (the simple intervals, and the jumps among
-    // kStepInterval: loadRecord tells).
-    static bool mayTakeRecord(std::uint8_t leafKind) {
-        return (leafKind >= kStepMoveTo && leafKind <= kStepDelay) || leafKind == kStepInterval;
+    // x - trunc(x), which is what fmod(x, 1) gives, exactly, for any finite x, without the call.
+    static float fraction(float x) {
+        // Floats of 2^23 and more are whole; below that the int conversion truncates exactly.
+        if (!(std::fabs(x) < 8388608.0f)) return std::isfinite(x) ? std::copysign(0.0f, x) : x - x;
+        return x - float(int(x));
     }
+
     // Fills the record from the sequence's running child when the shape allows (started, running leaf,
-    // one of the flat kinds); returns whether it did (record.live).
+    // one of the flat kinds); returns whether it did. repeated: the slot's action is a RepeatForever of
+    // the sequence (settleRecord finds the sequence through it).
     static bool loadRecord(FlatActionRecord& record, const Sequence* sequence, const FiniteTimeAction* leaf,
-                           std::uint8_t leafKind) {
-        record.live = false;
+                           std::uint8_t leafKind, bool repeated) {
+        record.kind = kRecordNone;
         if (!leaf || !sequence->started_ || sequence->running_ != leaf) return false;
+        std::uint8_t kind = kRecordNone;
         switch (leafKind) {
             case kStepMoveTo: {
                 auto* move = static_cast<const MoveTo*>(leaf);
                 record.startX = move->start_.x, record.startY = move->start_.y;
                 record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                kind = kRecordMove;
                 break;
             }
             case kStepMoveBy: {
                 auto* move = static_cast<const MoveBy*>(leaf);
                 record.startX = move->start_.x, record.startY = move->start_.y;
                 record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                kind = kRecordMove;
                 break;
             }
             case kStepScaleTo: {
                 auto* scale = static_cast<const ScaleTo*>(leaf);
                 record.startX = scale->startX_, record.startY = scale->startY_;
                 record.deltaX = scale->deltaX_, record.deltaY = scale->deltaY_;
+                kind = kRecordScale;
                 break;
             }
             case kStepRotateTo: {
                 auto* rotate = static_cast<const RotateTo*>(leaf);
                 record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                kind = kRecordRotate;
                 break;
             }
             case kStepRotateBy: {
                 auto* rotate = static_cast<const RotateBy*>(leaf);
                 record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                kind = kRecordRotate;
                 break;
             }
             case kStepDelay:
+                kind = kRecordDelay;
                 break;
-            case kStepInterval: {
-                // Of the intervals with a virtual update only the jumps take a record: a travel's hops.
-                if (typeid(*leaf) != typeid(JumpBy) && typeid(*leaf) != typeid(JumpTo)) return false;
-                auto* jump = static_cast<const JumpBy*>(leaf);
-                record.startX = jump->start_.x, record.startY = jump->start_.y;
-                record.deltaX = jump->delta_.x, record.deltaY = jump->delta_.y;
-                record.height = jump->height_;
-                record.jumps = float(jump->jumps_);
+            case kStepInterval:
+                kind = loadIntervalRecord(record, leaf);
+                if (kind == kRecordNone) return false;
                 break;
-            }
             default:
                 return false;
         }
-        record.kind = leafKind;
         record.sequenceElapsed = sequence->elapsed_;
         record.sequenceReached = sequence->reached_;
         record.sequenceDuration = sequence->duration_;
         record.leafElapsed = leaf->elapsed_;
         record.leafDuration = leaf->duration_;
-        record.live = true;
+        record.repeated = repeated;
+        record.kind = kind;
+        return true;
+    }
+    // loadRecord for the child running in the sequence now.
+    static bool loadRunningRecord(FlatActionRecord& record, const Sequence* sequence, bool repeated) {
+        return loadRecord(record, sequence, sequence->running_, sequence->runningKind_, repeated);
+    }
+    // The intervals with a virtual update that take a record: the jumps (a travel's hops) and the fades
+    // (a hit flash's). Returns the record kind, or kRecordNone.
+    static std::uint8_t loadIntervalRecord(FlatActionRecord& record, const FiniteTimeAction* leaf);
+
+    // Fills the record for a started interval with a plain update (kStepPlain) at the top of a slot when it
+    // tells over which stretch its update changes nothing (ActionInterval::quietSpan); returns whether it
+    // did.
+    static bool loadQuietRecord(FlatActionRecord& record, const FiniteTimeAction* action) {
+        record.kind = kRecordNone;
+        ActionInterval::QuietSpan span;
+        if (!static_cast<const ActionInterval*>(action)->quietSpan(span)) return false;
+        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
+        record.leafElapsed = action->elapsed_;
+        record.leafDuration = action->duration_;
+        record.kind = kRecordQuiet;
         return true;
     }
 
-    // Writes the record's clocks back into the objects it was loaded from.
-    static void settleRecord(FlatActionRecord& record, Sequence* sequence, FiniteTimeAction* leaf) {
+    // Writes the record's clocks back into the objects of the slot's action (top) and ends it.
+    static void settleRecord(FlatActionRecord& record, Action* top) {
+        if (record.kind == kRecordQuiet) {
+            static_cast<FiniteTimeAction*>(top)->elapsed_ = record.leafElapsed;
+        } else {
+            Sequence* sequence = record.repeated
+                                     ? static_cast<Sequence*>(static_cast<RepeatForever*>(top)->inner_.get())
+                                     : static_cast<Sequence*>(top);
+            settleSequenceRecord(record, sequence, sequence->running_);
+        }
+        record.kind = kRecordNone;
+    }
+    // settleRecord for a sequence's child record whose sequence and running child the caller knows.
+    static void settleSequenceRecord(FlatActionRecord& record, Sequence* sequence, FiniteTimeAction* leaf) {
         sequence->elapsed_ = record.sequenceElapsed;
         sequence->reached_ = record.sequenceReached;
         leaf->elapsed_ = record.leafElapsed;
-        record.live = false;
+        record.kind = kRecordNone;
     }
 
-    // Steps a live record by dt when that step neither finishes its child nor comes near the sequence's
-    // end (the margin of staysBeforeLast), doing exactly what stepping the objects would; returns false,
-    // having changed nothing, when the objects must take the step.
+    // Steps a live record by dt when that step changes no more than the record holds: for a sequence's
+    // child, a step that neither finishes the child nor comes near the sequence's end (the margin of
+    // staysBeforeLast); for a quiet interval, one that stays in its quiet stretch. Does exactly what
+    // stepping the objects would; returns false, having changed nothing, when the objects must take the
+    // step.
+    // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
+    // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
+    template <bool kBeforeLast>
     static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
+        if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
-        if (leafElapsed + kTimeEpsilon >= record.leafDuration ||
-            !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
+        if (leafElapsed + kTimeEpsilon >= record.leafDuration) return false;
+        if (kBeforeLast && !(record.sequenceElapsed + dt + 4 * kTimeEpsilon < record.sequenceDuration))
             return false;
         record.sequenceElapsed += dt;
         record.sequenceReached += dt;
@@ -263,30 +324,52 @@ struct ActionStepper {
         float t = leafElapsed / record.leafDuration;
         if (t < 0) t = 0;
         switch (record.kind) {
-            case kStepMoveTo:
-            case kStepMoveBy:
+            case kRecordMove:
                 target->setPosition(Vec2(record.startX, record.startY) +
                                     Vec2(record.deltaX, record.deltaY) * t);
                 break;
-            case kStepScaleTo:
+            case kRecordScale:
                 target->setScaleX(record.startX + record.deltaX * t);
                 target->setScaleY(record.startY + record.deltaY * t);
                 break;
-            case kStepRotateTo:
-            case kStepRotateBy:
+            case kRecordRotate:
                 target->setRotation(record.startX + record.deltaX * t);
                 break;
-            case kStepInterval: {
+            case kRecordJump: {
                 // JumpBy::update; t < 1 here, since the step does not finish the jump.
-                const float frac = std::fmod(t * record.jumps, 1.0f);
+                const float frac = fraction(t * record.jumps);
                 const float y = record.height * 4 * frac * (1 - frac) + record.deltaY * t;
                 target->setPosition(Vec2(record.startX, record.startY) + Vec2(record.deltaX * t, y));
                 break;
             }
+            case kRecordFade:
+                // FadeTo::update (start + (end - start) t) and FadeIn::update (0 + 255 t).
+                target->setOpacity(opacityByte(record.startX + record.deltaX * t));
+                break;
+            case kRecordFadeOut:
+                target->setOpacity(opacityByte(255 * (1 - t)));
+                break;
             default:
                 break;
         }
         return true;
+    }
+
+    // ActionInterval::step of a quiet interval up to its update, which would change nothing.
+    static bool stepQuietRecord(FlatActionRecord& record, float dt) {
+        const float elapsed = record.leafElapsed + dt;
+        if (elapsed + kTimeEpsilon >= record.leafDuration) return false;
+        float t = elapsed / record.leafDuration;
+        if (t < 0) t = 0;
+        const float scaled = t * record.startX;
+        if (!(t < 1 && scaled >= record.startY && scaled < record.deltaX)) return false;
+        record.leafElapsed = elapsed;
+        return true;
+    }
+
+    // The fades' and tints' rounding of a channel to a byte: clamped to 0..255 (NaN to 0), to the nearest.
+    static std::uint8_t opacityByte(float v) {
+        return std::uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v))));
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against

@@ -5,6 +5,7 @@
 #include "engine/nodes/AnimationCache.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/scene/ActionInterval.h"
 
 using namespace engine;
 using nodestest::LogRecorder;
@@ -169,4 +170,55 @@ TEST_F(AnimationTest, RestoreReverseAndClone) {
     Director::shared().step(0.05f);
     EXPECT_EQ(other->getDisplayFrameName(), "f3.png");
     EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png");
+}
+
+namespace {
+// A sprite subclass that changes nothing: Animate steps it through the general path (virtual calls, no
+// record), the reference for a plain Sprite's flattened steps.
+class TwinSprite : public Sprite {};
+}  // namespace
+
+// An enemy's picture: a looping animation beside a hit flash that is restarted at every hit. On a plain
+// Sprite the action manager steps both from records of its own; frame for frame the picture shows what the
+// general path shows, and a handle read mid-run gives the time the action has really run.
+TEST_F(AnimationTest, AnAnimationBesideARestartedFlashStepsAsOnTheGeneralPath) {
+    LogRecorder quiet;
+    ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
+    Ptr<Animation> walk = AnimationCache::shared().getAnimation("walk");
+    walk->setLoops(1000);
+    Ptr<Sprite> plain = runningSprite();
+    Ptr<Sprite> twin(new TwinSprite());
+    ASSERT_TRUE(twin->initWithSpriteFrameName("base.png"));
+    scene_->addChild(twin);
+    struct Picture {
+        Sprite* sprite;
+        Ptr<Animate> animate;
+        Ptr<Action> flash;
+    } pictures[] = {{plain.get(), Animate::create(walk), nullptr},
+                    {twin.get(), Animate::create(walk), nullptr}};
+    for (Picture& p : pictures) {
+        p.flash = Sequence::create(
+            {FadeTo::create(0.05f, 128), DelayTime::create(0.3f), FadeTo::create(0.05f, 255)});
+        p.sprite->runAction(p.animate);
+    }
+    const float kStep = 1.0f / 60;
+    for (int frame = 1; frame <= 240; ++frame) {
+        // Hits now and then, some while the flash still runs (a restart in place), some after it ended.
+        if (frame % 37 == 5 || frame % 53 == 0) {
+            for (Picture& p : pictures) ASSERT_EQ(p.sprite->restartAction(p.flash), p.flash.get());
+        }
+        Director::shared().step(kStep);
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(plain->getDisplayFrameName(), twin->getDisplayFrameName());
+        ASSERT_EQ(plain->getOpacity(), twin->getOpacity());
+        ASSERT_EQ(plain->numberOfRunningActions(), twin->numberOfRunningActions());
+        if (frame % 10 == 0) {
+            ASSERT_EQ(pictures[0].animate->getElapsed(), pictures[1].animate->getElapsed());
+            ASSERT_EQ(pictures[0].animate->progress(), pictures[1].animate->progress());
+            ASSERT_EQ(pictures[0].animate->currentFrameIndex(), pictures[1].animate->currentFrameIndex());
+        }
+    }
+    float ran = 0;
+    for (int frame = 1; frame <= 240; ++frame) ran += kStep;
+    EXPECT_EQ(pictures[0].animate->getElapsed(), ran);
 }

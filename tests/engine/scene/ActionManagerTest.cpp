@@ -227,9 +227,11 @@ TEST(BlockPoolTest, BlocksAreAlignedDistinctAndReused) {
     for (auto& [block, size] : blocks) block_pool::release(block, size);
 }
 
-// A sequence's running move, jump, scale, rotation or delay is stepped from a record inside the action
+// A sequence's running move, jump, scale, rotation, fade or delay is stepped from a record inside the action
 // manager; the action objects are the handles, and reading one mid-run gives the time it has really run, for
-// every shape the record takes (alone, repeated forever, before a callback), and the run goes on unchanged.
+// every shape the record takes (alone, repeated forever, before a callback, as the second of a node's two
+// actions), and the run goes on unchanged: when the node's other action is removed mid-run, and when the
+// action is restarted in place.
 TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
     Scene* scene = runScene();
     struct Shape {
@@ -239,6 +241,8 @@ TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
         std::function<Ptr<Sequence>(Ptr<FiniteTimeAction>)> sequence;
         Vec2 endPosition;
         float endRotation;
+        bool beside = false;  // run second, after another action that is removed after the first round
+        int endOpacity = 255;
     };
     auto alone = [](Ptr<Sequence> s) -> Ptr<Action> { return s; };
     auto forever = [](Ptr<Sequence> s) -> Ptr<Action> { return RepeatForever::create(s); };
@@ -251,11 +255,18 @@ TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
         {"RotateBy, then a scale", RotateBy::create(1, 90), alone, thenScale, Vec2(0, 0), 90},
         {"ScaleTo, then a callback", ScaleTo::create(1, 3), alone, thenCall, Vec2(0, 0), 0},
         {"DelayTime, then a scale, forever", DelayTime::create(1), forever, thenScale, Vec2(0, 0), 0},
+        {"MoveBy, then a scale, forever, second", MoveBy::create(1, Vec2(60, 0)), forever, thenScale,
+         Vec2(60, 0), 0, true},
+        {"FadeTo, then a scale, second", FadeTo::create(1, 0), alone, thenScale, Vec2(0, 0), 0, true, 0},
+        {"FadeOut, then a scale", FadeOut::create(1), alone, thenScale, Vec2(0, 0), 0, false, 0},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         auto node = Node::create();
         scene->addChild(node);
+        Ptr<Action> other =
+            RepeatForever::create(Sequence::create(DelayTime::create(0.7f), DelayTime::create(0.7f)));
+        if (shape.beside) node->runAction(other);
         Ptr<Sequence> sequence = shape.sequence(shape.leaf);
         Ptr<Action> top = shape.top(sequence);
         top->setTag(7);
@@ -270,15 +281,25 @@ TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
             EXPECT_FLOAT_EQ(leaf->progress(), ran);
             EXPECT_FALSE(leaf->isDone());
             EXPECT_EQ(node->getActionByTag(7), top.get());
+            if (round == 0 && shape.beside) node->stopAction(other.get());
         }
+        EXPECT_EQ(node->numberOfRunningActions(), 1u);
         // Read nothing for the rest of the child's second: it ends at its end state, and the next
         // action takes over in that step.
         steps(20);
         EXPECT_EQ(node->getPosition().x, shape.endPosition.x);
         EXPECT_EQ(node->getPosition().y, shape.endPosition.y);
         EXPECT_EQ(node->getRotation(), shape.endRotation);
+        EXPECT_EQ(node->getOpacity(), shape.endOpacity);
         EXPECT_TRUE(leaf->isDone());
         EXPECT_LT(sequence->getActions()[1]->getElapsed(), 3 * kFrame) << "the next action took over";
+        // Started again in its place: the child runs from its beginning.
+        ASSERT_EQ(node->restartAction(top), top.get());
+        steps(10);
+        float again = 0;
+        for (int i = 0; i < 10; ++i) again += kFrame;
+        EXPECT_FLOAT_EQ(leaf->getElapsed(), again);
+        EXPECT_FLOAT_EQ(sequence->getElapsed(), again);
         node->removeFromParent();
     }
 }
