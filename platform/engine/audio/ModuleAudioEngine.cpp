@@ -45,7 +45,10 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
     std::weak_ptr<ModuleAudioEngine> self = shared_from_this();
     modules::beginLoad();
     loader_ = std::thread([self, file, fullPath] {
-        modules::waitWhileHeld();
+        if (!modules::waitWhileHeld()) {
+            modules::endLoad();  // the process is ending
+            return;
+        }
         std::string reason;
         void* entry = fullPath ? modules::openEntryAt(file, kAudioModuleEntry, &reason)
                                : modules::openEntry(file, kAudioModuleEntry, &reason);

@@ -42,6 +42,7 @@ struct Hold {
     bool held = false;
     std::atomic<bool> frameSeen{false};
     int loads = 0;  // begun and not yet ended
+    bool stopped = false;
     std::condition_variable loadEnded;
 };
 
@@ -69,10 +70,12 @@ void firstFrameDrawn() {
     h.released.notify_all();
 }
 
-void waitWhileHeld() {
+bool waitWhileHeld() {
     Hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
-    h.released.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs), [&h] { return !h.held; });
+    h.released.wait_for(lock, std::chrono::milliseconds(kLongestHoldMs),
+                        [&h] { return !h.held || h.stopped; });
+    return !h.stopped;
 }
 
 void beginLoad() {
@@ -94,6 +97,14 @@ void finishLoads() {
     Hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
     h.held = false;
+    h.released.notify_all();
+    h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
+}
+
+void stopLoads() {
+    Hold& h = hold();
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.stopped = true;
     h.released.notify_all();
     h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
 }

@@ -26,11 +26,12 @@ void* openEntryAt(const std::string& path, const char* entry, std::string* error
 // their mapping and relocation do not slow the first frame's decoding on the main thread, and the renderer
 // releases them when it has drawn a frame (firstFrameDrawn, cheap after the first). A worker calls
 // waitWhileHeld before it opens a module: it returns at the release, or after kLongestHoldMs (a host that
-// draws late, a headless run without pictures). Without a hold it returns at once.
+// draws late, a headless run without pictures); without a hold it returns at once. It returns false when the
+// loads were stopped (stopLoads): the worker then opens nothing.
 constexpr int kLongestHoldMs = 250;
 void holdUntilFirstFrame();
 void firstFrameDrawn();
-void waitWhileHeld();
+bool waitWhileHeld();
 
 // Loads under way: whoever starts a worker that opens a module calls beginLoad before starting it, and the
 // worker calls endLoad once the module is open or has failed to open.
@@ -40,6 +41,10 @@ void endLoad();
 // the held loads go at once and blocks until every load begun has ended, so that they land at the session's
 // start, as they do within a real session's first second, and not at whatever game time the clock reaches.
 void finishLoads();
+// At the end of the process, before its exit handlers run: a library's own exit handler (the TLS stack's)
+// must not tear down what a worker is still setting up. Loads not yet begun give up, and it blocks until
+// those opening a module have ended. Later loads open nothing.
+void stopLoads();
 
 }  // namespace modules
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "engine/core/Modules.h"
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZILVO_SANITIZED 1
 #elif defined(__has_feature)
@@ -17,6 +19,8 @@ namespace engine {
 void endProcess(int status) {
 #ifdef ZILVO_SANITIZED
     (void)status;
+    // The exit handlers run next (in this build only): no module load may be half done under them.
+    modules::stopLoads();
 #else
     std::fflush(nullptr);
     ::_exit(status);

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,15 +31,30 @@ struct Waiting {
 // opened on a worker at loadInBackground or the first request (or at once by setExtraCaFile, which needs it
 // to read the file).
 // Constructed on the first HttpClient::shared(), destroyed at exit.
+void endTransportAtExit();
+
 class ClientState {
   public:
     ~ClientState() {
+        modules::stopLoads();  // the process is ending: a load not begun gives up, one under way ends first
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
         }
         if (loader_.joinable()) loader_.join();
         transport_.reset();  // joins the module's worker; transfers still running are abandoned
+    }
+
+    // At exit, before the TLS library's own exit handler, which was registered while the module opened and
+    // so runs after this one: the module's worker is stopped and joined while that library is still whole,
+    // so that its per-thread state is freed with the thread.
+    void endTransport() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        if (loader_.joinable() && loader_.get_id() != std::this_thread::get_id()) loader_.join();
+        transport_.reset();
     }
 
     template <class Change>
@@ -124,8 +140,7 @@ class ClientState {
         if (loader_.joinable()) return;
         modules::beginLoad();
         loader_ = std::thread([this] {
-            modules::waitWhileHeld();
-            transportNow();
+            if (modules::waitWhileHeld()) transportNow();  // else the process is ending
             modules::endLoad();
         });
     }
@@ -155,6 +170,7 @@ class ClientState {
             std::lock_guard<std::mutex> lock(mutex_);
             transport_ = std::move(transport);
             ready_ = true;
+            if (transport_) std::atexit(endTransportAtExit);
             waiting.swap(waiting_);
         }
         for (Waiting& job : waiting) hand(std::move(job));
@@ -192,6 +208,10 @@ ClientState& state() {
     (void)queueReady;
     static ClientState instance;
     return instance;
+}
+
+void endTransportAtExit() {
+    state().endTransport();
 }
 
 long atLeastOne(int seconds) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,36 @@ TEST(Modules, FinishingTheLoadsLetsTheHeldOnesGoAndWaitsForThem) {
     modules::finishLoads();
     EXPECT_TRUE(opened) << "returned before the load had ended";
     worker.join();
+}
+
+// What the stop does, in a process of its own (the stop is for good): 0 when a load still held gave up, one
+// opening a module was waited for, and a later one opens nothing.
+int stopTheLoads() {
+    modules::holdUntilFirstFrame();
+    std::atomic<bool> opened{false};
+    std::atomic<bool> gaveUp{false};
+    modules::beginLoad();
+    std::thread underWay([&opened] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        opened = true;
+        modules::endLoad();
+    });
+    modules::beginLoad();
+    std::thread held([&gaveUp] {
+        gaveUp = !modules::waitWhileHeld();
+        modules::endLoad();
+    });
+    modules::stopLoads();
+    const bool openedAtStop = opened;
+    const bool later = modules::waitWhileHeld();
+    underWay.join();
+    held.join();
+    return openedAtStop && gaveUp && !later ? 0 : 1;
+}
+
+TEST(Modules, StoppingTheLoadsWaitsForTheOneUnderWayAndTheOthersGiveUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(stopTheLoads()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
