@@ -61,6 +61,17 @@ function(zilvo_module name dir)
   endif()
 endfunction()
 
+# zilvo_loadable_module(NAME ENTRY_SOURCE LIBRARY): a module the engine opens at run time (engine/core/Modules.h),
+# the shared library libNAME.so built beside the game from ENTRY_SOURCE and LIBRARY (the module's code, a
+# zilvo_module); only its entry is exported.
+function(zilvo_loadable_module name entry library)
+  add_library(${name} SHARED ${entry})
+  target_link_libraries(${name} PRIVATE ${library})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  zilvo_warnings(${name})
+endfunction()
+
 # zilvo_test(NAME SOURCES_DIR [DEPS ...] [LABELS ...]): one GoogleTest executable of every .cpp in a folder,
 # under CTest. Labels: "threads" for tests that exercise more than one thread (scripts/test runs them again
 # under ThreadSanitizer), "services" for tests against zilvo-services. SERIAL runs each case with nothing else
