@@ -202,6 +202,10 @@ class ActionManager {
     void settleSlot(std::size_t i, std::size_t j);
     // settleSlot(i, 0) of a live record, inline for the frame's sequences.
     void settleFirst(std::size_t i);
+    // Steps slot j of entry i, whose sealed action steps the sequence (alone or repeated forever), through
+    // its record (ActionStepper::finishInRecord when the record is live, which the step finishes, else
+    // stepTopInRecord); returns whether the action is done.
+    [[gnu::noinline]] bool stepSequenceSlot(std::size_t i, std::size_t j, Sequence* sequence, float dt);
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.
