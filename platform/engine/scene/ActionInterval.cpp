@@ -129,26 +129,14 @@ bool ActionStepper::finishInRecord(FlatActionRecord& record, Sequence* sequence,
                                    Node* target, float dt) {
     // The step that finishes the running child: the objects take the clocks back (stepRecord refused only
     // because the child finishes), and the child ends with its update(1) from the record.
+    // The next child's object is fetched while the running one ends (they are separate misses).
+    const std::uint32_t next = sequence->current_ + 1;
+    __builtin_prefetch(sequence->actions_[next < sequence->count_ ? next : 0].get());
     sequence->elapsed_ = record.sequenceElapsed + dt;
     sequence->reached_ = record.sequenceReached + dt;
     sequence->running_->elapsed_ = record.leafElapsed + dt;
     applyRecord(record, target, 1.0f);
     return moveOnInRecord(record, sequence, repeat, target, finishRunning(sequence));
-}
-
-bool ActionStepper::stepTopInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
-                                    Node* target, float dt) {
-    // sequenceSealed, reached through the top (repeatForeverSealed steps its inner sequence the same way).
-    sequence->elapsed_ += dt;
-    sequence->reached_ += dt;
-    if (sequence->started_) {
-        if (!stepSealedShallow(sequence->runningKind_, sequence->running_, dt)) {
-            loadRecord(record, sequence, sequence->running_, sequence->runningKind_, repeat != nullptr);
-            return false;
-        }
-        dt = finishRunning(sequence);
-    }
-    return moveOnInRecord(record, sequence, repeat, target, dt);
 }
 
 bool ActionStepper::moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,

@@ -62,17 +62,14 @@ void ActionManager::settle(std::size_t i) {
     settleSlot(i, 1);
 }
 
-bool ActionManager::stepSequenceSlot(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
+bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     EntryObjects& objects = objects_[i];
     Action* top = objects.actions.get(j);
     RepeatForever* repeat =
         objects.actions.kind(j) == kStepRepeatForever ? static_cast<RepeatForever*>(top) : nullptr;
-    const bool wasLive = record.live();
-    const bool done = wasLive
-                          ? ActionStepper::finishInRecord(record, sequence, repeat, entries_[i].target, dt)
-                          : ActionStepper::stepTopInRecord(record, sequence, repeat, entries_[i].target, dt);
-    if (wasLive != record.live()) wasLive ? --liveRecords_ : ++liveRecords_;
+    const bool done = ActionStepper::finishInRecord(record, sequence, repeat, entries_[i].target, dt);
+    if (!record.live()) --liveRecords_;
     // The child at hand follows the sequence (settleFirst writes the record back into it).
     if (j == 0 && objects.sequence)
         objects.leaf = ActionStepper::runningChild(sequence, entries_[i].leafKind);
@@ -429,7 +426,7 @@ void ActionManager::update(float dt) {
                 if (ActionStepper::stepRecord<false>(entry.record, entry.target, dt)) continue;
                 if (entry.record.kind != kRecordQuiet && objects_[i].sequence) {
                     // The running child finishes: the sequence moves on inside the record.
-                    if (stepSequenceSlot(i, 0, objects_[i].sequence, dt)) removeSlot(i, 0);
+                    if (finishInRecord(i, 0, objects_[i].sequence, dt)) removeSlot(i, 0);
                     continue;
                 }
                 settleFirst(i);  // the objects take the step that the record cannot
@@ -476,7 +473,7 @@ void ActionManager::update(float dt) {
                             // The running child finishes: the sequence moves on inside the record.
                             Sequence* sequence = ActionStepper::topSequence(objects_[i].actions.kind(j),
                                                                             objects_[i].actions.get(j));
-                            if (stepSequenceSlot(i, j, sequence, dt)) removeSlot(i, j);
+                            if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
                             continue;
                         }
                         settleSlot(i, j);

@@ -358,20 +358,17 @@ struct ActionStepper {
         }
     }
 
-    // Moving a sealed sequence to its next child inside the record: the objects' own step (sequenceSealed,
-    // then repeatForeverWrapped when repeat is the sequence's RepeatForever, else null), with each child
-    // of a flat kind updated from the record (its final update(1), and the first update of the one that
-    // goes on running) instead of through its object. Children of other kinds are stepped through their
-    // objects. Every clock and every start and stop is the objects' own, so the result is exactly
-    // stepSealed's; only the running child's time and the sequence's clocks are left in the record (live
-    // when that child is of a flat kind). Returns whether the sequence is done (never with repeat).
-    // finishInRecord: the step that stepRecord refused (it finishes the live record's child).
+    // The step that stepRecord refused for a sequence's child because it finishes the child, taken inside
+    // the record: the objects' own sealed step from there (sequenceSealed, then repeatForeverWrapped when
+    // repeat is the sequence's RepeatForever, else null), with each child of a flat kind updated from the
+    // record (the finishing child's update(1), the first update of the one that goes on running) instead
+    // of through its object, and the record left holding the child that goes on running when it is of a
+    // flat kind (not live otherwise). Children of other kinds step through their objects. Every clock,
+    // start and stop is the objects' own, so the result is exactly stepSealed's. Returns whether the
+    // sequence is done (never with repeat).
     static bool finishInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
                                Node* target, float dt);
-    // stepTopInRecord: a step of the slot's action when its record is not live (its objects up to date).
-    static bool stepTopInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
-                                Node* target, float dt);
-    // Both go on here once the running child has finished with remaining left.
+    // finishInRecord's rest, once the running child has finished with remaining left.
     static bool moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
                                Node* target, float remaining);
     // sequenceMovedOn, through the record.
