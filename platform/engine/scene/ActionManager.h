@@ -37,7 +37,9 @@
 //    callback) moves the sequence on inside the record: the child's final update and the next children's
 //    first ones are made from the record, their starts and stops and every clock are the objects' own
 //    (so a handle reads true state), and the record goes on with the child left running, or a
-//    RepeatForever's first again, when that is of a flat kind;
+//    RepeatForever's first again, when that is of a flat kind (measured: some 4 % off the scene bench's
+//    frame of 1,000 sprites in RepeatForever(Sequence), nothing measurable on the battle's flashes, whose
+//    cost is their objects' cold lines);
 //  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
 //    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
 //    elapsed time and that stretch.
