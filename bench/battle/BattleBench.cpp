@@ -27,6 +27,13 @@
 // enemy) 14 %, the hits (restart, sound switch, hit points) 12 %. Reaching 3x needs the frame change and the
 // sequence's move to its next child in the records too (a flat table of each animation's frame spans, and a
 // sealed sequence's children laid out flat), not a cheaper walk.
+// A sealed sequence's move to its next child inside its record (2026-12-26, later still): the record ends
+// the child and starts the next one itself, with no settle, object step and reload, but the starts and
+// stops are still the objects' own (so every handle reads true state). Here it changes nothing measurable:
+// BM_Ratio/feedback:0 4.60 against 4.67 for the build before (9 alternate runs each, medians; the earlier
+// forms of the change measured 4.41 against 4.32 and 4.56 against 4.53). The flash's cost is its objects'
+// cold lines at a restart and a child change, which this keeps touching: laying the children out flat (a
+// table read at the change, the objects brought up to date lazily) is what is left to try.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the

@@ -30,6 +30,13 @@
 // binary's layout alone moves this figure by a tenth, as much as the work did. What remains is a frame's
 // walk (an entry and a node a sprite, against the baseline's one struct) and the move to the next child,
 // a sixth of the frame, through the action objects.
+// 2026-12-26, last (the record moves the sequence to its next child itself, and wraps the RepeatForever:
+// the child's final update and the next one's first from the record, the starts, stops and clocks the
+// objects' own, the next child's object fetched early): 59.3 instructions a sprite under callgrind against
+// 59.8 for the build before; BM_Ratio median 2.16 against 2.25 and 2.17 against 2.25 (9 and 11 alternate
+// runs, load average 3-8); without the early fetch the same change measured 2.31 against 2.30. The child
+// change still touches the sequence's objects (the sequence, both children, the RepeatForever at a wrap),
+// and those lines, not the instructions, are what it costs; the aim of 2 is not reached reliably.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -125,6 +125,77 @@ std::uint8_t ActionStepper::loadIntervalRecord(FlatActionRecord& record, const F
     return kRecordNone;
 }
 
+bool ActionStepper::finishInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
+                                   Node* target, float dt) {
+    // The step that finishes the running child: the objects take the clocks back (stepRecord refused only
+    // because the child finishes), and the child ends with its update(1) from the record.
+    // The next child's object is fetched while the running one ends (they are separate misses).
+    const std::uint32_t next = sequence->current_ + 1;
+    __builtin_prefetch(sequence->actions_[next < sequence->count_ ? next : 0].get());
+    sequence->elapsed_ = record.sequenceElapsed + dt;
+    sequence->reached_ = record.sequenceReached + dt;
+    sequence->running_->elapsed_ = record.leafElapsed + dt;
+    applyRecord(record, target, 1.0f);
+    return moveOnInRecord(record, sequence, repeat, target, finishRunning(sequence));
+}
+
+bool ActionStepper::moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
+                                   Node* target, float remaining) {
+    bool done = moveOnInSequence(record, sequence, target, remaining);
+    if (done && repeat) {
+        // repeatForeverWrapped, with moveOnInSequence for sequenceMovedOn.
+        done = false;
+        int wraps = 1;
+        for (; wraps < kMaxWraps; ++wraps) {
+            if (!wrap(repeat, remaining)) break;
+            sequence->elapsed_ += remaining;
+            sequence->reached_ += remaining;
+            if (!moveOnInSequence(record, sequence, target, remaining)) break;
+        }
+        if (wraps == kMaxWraps) wrap(repeat, remaining);
+    }
+    if (done || record.kind == kRecordNone) {
+        record.kind = kRecordNone;
+        return done;
+    }
+    // The record holds the running child's time; the sequence's clocks go back into it.
+    record.sequenceElapsed = sequence->elapsed_;
+    record.sequenceReached = sequence->reached_;
+    record.sequenceDuration = sequence->duration_;
+    record.repeated = repeat != nullptr;
+    return false;
+}
+
+bool ActionStepper::moveOnInSequence(FlatActionRecord& record, Sequence* sequence, Node* target,
+                                     float remaining) {
+    record.kind = kRecordNone;
+    while (sequence->current_ < sequence->count_) {
+        startRunning(sequence);
+        FiniteTimeAction* child = sequence->running_;
+        const std::uint8_t kind = loadLeaf(record, child, sequence->runningKind_);
+        if (kind == kRecordNone) {
+            // Not a flat kind: its step goes through the object, and the record stays empty.
+            if (!stepSealedShallow(sequence->runningKind_, child, remaining)) return false;
+        } else {
+            // stepSealedShallow with the update from the record: the time, then update(t).
+            record.kind = kind;
+            const float elapsed = child->elapsed_ + remaining;
+            if (!(elapsed + kTimeEpsilon >= child->duration_)) {
+                record.leafElapsed = elapsed;
+                record.leafDuration = child->duration_;
+                const float t = elapsed / child->duration_;
+                applyRecord(record, target, t < 0 ? 0 : t);
+                return false;
+            }
+            child->elapsed_ = elapsed;
+            applyRecord(record, target, 1.0f);
+            record.kind = kRecordNone;
+        }
+        remaining = finishRunning(sequence);
+    }
+    return true;
+}
+
 bool ActionStepper::leafFinished(std::uint8_t kind, Action* top, Sequence* sequence, FiniteTimeAction*& leaf,
                                  std::uint8_t& leafKind) {
     // The rest of sequenceSealed, then of repeatForeverSealed when the sequence is a RepeatForever's.

@@ -62,6 +62,20 @@ void ActionManager::settle(std::size_t i) {
     settleSlot(i, 1);
 }
 
+bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
+    FlatActionRecord& record = recordOf(i, j);
+    EntryObjects& objects = objects_[i];
+    Action* top = objects.actions.get(j);
+    RepeatForever* repeat =
+        objects.actions.kind(j) == kStepRepeatForever ? static_cast<RepeatForever*>(top) : nullptr;
+    const bool done = ActionStepper::finishInRecord(record, sequence, repeat, entries_[i].target, dt);
+    if (!record.live()) --liveRecords_;
+    // The child at hand follows the sequence (settleFirst writes the record back into it).
+    if (j == 0 && objects.sequence)
+        objects.leaf = ActionStepper::runningChild(sequence, entries_[i].leafKind);
+    return done;
+}
+
 void ActionManager::loadFlat(std::size_t i) {
     Entry& entry = entries_[i];
     const EntryObjects& objects = objects_[i];
@@ -410,6 +424,11 @@ void ActionManager::update(float dt) {
             Entry& entry = entries_[i];
             if (entry.record.live()) {
                 if (ActionStepper::stepRecord<false>(entry.record, entry.target, dt)) continue;
+                if (entry.record.kind != kRecordQuiet && objects_[i].sequence) {
+                    // The running child finishes: the sequence moves on inside the record.
+                    if (finishInRecord(i, 0, objects_[i].sequence, dt)) removeSlot(i, 0);
+                    continue;
+                }
                 settleFirst(i);  // the objects take the step that the record cannot
             }
             EntryObjects& objects = objects_[i];
@@ -450,6 +469,13 @@ void ActionManager::update(float dt) {
                     FlatActionRecord& record = recordOf(i, j);
                     if (record.live()) {
                         if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) continue;
+                        if (record.kind != kRecordQuiet) {
+                            // The running child finishes: the sequence moves on inside the record.
+                            Sequence* sequence = ActionStepper::topSequence(objects_[i].actions.kind(j),
+                                                                            objects_[i].actions.get(j));
+                            if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
+                            continue;
+                        }
                         settleSlot(i, j);
                     }
                 }

@@ -33,7 +33,13 @@
 //    that child is a move, jump, scale, rotation, fade (FadeTo, FadeIn, FadeOut) or delay: its kind and
 //    parameters and the three clocks that a step advances (the sequence's elapsed and handed-on time, the
 //    child's elapsed), stepped while the step neither finishes the child nor comes near the sequence's
-//    end;
+//    end; the step that finishes the child (in a sealed sequence, not in a travel followed by its
+//    callback) moves the sequence on inside the record: the child's final update and the next children's
+//    first ones are made from the record, their starts and stops and every clock are the objects' own
+//    (so a handle reads true state), and the record goes on with the child left running, or a
+//    RepeatForever's first again, when that is of a flat kind (measured: some 4 % off the scene bench's
+//    frame of 1,000 sprites in RepeatForever(Sequence), nothing measurable on the battle's flashes, whose
+//    cost is their objects' cold lines);
 //  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
 //    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
 //    elapsed time and that stretch.
@@ -202,6 +208,9 @@ class ActionManager {
     void settleSlot(std::size_t i, std::size_t j);
     // settleSlot(i, 0) of a live record, inline for the frame's sequences.
     void settleFirst(std::size_t i);
+    // The step that slot j's live sequence record refused (its child finishes), taken inside the record
+    // (ActionStepper::finishInRecord); returns whether the slot's action is done.
+    [[gnu::noinline]] bool finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt);
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.

@@ -208,51 +208,8 @@ struct ActionStepper {
                            std::uint8_t leafKind, bool repeated) {
         record.kind = kRecordNone;
         if (!leaf || !sequence->started_ || sequence->running_ != leaf) return false;
-        std::uint8_t kind = kRecordNone;
-        switch (leafKind) {
-            case kStepMoveTo: {
-                auto* move = static_cast<const MoveTo*>(leaf);
-                record.startX = move->start_.x, record.startY = move->start_.y;
-                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
-                kind = kRecordMove;
-                break;
-            }
-            case kStepMoveBy: {
-                auto* move = static_cast<const MoveBy*>(leaf);
-                record.startX = move->start_.x, record.startY = move->start_.y;
-                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
-                kind = kRecordMove;
-                break;
-            }
-            case kStepScaleTo: {
-                auto* scale = static_cast<const ScaleTo*>(leaf);
-                record.startX = scale->startX_, record.startY = scale->startY_;
-                record.deltaX = scale->deltaX_, record.deltaY = scale->deltaY_;
-                kind = kRecordScale;
-                break;
-            }
-            case kStepRotateTo: {
-                auto* rotate = static_cast<const RotateTo*>(leaf);
-                record.startX = rotate->start_, record.deltaX = rotate->delta_;
-                kind = kRecordRotate;
-                break;
-            }
-            case kStepRotateBy: {
-                auto* rotate = static_cast<const RotateBy*>(leaf);
-                record.startX = rotate->start_, record.deltaX = rotate->delta_;
-                kind = kRecordRotate;
-                break;
-            }
-            case kStepDelay:
-                kind = kRecordDelay;
-                break;
-            case kStepInterval:
-                kind = loadIntervalRecord(record, leaf);
-                if (kind == kRecordNone) return false;
-                break;
-            default:
-                return false;
-        }
+        const std::uint8_t kind = loadLeaf(record, leaf, leafKind);
+        if (kind == kRecordNone) return false;
         record.sequenceElapsed = sequence->elapsed_;
         record.sequenceReached = sequence->reached_;
         record.sequenceDuration = sequence->duration_;
@@ -261,6 +218,47 @@ struct ActionStepper {
         record.repeated = repeated;
         record.kind = kind;
         return true;
+    }
+    // The started child's parameters (start, delta, a jump's height and count) into the record; returns
+    // its record kind, or kRecordNone when it is not one of the flat kinds.
+    static std::uint8_t loadLeaf(FlatActionRecord& record, const FiniteTimeAction* leaf,
+                                 std::uint8_t leafKind) {
+        switch (leafKind) {
+            case kStepMoveTo: {
+                auto* move = static_cast<const MoveTo*>(leaf);
+                record.startX = move->start_.x, record.startY = move->start_.y;
+                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                return kRecordMove;
+            }
+            case kStepMoveBy: {
+                auto* move = static_cast<const MoveBy*>(leaf);
+                record.startX = move->start_.x, record.startY = move->start_.y;
+                record.deltaX = move->delta_.x, record.deltaY = move->delta_.y;
+                return kRecordMove;
+            }
+            case kStepScaleTo: {
+                auto* scale = static_cast<const ScaleTo*>(leaf);
+                record.startX = scale->startX_, record.startY = scale->startY_;
+                record.deltaX = scale->deltaX_, record.deltaY = scale->deltaY_;
+                return kRecordScale;
+            }
+            case kStepRotateTo: {
+                auto* rotate = static_cast<const RotateTo*>(leaf);
+                record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                return kRecordRotate;
+            }
+            case kStepRotateBy: {
+                auto* rotate = static_cast<const RotateBy*>(leaf);
+                record.startX = rotate->start_, record.deltaX = rotate->delta_;
+                return kRecordRotate;
+            }
+            case kStepDelay:
+                return kRecordDelay;
+            case kStepInterval:
+                return loadIntervalRecord(record, leaf);
+            default:
+                return kRecordNone;
+        }
     }
     // loadRecord for the child running in the sequence now.
     static bool loadRunningRecord(FlatActionRecord& record, const Sequence* sequence, bool repeated) {
@@ -322,7 +320,13 @@ struct ActionStepper {
         record.sequenceReached += dt;
         record.leafElapsed = leafElapsed;
         float t = leafElapsed / record.leafDuration;
-        if (t < 0) t = 0;
+        applyRecord(record, target, t < 0 ? 0 : t);
+        return true;
+    }
+
+    // The update(t) of the record's child on the target (t in [0, 1]).
+    [[gnu::always_inline]] static inline void applyRecord(const FlatActionRecord& record, Node* target,
+                                                          float t) {
         switch (record.kind) {
             case kRecordMove:
                 target->setPosition(Vec2(record.startX, record.startY) +
@@ -336,7 +340,7 @@ struct ActionStepper {
                 target->setRotation(record.startX + record.deltaX * t);
                 break;
             case kRecordJump: {
-                // JumpBy::update; t < 1 here, since the step does not finish the jump.
+                // JumpBy::update: at t = 1, frac is 0 as it sets it (jumps is whole).
                 const float frac = fraction(t * record.jumps);
                 const float y = record.height * 4 * frac * (1 - frac) + record.deltaY * t;
                 target->setPosition(Vec2(record.startX, record.startY) + Vec2(record.deltaX * t, y));
@@ -352,7 +356,27 @@ struct ActionStepper {
             default:
                 break;
         }
-        return true;
+    }
+
+    // The step that stepRecord refused for a sequence's child because it finishes the child, taken inside
+    // the record: the objects' own sealed step from there (sequenceSealed, then repeatForeverWrapped when
+    // repeat is the sequence's RepeatForever, else null), with each child of a flat kind updated from the
+    // record (the finishing child's update(1), the first update of the one that goes on running) instead
+    // of through its object, and the record left holding the child that goes on running when it is of a
+    // flat kind (not live otherwise). Children of other kinds step through their objects. Every clock,
+    // start and stop is the objects' own, so the result is exactly stepSealed's. Returns whether the
+    // sequence is done (never with repeat).
+    static bool finishInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
+                               Node* target, float dt);
+    // finishInRecord's rest, once the running child has finished with remaining left.
+    static bool moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
+                               Node* target, float remaining);
+    // sequenceMovedOn, through the record.
+    static bool moveOnInSequence(FlatActionRecord& record, Sequence* sequence, Node* target, float remaining);
+    // The started sequence's running child, and its step kind in kind.
+    static FiniteTimeAction* runningChild(const Sequence* sequence, std::uint8_t& kind) {
+        kind = sequence->runningKind_;
+        return sequence->running_;
     }
 
     // ActionInterval::step of a quiet interval up to its update, which would change nothing.

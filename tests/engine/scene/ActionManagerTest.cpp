@@ -302,6 +302,103 @@ TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
         EXPECT_FLOAT_EQ(sequence->getElapsed(), again);
         node->removeFromParent();
     }
+
+    // Read right after the record moved its sequence to the next child (or wrapped it): every handle
+    // reads what a twin stepped through the objects alone reads, bit for bit, as does the node.
+    struct Change {
+        const char* name;
+        std::function<Ptr<Action>()> make;
+        std::vector<int> readAfter;  // frames stepped before each read, counted from the start
+        std::size_t runningChild;    // at the last read
+        unsigned long loops;         // of the RepeatForever, at the last read
+        bool beside = false;
+    };
+    const Change changes[] = {
+        {"a move hands on to a scale, then the loop wraps",
+         [] {
+             return RepeatForever::create(
+                 Sequence::create(MoveBy::create(0.26f, Vec2(7, 3)), ScaleTo::create(0.3f, 1.5f)));
+         },
+         {16, 34},
+         0,
+         1},
+        {"a flash's fade hands on to its delay and the delay to the last fade, beside another",
+         [] {
+             return Sequence::create(
+                 {FadeTo::create(0.01f, 128), DelayTime::create(0.2f), FadeTo::create(0.01f, 255)});
+         },
+         {2, 13},
+         2,
+         0,
+         true},
+        {"a rotation, a jump and a fade-in, alone",
+         [] {
+             return Sequence::create({RotateTo::create(0.1f, 200), JumpBy::create(0.21f, Vec2(30, 0), 10, 2),
+                                      FadeIn::create(0.5f)});
+         },
+         {7, 19},
+         2,
+         0},
+        {"a wrap that hands on within the step, read only after it",
+         [] {
+             return RepeatForever::create(Sequence::create(
+                 {DelayTime::create(0.1f), MoveTo::create(0.11f, Vec2(40, 50)), FadeOut::create(0.12f)}));
+         },
+         {21},
+         0,
+         1},
+    };
+    auto sequenceOf = [](Action* top) {
+        auto* repeat = dynamic_cast<RepeatForever*>(top);
+        return static_cast<Sequence*>(repeat ? repeat->getInnerAction() : top);
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto node = Node::create();
+        auto twin = Node::create();  // in no scene: only the manual steps below move it
+        for (Node* n : {node.get(), twin.get()}) n->setPosition(10, 20);
+        scene->addChild(node);
+        Ptr<Action> other =
+            RepeatForever::create(Sequence::create(DelayTime::create(0.7f), DelayTime::create(0.7f)));
+        if (change.beside) node->runAction(other);
+        Ptr<Action> top = change.make();
+        node->runAction(top);
+        Ptr<Action> twinTop = change.make();
+        twinTop->startWithTarget(twin.get());
+        int stepped = 0;
+        for (int frames : change.readAfter) {
+            steps(frames - stepped);
+            for (; stepped < frames; ++stepped) twinTop->step(kFrame);
+            Sequence* sequence = sequenceOf(top.get());
+            Sequence* twinSequence = sequenceOf(twinTop.get());
+            std::size_t running = sequence->getActions().size();
+            for (std::size_t k = 0; k < sequence->getActions().size(); ++k) {
+                SCOPED_TRACE(k);
+                FiniteTimeAction* child = sequence->getActions()[k].get();
+                FiniteTimeAction* twinChild = twinSequence->getActions()[k].get();
+                EXPECT_EQ(child->getElapsed(), twinChild->getElapsed());
+                EXPECT_EQ(child->getTarget() != nullptr, twinChild->getTarget() != nullptr);
+                if (child->getTarget()) running = k;
+            }
+            EXPECT_EQ(sequence->getElapsed(), twinSequence->getElapsed());
+            EXPECT_EQ(sequence->progress(), twinSequence->progress());
+            if (auto* repeat = dynamic_cast<RepeatForever*>(top.get())) {
+                EXPECT_EQ(repeat->getLoops(), static_cast<RepeatForever*>(twinTop.get())->getLoops());
+            }
+            EXPECT_EQ(node->getPosition().x, twin->getPosition().x);
+            EXPECT_EQ(node->getPosition().y, twin->getPosition().y);
+            EXPECT_EQ(node->getScaleX(), twin->getScaleX());
+            EXPECT_EQ(node->getRotation(), twin->getRotation());
+            EXPECT_EQ(node->getOpacity(), twin->getOpacity());
+            if (frames == change.readAfter.back()) {
+                EXPECT_EQ(running, change.runningChild);
+                if (auto* repeat = dynamic_cast<RepeatForever*>(top.get())) {
+                    EXPECT_EQ(repeat->getLoops(), change.loops);
+                }
+            }
+        }
+        node->removeFromParent();
+    }
 }
 
 }  // namespace
