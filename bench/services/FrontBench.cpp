@@ -25,6 +25,7 @@
 
 #include "../../tests/services/Harness.h"
 #include "KeptAliveConnection.h"
+#include "SeededBoard.h"
 #include "services/store/PostgresDatabase.h"
 #include "services/store/Schema.h"
 
@@ -148,20 +149,7 @@ std::string makeDatabase(const std::string& name, int64_t rows) {
     services::PostgresDatabase store(conninfo, 600000);
     services::Database& db = store;  // the interface's default arguments
     services::migrateSchema(db);
-    db.beginWrite();
-    db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
-    db.execute("SELECT setval('boards_id_seq', 1)");
-    db.execute(
-        "INSERT INTO scores (board, device, score, achieved_at) "
-        "SELECT 1, i, (i * 2654435761) % 10000000, i FROM generate_series(1::bigint, ?) AS i",
-        {services::Param::of(rows)});
-    for (int level = 0; level < 4; ++level)
-        db.execute(
-            "INSERT INTO score_buckets (board, level, bucket, count) "
-            "SELECT 1, ?, (score + 2147483648) >> CAST(? AS INTEGER), COUNT(*) FROM scores WHERE board = 1 "
-            "GROUP BY 2, 3",
-            {services::Param::of(level), services::Param::of(8 * level)});
-    db.commit();
+    bench_services::seedBoard(db, rows);
     return conninfo;
 }
 

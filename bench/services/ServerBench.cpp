@@ -31,6 +31,7 @@
 
 #include "../../tests/services/Harness.h"
 #include "KeptAliveConnection.h"
+#include "SeededBoard.h"
 #include "services/logic/Leaderboard.h"
 #include "services/server/Certificates.h"
 #include "services/store/PostgresDatabase.h"
@@ -197,29 +198,7 @@ RankBoard makeBoard(std::unique_ptr<services::Database> database, int64_t rows) 
     b.db = std::move(database);
     services::migrateSchema(*b.db);
     services::Database& db = *b.db;
-    db.beginWrite();
-    db.execute("INSERT INTO boards (id, game, name) VALUES (1, 'g', 'b')");
-    // Pseudo-random scores from 0 to 9,999,999 by a multiplicative hash of the row number.
-    if (db.dialect() == services::Dialect::Sqlite) {
-        db.execute(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO scores (board, device, score, achieved_at) "
-            "SELECT 1, i, (i * 2654435761) % 10000000, i FROM n",
-            {services::Param::of(rows)});
-    } else {
-        db.execute(
-            "INSERT INTO scores (board, device, score, achieved_at) "
-            "SELECT 1, i, (i * 2654435761) % 10000000, i FROM generate_series(1::bigint, ?) AS i",
-            {services::Param::of(rows)});
-    }
-    for (int level = 0; level < 4; ++level) {
-        db.execute(
-            "INSERT INTO score_buckets (board, level, bucket, count) "
-            "SELECT 1, ?, (score + 2147483648) >> CAST(? AS INTEGER), COUNT(*) FROM scores WHERE board = 1 "
-            "GROUP BY 2, 3",
-            {services::Param::of(level), services::Param::of(8 * level)});
-    }
-    db.commit();
+    bench_services::seedBoard(db, rows);
     services::Rows m = db.query("SELECT score FROM scores WHERE board = 1 ORDER BY score LIMIT 1 OFFSET ?",
                                 {services::Param::of(rows / 2)});
     b.median = static_cast<int32_t>(m.at(0).at(0).asInteger());

@@ -93,20 +93,28 @@ void endLoad() {
     h.loadEnded.notify_all();
 }
 
+namespace {
+
+// Wakes the workers waiting on the hold (after the caller changed it) and waits until no load is under way.
+void wakeAndWaitForLoads(Hold& h, std::unique_lock<std::mutex>& lock) {
+    h.released.notify_all();
+    h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
+}
+
+}  // namespace
+
 void finishLoads() {
     Hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
     h.held = false;
-    h.released.notify_all();
-    h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
+    wakeAndWaitForLoads(h, lock);
 }
 
 void stopLoads() {
     Hold& h = hold();
     std::unique_lock<std::mutex> lock(h.mutex);
     h.stopped = true;
-    h.released.notify_all();
-    h.loadEnded.wait(lock, [&h] { return h.loads == 0; });
+    wakeAndWaitForLoads(h, lock);
 }
 
 std::string besideThisBinary(const std::string& file) {
