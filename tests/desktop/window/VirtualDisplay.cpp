@@ -64,7 +64,9 @@ VirtualDisplay::VirtualDisplay() {
     const std::string xvfb = findProgram("Xvfb");
     if (xvfb.empty()) return;
     // Xvfb picks a display number nobody uses and writes it to the descriptor given (-displayfd): tests
-    // running at once each get their own.
+    // running at once each get their own. By default an X server resets when its last client leaves, and
+    // a client connecting meanwhile is turned away: the tests' xdotool looks come and go while the game
+    // opens its display, so the server must not reset (-noreset).
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_t pid = fork();
@@ -77,7 +79,7 @@ VirtualDisplay::VirtualDisplay() {
         }
         dup2(fds[1], 3);
         execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
+              "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     ::close(fds[1]);

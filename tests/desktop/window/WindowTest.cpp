@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -37,8 +38,24 @@ class WindowTest : public ::testing::Test {
         if (!folder_.empty()) driver::removeFolder(folder_);
     }
 
-    // Starts the game in a window on the display and waits for its window; its X window id.
+    // Starts the game in a window on the display and waits for its window; its X window id. A game that
+    // could not open the display at all runs its demo headless and says so: that is the display's fault,
+    // not the game's, and it is tried once more on a fresh display before the test gives up.
     std::string startWindow(const std::vector<std::string>& args) {
+        std::string id = startWindowOnce(args);
+        if (!id.empty() || driver::readFile(folder_ + "/err").find("zilvo: no video") == std::string::npos)
+            return id;
+        std::fprintf(stderr, "the game found no display at %s; trying again on a fresh one\n%s",
+                     display_->name().c_str(), driver::readFile(folder_ + "/err").substr(0, 400).c_str());
+        kill(pid_, SIGTERM);
+        driver::waitForExit(pid_, 20);
+        pid_ = -1;
+        driver::removeFolder(folder_ + "/data");
+        display_.reset(new VirtualDisplay());
+        if (!display_->ok()) return "";
+        return startWindowOnce(args);
+    }
+    std::string startWindowOnce(const std::vector<std::string>& args) {
         std::vector<std::string> all = {"--data-dir", folder_ + "/data", "--size", "1024x800"};
         all.insert(all.end(), args.begin(), args.end());
         pid_ = driver::startZilvo(all, folder_ + "/out", folder_ + "/err", display_->environment());
@@ -46,6 +63,7 @@ class WindowTest : public ::testing::Test {
         // the first window seen can be gone a moment later: the id counts once a later look finds it too.
         std::string seen;
         for (int i = 0; i < 200; ++i) {
+            if (driver::readFile(folder_ + "/err").find("zilvo: no video") != std::string::npos) return "";
             std::string ids = window_test::runTool(
                 {window_test::findProgram("xdotool"), "search", "--pid", std::to_string(pid_)},
                 display_->environment());
