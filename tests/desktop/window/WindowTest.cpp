@@ -51,6 +51,7 @@ class WindowTest : public ::testing::Test {
         driver::waitForExit(pid_, 20);
         pid_ = -1;
         driver::removeFolder(folder_ + "/data");
+        driver::writeFile(folder_ + "/err", "");
         display_.reset(new VirtualDisplay());
         if (!display_->ok()) return "";
         return startWindowOnce(args);
