@@ -68,6 +68,10 @@ struct Run {
 };
 
 // One run to the first frame of `screen`; `returning` runs it once first so that today's reward is given.
+// The folder of the `zilvo` under test and its resources: the build's own, or the one named on the command
+// line (a build of the day before, copied aside, run alternately with this one).
+std::string gameFolder = ZILVO_BINARY_DIR;
+
 Run runToScreen(const char* screen, bool returning) {
     Run run;
     char dir[] = "/tmp/zilvo-startup-bench-XXXXXX";
@@ -78,7 +82,7 @@ Run runToScreen(const char* screen, bool returning) {
     const std::string script = std::string(dir) + "/shot.txt";
     const std::string marks = std::string(dir) + "/marks.txt";
     std::ofstream(script) << "screenshot " << dir << "/title.png\n";
-    const std::string exe = std::string(ZILVO_BINARY_DIR) + "/zilvo";
+    const std::string exe = gameFolder + "/zilvo";
     std::vector<std::string> args = {exe,          "--headless", "--start",  screen,
                                      "--data-dir", dir,          "--script", script};
     std::vector<std::string> env;
@@ -158,8 +162,9 @@ Run medianRun(int times, const char* screen, bool returning) {
 
 }  // namespace
 
-int main() {
-    const std::string set = std::string(ZILVO_BINARY_DIR) + "/resources/1024/";
+int main(int argc, char** argv) {
+    if (argc > 1) gameFolder = argv[1];
+    const std::string set = gameFolder + "/resources/1024/";
     struct Case {
         const char* name;
         bool returning;
