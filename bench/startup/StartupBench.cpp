@@ -11,22 +11,23 @@
 // counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
-// Figures (2026-12-26, returning player, main's build and this one run alternately in the same minutes, five
-// rounds of medians of 7, on a busy shared machine: the absolute figures are above the morning's): the first
-// frame 111 ms before, 81 ms after; decoding 44 ms before, 34 ms after, since the game's decoder now reads
-// our PNGs with libpng straight into the texture's rows, and this bench decodes with it too; so a ratio
-// of 2.5 before and 2.4 after (1.8 against the old decoder's figure). From the last frame to the end 20 -> 18
-// ms (returning), 28 -> 24 ms (first launch of the day: its 2048x1920 "ingame" atlas is torn down too); the
-// first launch's first frame 286 -> 218 ms. What the 30 ms came from: the mixer and the HTTP library are
-// modules of our own now, loaded after the first frame (112 -> 73 shared libraries; `zilvo --help` 34 -> 15
-// ms), and the decode without SDL_image's surface, its conversion and two copies. Where the 81 ms go now
-// (timed marks in one process): ~13 ms to main() (exec, mapping and relocating 73 libraries, 51 of them
-// SDL2's: X11, Wayland, PulseAudio...), ~5 ms of SDL, settings, fonts and the game's launch, ~2 ms for the
-// title scene, then its first draw: ~35 ms decoding (a fresh process decodes slower than this bench's warm
-// loop), ~5 ms uploading the rows into the renderer's texture, ~11 ms drawing the frame in software. The aim
-// (1.5 times) needs more than is left on that path: drawing and decoding overlapped with the start-up, or
-// decoded on several threads (one PNG inflates on one), straight into the renderer's texture, and SDL's own
-// libraries loaded on demand.
+// Figures (2026-12-26, later; this build and the one before run alternately, medians of 7, three rounds on a
+// busy shared machine; `startup_bench DIR` times the zilvo in DIR, a build copied aside): a day's first
+// launch 200 -> 127 ms to its first frame (1.8 -> 1.15 times decoding its two pictures one after the other),
+// since the title's pictures (and the daily alert's) decode on workers from the core's start, side by side
+// (TextureCache::decodeAhead); a returning player's first frame unchanged at about 75 ms (2.4 times its one
+// picture's 31 ms): that decode begins about 17 ms into the process and is then the whole wait. From the
+// last frame to the end: 17.7 -> 13.0 ms (returning), 23.3 -> 16.5 ms (first launch), 20.3 -> 12.0 ms (the
+// sample): the screenshot deflates in strips on several threads (PngWriter), and the modules' loads wait
+// for the step after the first frame, so those threads do not wait out a module's mapping.
+// Where a returning player's 75 ms go (frame marks and timed marks in one process): ~13 ms to main() (73
+// libraries, 47 of them SDL2's own: X11, Wayland, PulseAudio, ...; 8 ms of it is SDL2 alone), ~3 ms making
+// the offscreen target and renderer, then the decode on its worker (~34 ms, while the main thread builds the
+// title in ~10 ms and waits), ~6 ms uploading the rows into the renderer's texture and ~2 ms letting the
+// rows go, ~11 ms drawing the frame's one sprite (the sky, 1172 x 916 at opacity 9 on SDL's software
+// renderer). Within 1.5 times the decode (~47 ms) needs the decode to begin before SDL's libraries are
+// mapped (the game as a library loaded by a small launcher that starts the decode first), the rows decoded
+// straight into the renderer's texture, and a cheaper first draw.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +41,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/nodes/Texture.h"
@@ -137,6 +139,25 @@ double decodeAll(const std::vector<std::string>& bytes) {
     return seconds(start);
 }
 
+// The same decodes side by side, a thread a picture, as the game starts them (TextureCache::decodeAhead): the
+// floor of a first frame whose pictures decode in parallel. Printed beside the figure that counts, so that a
+// ratio that gains from the parallel decode says so.
+double decodeSideBySide(const std::vector<std::string>& bytes) {
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (const std::string& picture : bytes) {
+        workers.emplace_back([&picture] {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (!engine::Texture::decodePlainPngQuietly(
+                    reinterpret_cast<const unsigned char*>(picture.data()), picture.size(), &rgba, &w, &h))
+                std::fprintf(stderr, "startup_bench: a picture did not decode\n");
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return seconds(start);
+}
+
 template <class F>
 double fastest(int times, F f) {
     double best = 1e9;
@@ -176,15 +197,17 @@ int main(int argc, char** argv) {
     };
     constexpr int kRuns = 7;
     std::printf("medians of %d runs\n", kRuns);
-    std::printf("%-26s %16s %14s %8s %18s\n", "title", "first frame ms", "decoding ms", "ratio",
-                "exit after it ms");
+    std::printf("%-26s %16s %14s %8s %18s %18s\n", "title", "first frame ms", "decoding ms", "ratio",
+                "exit after it ms", "side by side ms");
     for (const Case& c : cases) {
         std::vector<std::string> bytes;
         for (const std::string& picture : c.pictures) bytes.push_back(readFile(set + picture));
         const double decode = fastest(5, [&] { return decodeAll(bytes); });
+        const double parallel = fastest(5, [&] { return decodeSideBySide(bytes); });
         const Run run = medianRun(kRuns, "menu", c.returning);
-        std::printf("%-26s %16.1f %14.1f %8.2f %18.1f\n", c.name, run.toFirstFrame * 1000, decode * 1000,
-                    run.toFirstFrame / decode, run.afterLastFrame * 1000);
+        std::printf("%-26s %16.1f %14.1f %8.2f %18.1f %13.1f (%.2f)\n", c.name, run.toFirstFrame * 1000,
+                    decode * 1000, run.toFirstFrame / decode, run.afterLastFrame * 1000, parallel * 1000,
+                    run.toFirstFrame / parallel);
     }
     // The floor under both: a process that starts up the same way and draws the engine's empty sample.
     const Run floor = medianRun(kRuns, "sample", false);
