@@ -11,23 +11,25 @@
 // counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
-// Figures (2026-12-26, later; this build and the one before run alternately, medians of 7, three rounds on a
-// busy shared machine; `startup_bench DIR` times the zilvo in DIR, a build copied aside): a day's first
-// launch 200 -> 127 ms to its first frame (1.8 -> 1.15 times decoding its two pictures one after the other),
-// since the title's pictures (and the daily alert's) decode on workers from the core's start, side by side
-// (TextureCache::decodeAhead); a returning player's first frame unchanged at about 75 ms (2.4 times its one
-// picture's 31 ms): that decode begins about 17 ms into the process and is then the whole wait. From the
-// last frame to the end: 17.7 -> 13.0 ms (returning), 23.3 -> 16.5 ms (first launch), 20.3 -> 12.0 ms (the
-// sample): the screenshot deflates in strips on several threads (PngWriter), and the modules' loads wait
-// for the step after the first frame, so those threads do not wait out a module's mapping.
+// Figures (2026-12-26, later; main's build of the morning and this one run alternately, medians of 7, three
+// rounds on a busy shared machine; `startup_bench DIR` times the zilvo in DIR, a build copied aside): a day's
+// first launch 199 -> 117 ms to its first frame (1.8 -> 1.04 times decoding its two pictures one after the
+// other; 1.5 times decoding them side by side), since the title's pictures (and the daily alert's) decode on
+// workers from the core's start, side by side (TextureCache::decodeAhead), and the renderer makes and touches
+// a texture's memory while its rows are still decoding; a returning player's first frame unchanged at about
+// 75 ms (2.3 to 2.5 times its one picture's 30 ms): that decode begins about 17 ms into the process and is
+// then the whole wait. From the last frame to the end: 17.8 -> 13.8 ms (returning), 22.3 -> 16.4 ms (first
+// launch), 19.4 -> 12.2 ms (the sample): the screenshot deflates in strips on several threads (PngWriter),
+// and the modules' loads wait for the step after the first frame, so those threads do not wait out a
+// module's mapping.
 // Where a returning player's 75 ms go (frame marks and timed marks in one process): ~13 ms to main() (73
 // libraries, 47 of them SDL2's own: X11, Wayland, PulseAudio, ...; 8 ms of it is SDL2 alone), ~3 ms making
 // the offscreen target and renderer, then the decode on its worker (~34 ms, while the main thread builds the
-// title in ~10 ms and waits), ~6 ms uploading the rows into the renderer's texture and ~2 ms letting the
-// rows go, ~11 ms drawing the frame's one sprite (the sky, 1172 x 916 at opacity 9 on SDL's software
-// renderer). Within 1.5 times the decode (~47 ms) needs the decode to begin before SDL's libraries are
-// mapped (the game as a library loaded by a small launcher that starts the decode first), the rows decoded
-// straight into the renderer's texture, and a cheaper first draw.
+// title in ~10 ms and waits, making the texture meanwhile), ~1 ms copying the rows into the renderer's
+// texture and ~1.3 ms letting them go, ~11 ms drawing the frame's one sprite (the sky, 1172 x 916 at opacity
+// 9 on SDL's software renderer). Within 1.5 times the decode (~47 ms) needs the decode to begin before SDL's
+// libraries are mapped (the game as a library loaded by a small launcher that starts the decode first), the
+// rows decoded straight into the renderer's texture, and a cheaper first draw.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
