@@ -11,8 +11,10 @@
 // opposite order with the same delays.
 //
 // On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
-// frame, so the action manager steps it sealed (ActionStepper.h): the frames are a table of plain pointers
-// made when the action is, and a step that stays on the same frame touches nothing else. The span of loop
+// frame, so the action manager steps it sealed (ActionStepper.h): the frames are the animation's table
+// (Animation::table: each frame's start and look, shared by every Animate of the animation, so making one
+// allocates nothing more), a frame change sets the sprite from the look (Sprite::showFrameLook), and a step
+// that stays on the same frame touches nothing else. The span of loop
 // time over which the shown frame stays is its quiet span (ActionInterval::quietSpan): the action manager
 // steps those steps from a record of its own, without reading the action.
 #pragma once
@@ -51,8 +53,7 @@ class Animate : public ActionInterval {
     int frameAt(float t);
 
     Ptr<Animation> animation_;
-    std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
-    std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
+    Ptr<AnimationTable> table_;  // the animation's frames when the action was made (shared, never changes)
     float loops_ = 1;
     bool plain_ = false;                     // started on a plain Sprite
     float shownFrom_ = 0, shownUntil_ = -1;  // loop time (t x loops) the shown frame covers

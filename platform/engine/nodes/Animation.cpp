@@ -40,11 +40,34 @@ bool Animation::init(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit
 
 void Animation::addSpriteFrame(Ptr<SpriteFrame> frame) {
     Ptr<AnimationFrame> entry = AnimationFrame::create(std::move(frame), 1);
-    if (entry) frames_.push_back(entry);
+    if (!entry) return;
+    frames_.push_back(entry);
+    table_.reset();
 }
 
 void Animation::addFrame(Ptr<AnimationFrame> frame) {
-    if (frame) frames_.push_back(std::move(frame));
+    if (!frame) return;
+    frames_.push_back(std::move(frame));
+    table_.reset();
+}
+
+Ptr<AnimationTable> Animation::table() const {
+    if (table_) return table_;
+    Ptr<AnimationTable> table(new AnimationTable());
+    const float total = totalDelayUnits();
+    float accumulated = 0;
+    table->frames_ = frames_;
+    table->spans_.reserve(frames_.size());
+    for (const Ptr<AnimationFrame>& frame : frames_) {
+        AnimationSpan span;
+        span.start = total > 0 ? accumulated / total : 0.0f;
+        span.frame = frame->spriteFrame();
+        span.look = span.frame->look();
+        table->spans_.push_back(span);
+        accumulated += frame->delayUnits();
+    }
+    table_ = table;
+    return table;
 }
 
 float Animation::totalDelayUnits() const {

@@ -29,6 +29,26 @@ class AnimationFrame : public Ref {
     ValueDict userInfo_;
 };
 
+// One frame of an animation as a player shows it: when it starts, as a fraction of one loop, and its look.
+struct AnimationSpan {
+    float start = 0;
+    SpriteFrame* frame = nullptr;  // held by the table
+    SpriteFrameLook look;          // frame->look()
+};
+
+// An animation's frames as one flat table for players (Animate, Animation::table). A table never changes
+// once made and holds its frames, so a player that holds it is not affected by frames added later (as it
+// was not before the table: a player takes the frames when it is made).
+class AnimationTable : public Ref {
+  public:
+    const std::vector<AnimationSpan>& spans() const { return spans_; }
+
+  private:
+    friend class Animation;
+    std::vector<AnimationSpan> spans_;
+    std::vector<Ptr<AnimationFrame>> frames_;  // what the spans point into
+};
+
 class Animation : public Ref {
   public:
     // An empty animation; frames are added with addSpriteFrame.
@@ -60,11 +80,16 @@ class Animation : public Ref {
     // A new animation with the same frames, timing and flags.
     Ptr<Animation> clone() const;
 
+    // The frames as a table (see AnimationTable): made at the first call and again after frames are added,
+    // so the players of an animation share one.
+    Ptr<AnimationTable> table() const;
+
   private:
     std::vector<Ptr<AnimationFrame>> frames_;
     float delayPerUnit_ = 0;
     int loops_ = 1;
     bool restoreOriginalFrame_ = false;
+    mutable Ptr<AnimationTable> table_;  // null until asked for, and after a change to the frames
 };
 
 }  // namespace engine

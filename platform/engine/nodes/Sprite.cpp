@@ -98,10 +98,14 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
 
 void Sprite::setSpriteFrame(Ptr<SpriteFrame> frame) {
     if (!frame) return;
-    texture_ = frame->texture();
-    frameOffset_ = frame->offset();
-    setTextureRect(frame->rect(), frame->isRotated(), frame->originalSize());
-    frameName_ = frame->name();
+    showFrameLook(frame->look());
+}
+
+void Sprite::showFrameLook(const SpriteFrameLook& look) {
+    if (texture_.get() != look.texture) texture_ = Ptr<Texture>(look.texture);
+    frameOffset_ = look.offset;
+    setTextureRect(look.rect, look.rotated, look.originalSize);
+    frameName_ = look.frame->name();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {

@@ -53,6 +53,10 @@ class Sprite : public Node {
 
     // ---- the picture ----
     virtual void setSpriteFrame(Ptr<SpriteFrame> frame);
+    // Sprite::setSpriteFrame(frame) from the frame's look (SpriteFrame::look, taken once by the caller):
+    // the same state, without the look's divisions and the reference counts. Not virtual: for players
+    // that know their target is a plain Sprite (Animate), or that call the override themselves.
+    void showFrameLook(const SpriteFrameLook& look);
     // Logs and keeps the current picture when no atlas has the name.
     void setSpriteFrame(const std::string& frameName);
     void setDisplayFrame(Ptr<SpriteFrame> frame) { setSpriteFrame(std::move(frame)); }

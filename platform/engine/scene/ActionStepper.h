@@ -392,8 +392,10 @@ struct ActionStepper {
     }
 
     // The fades' and tints' rounding of a channel to a byte: clamped to 0..255 (NaN to 0), to the nearest.
+    // lround's halves away from zero without its library call: c + 0.5 is exact in double for c in 0..255.
     static std::uint8_t opacityByte(float v) {
-        return std::uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v))));
+        const float c = std::min(255.0f, std::max(0.0f, v));
+        return std::uint8_t(int(double(c) + 0.5));
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against
