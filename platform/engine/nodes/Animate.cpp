@@ -53,8 +53,8 @@ float wholeLoops(float x) {
 }  // namespace
 
 int Animate::frameAt(float t) {
-    const std::vector<AnimationSpan>& spans = table_->spans();
-    const int frameCount = int(spans.size());
+    const std::vector<float>& starts = table_->starts();
+    const int frameCount = int(starts.size());
     if (t >= 1.0f) {
         shownUntil_ = -1;       // no span: the last frame is not shown for the loop time of one
         return frameCount - 1;  // t == 1 ends on the last frame
@@ -65,14 +65,14 @@ int Animate::frameAt(float t) {
     float within = scaled - loop;
     // Most steps stay on the frame shown or move to the next: look from there.
     int index =
-        currentFrame_ > 0 && currentFrame_ < frameCount && spans[std::size_t(currentFrame_)].start <= within
+        currentFrame_ > 0 && currentFrame_ < frameCount && starts[std::size_t(currentFrame_)] <= within
             ? currentFrame_
             : 0;
-    while (index + 1 < frameCount && spans[std::size_t(index) + 1].start <= within) ++index;
+    while (index + 1 < frameCount && starts[std::size_t(index) + 1] <= within) ++index;
     // The span in which the same comparisons give this frame again; taken a little inside its ends, so
     // that rounding never keeps a frame past the moment the comparisons above would leave it.
-    const float from = loop + spans[std::size_t(index)].start;
-    const float until = index + 1 < frameCount ? loop + spans[std::size_t(index) + 1].start : loop + 1;
+    const float from = loop + starts[std::size_t(index)];
+    const float until = index + 1 < frameCount ? loop + starts[std::size_t(index) + 1] : loop + 1;
     const float margin = 1e-5f * (1 + loop);
     shownFrom_ = from + margin;
     shownUntil_ = until - margin;

@@ -57,10 +57,11 @@ Ptr<AnimationTable> Animation::table() const {
     const float total = totalDelayUnits();
     float accumulated = 0;
     table->frames_ = frames_;
+    table->starts_.reserve(frames_.size());
     table->spans_.reserve(frames_.size());
     for (const Ptr<AnimationFrame>& frame : frames_) {
+        table->starts_.push_back(total > 0 ? accumulated / total : 0.0f);
         AnimationSpan span;
-        span.start = total > 0 ? accumulated / total : 0.0f;
         span.frame = frame->spriteFrame();
         span.look = span.frame->look();
         table->spans_.push_back(span);

@@ -29,22 +29,24 @@ class AnimationFrame : public Ref {
     ValueDict userInfo_;
 };
 
-// One frame of an animation as a player shows it: when it starts, as a fraction of one loop, and its look.
+// One frame of an animation as a player shows it.
 struct AnimationSpan {
-    float start = 0;
     SpriteFrame* frame = nullptr;  // held by the table
     SpriteFrameLook look;          // frame->look()
 };
 
-// An animation's frames as one flat table for players (Animate, Animation::table). A table never changes
-// once made and holds its frames, so a player that holds it is not affected by frames added later (as it
-// was not before the table: a player takes the frames when it is made).
+// An animation's frames as one flat table for players (Animate, Animation::table): when each frame starts,
+// as a fraction of one loop (apart, so that looking for a frame reads few lines), and each frame's span. A
+// table never changes once made and holds its frames, so a player that holds it is not affected by frames
+// added later (as it was not before the table: a player takes the frames when it is made).
 class AnimationTable : public Ref {
   public:
+    const std::vector<float>& starts() const { return starts_; }
     const std::vector<AnimationSpan>& spans() const { return spans_; }
 
   private:
     friend class Animation;
+    std::vector<float> starts_;
     std::vector<AnimationSpan> spans_;
     std::vector<Ptr<AnimationFrame>> frames_;  // what the spans point into
 };
