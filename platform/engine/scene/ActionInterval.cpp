@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
@@ -137,6 +138,216 @@ bool ActionStepper::finishInRecord(FlatActionRecord& record, Sequence* sequence,
     sequence->running_->elapsed_ = record.leafElapsed + dt;
     applyRecord(record, target, 1.0f);
     return moveOnInRecord(record, sequence, repeat, target, finishRunning(sequence));
+}
+
+FlatChild* ActionStepper::makeFlatChildren(const std::vector<Ptr<FiniteTimeAction>>& actions) {
+    if (actions.empty() || actions.size() > kPackedKinds) return nullptr;
+    FlatChild table[kPackedKinds];
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        FiniteTimeAction* action = actions[i].get();
+        FlatChild& child = table[i];
+        const std::type_info* type = &typeid(*action);
+        if (type == &typeid(MoveBy)) {
+            auto* move = static_cast<MoveBy*>(action);
+            child.shape = kFlatMoveBy, child.a = move->delta_.x, child.b = move->delta_.y;
+        } else if (type == &typeid(MoveTo)) {
+            auto* move = static_cast<MoveTo*>(action);
+            child.shape = kFlatMoveTo, child.a = move->end_.x, child.b = move->end_.y;
+        } else if (type == &typeid(JumpBy) || type == &typeid(JumpTo)) {
+            auto* jump = static_cast<JumpBy*>(action);
+            const bool to = type == &typeid(JumpTo);
+            const Vec2 aim = to ? static_cast<JumpTo*>(action)->end_ : jump->delta_;
+            child.shape = to ? kFlatJumpTo : kFlatJumpBy, child.a = aim.x, child.b = aim.y;
+            child.height = jump->height_, child.jumps = float(jump->jumps_);
+        } else if (type == &typeid(ScaleTo) || type == &typeid(ScaleBy)) {
+            auto* scale = static_cast<ScaleTo*>(action);
+            child.shape = type == &typeid(ScaleBy) ? kFlatScaleBy : kFlatScaleTo;
+            child.a = scale->endX_, child.b = scale->endY_;
+        } else if (type == &typeid(RotateTo)) {
+            child.shape = kFlatRotateTo, child.a = static_cast<RotateTo*>(action)->end_;
+        } else if (type == &typeid(RotateBy)) {
+            child.shape = kFlatRotateBy, child.a = static_cast<RotateBy*>(action)->delta_;
+        } else if (type == &typeid(DelayTime)) {
+            child.shape = kFlatDelay;
+        } else if (type == &typeid(FadeTo)) {
+            child.shape = kFlatFadeTo, child.a = float(static_cast<FadeTo*>(action)->end_);
+        } else if (type == &typeid(FadeIn)) {
+            child.shape = kFlatFadeIn;
+        } else if (type == &typeid(FadeOut)) {
+            child.shape = kFlatFadeOut;
+        } else {
+            return nullptr;
+        }
+        child.object = action;
+        child.duration = action->duration_;
+        child.stepKind = kindOf(*action);
+        child.last = i + 1 == actions.size();
+    }
+    // From the block pool: a line-aligned table, near the actions made with it.
+    auto* children = static_cast<FlatChild*>(block_pool::allocate(sizeof(FlatChild) * actions.size()));
+    for (std::size_t i = 0; i < actions.size(); ++i) new (&children[i]) FlatChild(table[i]);
+    return children;
+}
+
+void ActionStepper::releaseFlatChildren(FlatChild* children, std::size_t count) {
+    if (children) block_pool::release(children, sizeof(FlatChild) * count);
+}
+
+void ActionStepper::startFlat(const FlatChild& child, FlatActionRecord& record, Node* target) {
+    // Each case is its type's startWithTarget (ActionInterval's: the target and a zero clock, then what the
+    // type reads of the node), with the record's parameters as loadLeaf would take them.
+    FiniteTimeAction* object = child.object;
+    object->target_ = target;
+    object->originalTarget_ = target;
+    object->elapsed_ = 0;
+    switch (child.shape) {
+        case kFlatMoveBy:
+        case kFlatMoveTo:
+        case kFlatJumpBy:
+        case kFlatJumpTo: {
+            const Vec2 start = target->getPosition();
+            const bool to = child.shape == kFlatMoveTo || child.shape == kFlatJumpTo;
+            const Vec2 delta = to ? Vec2(child.a, child.b) - start : Vec2(child.a, child.b);
+            const bool jump = child.shape == kFlatJumpBy || child.shape == kFlatJumpTo;
+            if (jump) {
+                auto* move = static_cast<JumpBy*>(object);
+                move->start_ = start;
+                if (to) move->delta_ = delta;
+                record.height = child.height, record.jumps = child.jumps;
+            } else if (to) {
+                auto* move = static_cast<MoveTo*>(object);
+                move->start_ = start, move->delta_ = delta;
+            } else {
+                static_cast<MoveBy*>(object)->start_ = start;
+            }
+            record.startX = start.x, record.startY = start.y;
+            record.deltaX = delta.x, record.deltaY = delta.y;
+            record.kind = jump ? kRecordJump : kRecordMove;
+            return;
+        }
+        case kFlatScaleTo:
+        case kFlatScaleBy: {
+            auto* scale = static_cast<ScaleTo*>(object);
+            const float startX = target->getScaleX(), startY = target->getScaleY();
+            const bool by = child.shape == kFlatScaleBy;
+            const float deltaX = by ? startX * child.a - startX : child.a - startX;
+            const float deltaY = by ? startY * child.b - startY : child.b - startY;
+            scale->startX_ = startX, scale->startY_ = startY;
+            scale->deltaX_ = deltaX, scale->deltaY_ = deltaY;
+            record.startX = startX, record.startY = startY;
+            record.deltaX = deltaX, record.deltaY = deltaY;
+            record.kind = kRecordScale;
+            return;
+        }
+        case kFlatRotateTo: {
+            auto* rotate = static_cast<RotateTo*>(object);
+            const float start = std::fmod(target->getRotation(), 360.0f);
+            float delta = std::fmod(child.a - start, 360.0f);
+            if (delta > 180) delta -= 360;
+            if (delta < -180) delta += 360;
+            rotate->start_ = start, rotate->delta_ = delta;
+            record.startX = start, record.deltaX = delta;
+            record.kind = kRecordRotate;
+            return;
+        }
+        case kFlatRotateBy: {
+            const float start = target->getRotation();
+            static_cast<RotateBy*>(object)->start_ = start;
+            record.startX = start, record.deltaX = child.a;
+            record.kind = kRecordRotate;
+            return;
+        }
+        case kFlatFadeTo: {
+            const std::uint8_t start = target->getOpacity();
+            static_cast<FadeTo*>(object)->start_ = start;
+            record.startX = float(start), record.deltaX = child.a - float(start);
+            record.kind = kRecordFade;
+            return;
+        }
+        case kFlatFadeIn:
+            record.startX = 0, record.deltaX = 255;
+            record.kind = kRecordFade;
+            return;
+        case kFlatFadeOut:
+            record.kind = kRecordFadeOut;
+            return;
+        default:
+            record.kind = kRecordDelay;
+            return;
+    }
+}
+
+bool ActionStepper::finishFlat(FlatActionRecord& record, const FlatChild* children, Sequence* sequence,
+                               RepeatForever* repeat, Node* target, float dt) {
+    // finishInRecord and moveOnInRecord step for step, each clock computed as there; only the reads differ.
+    std::uint32_t index = record.child;
+    const FlatChild* child = &children[index];
+    float sequenceElapsed = record.sequenceElapsed + dt;
+    float sequenceReached = record.sequenceReached + dt;
+    float elapsed = record.leafElapsed + dt;
+    child->object->elapsed_ = elapsed;
+    applyRecord(record, target, 1.0f);
+    // finishRunning: the leftover, then stop().
+    float remaining = elapsed > child->duration ? elapsed - child->duration : 0;
+    child->object->target_ = nullptr;
+    bool last = child->last;
+    ++index;
+    int wraps = 0;
+    for (;;) {
+        // moveOnInSequence, when a child is left.
+        while (!last) {
+            child = &children[index];
+            startFlat(*child, record, target);
+            elapsed = remaining;  // the fresh clock (0) plus the leftover
+            if (!(elapsed + kTimeEpsilon >= child->duration)) {
+                record.leafElapsed = elapsed;
+                record.leafDuration = child->duration;
+                const float t = elapsed / child->duration;
+                applyRecord(record, target, t < 0 ? 0 : t);
+                sequence->running_ = child->object;
+                sequence->runningKind_ = child->stepKind;
+                sequence->current_ = index;
+                sequence->started_ = true;
+                record.child = std::uint8_t(index);
+                record.sequenceElapsed = sequenceElapsed;
+                record.sequenceReached = sequenceReached;
+                return false;
+            }
+            child->object->elapsed_ = elapsed;
+            applyRecord(record, target, 1.0f);
+            remaining = elapsed > child->duration ? elapsed - child->duration : 0;
+            child->object->target_ = nullptr;
+            last = child->last;
+            ++index;
+        }
+        // Every child has run: the sequence is done, or its RepeatForever wraps it (as many times in one
+        // step as moveOnInRecord would).
+        sequence->current_ = index;
+        sequence->started_ = false;
+        sequence->running_ = child->object;
+        sequence->runningKind_ = child->stepKind;
+        record.kind = kRecordNone;
+        if (!repeat) {
+            sequence->elapsed_ = sequenceElapsed;
+            sequence->reached_ = sequenceReached;
+            return true;
+        }
+        // wrap(): the leftover, the sequence's stop (its children have stopped: ActionInterval's) and its
+        // startWithTarget on the RepeatForever's target, which is the manager's.
+        const float duration = record.sequenceDuration;
+        remaining = sequenceElapsed > duration ? sequenceElapsed - duration : 0;
+        ++repeat->loops_;
+        sequence->target_ = target;
+        sequence->originalTarget_ = target;
+        sequence->elapsed_ = 0;
+        sequence->reached_ = 0;
+        sequence->current_ = 0;
+        if (++wraps == kMaxWraps || !(duration > kTimeEpsilon)) return false;
+        sequenceElapsed = 0 + remaining;
+        sequenceReached = 0 + remaining;
+        index = 0;
+        last = false;
+    }
 }
 
 bool ActionStepper::moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
@@ -598,10 +809,13 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         }
         total += a->getDuration();
     }
+    ActionStepper::releaseFlatChildren(flat_, count_);
+    flat_ = nullptr;
     actions_ = actions;
     count_ = std::uint32_t(actions_.size());
     childKinds_ = ActionStepper::packKinds(actions_);
     sealed_ = allSealed(actions_);
+    flat_ = ActionStepper::makeFlatChildren(actions_);
     sealedUntilLast_ = false;
     if (!sealed_ && actions_.size() >= 2 && actions_.size() <= ActionStepper::kPackedKinds &&
         actions_.back()->getDuration() == 0) {
@@ -609,6 +823,10 @@ bool Sequence::init(const std::vector<Ptr<FiniteTimeAction>>& actions) {
         sealedUntilLast_ = allSealed(prefix);
     }
     return initWithDuration(total);
+}
+
+Sequence::~Sequence() {
+    ActionStepper::releaseFlatChildren(flat_, count_);
 }
 
 Ptr<Action> Sequence::clone() const {

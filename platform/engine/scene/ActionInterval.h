@@ -28,6 +28,8 @@
 
 namespace engine {
 
+struct FlatChild;
+
 class ActionInterval : public FiniteTimeAction {
     friend struct ActionStepper;
 
@@ -108,6 +110,8 @@ class JumpBy : public ActionInterval {
 };
 
 class JumpTo : public JumpBy {
+    friend struct ActionStepper;
+
   public:
     static Ptr<JumpTo> create(float duration, const Vec2& position, float height, int jumps);
     bool init(float duration, const Vec2& position, float height, int jumps);
@@ -251,6 +255,7 @@ class Sequence : public ActionInterval {
     static Ptr<Sequence> create(const std::vector<Ptr<FiniteTimeAction>>& actions);
     static Ptr<Sequence> create(Ptr<FiniteTimeAction> first, Ptr<FiniteTimeAction> second);
     bool init(const std::vector<Ptr<FiniteTimeAction>>& actions);
+    ~Sequence() override;
 
     Ptr<Action> clone() const override;
     Ptr<Action> reverse() const override;  // null when any part cannot be reversed
@@ -281,6 +286,10 @@ class Sequence : public ActionInterval {
     float reached_ = 0;  // time handed to the children so far
     std::vector<Ptr<FiniteTimeAction>> actions_;
     std::uint64_t childKinds_ = 0;  // how each child is stepped (four bits each, ActionStepper.h)
+    // The children as flat data when every one is a plain move, jump, scale, rotation, delay or fade
+    // (ActionStepper::makeFlatChildren), else null: the action manager moves to the next child from it.
+    // A child's parameters and duration are taken when the sequence is made, as its duration is.
+    FlatChild* flat_ = nullptr;
 };
 
 class Spawn : public ActionInterval {

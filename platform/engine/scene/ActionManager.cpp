@@ -65,6 +65,20 @@ void ActionManager::settle(std::size_t i) {
 bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     EntryObjects& objects = objects_[i];
+    const bool atHand = j == 0 && objects.sequence;
+    if (const FlatChild* flat = atHand ? objects.flat : ActionStepper::flatChildren(sequence)) {
+        // Moved on from the table: the objects are written, not read.
+        auto* repeat = record.repeated ? static_cast<RepeatForever*>(objects.actions.get(j)) : nullptr;
+        const bool done = ActionStepper::finishFlat(record, flat, sequence, repeat, entries_[i].target, dt);
+        if (!record.live()) {
+            --liveRecords_;
+            if (atHand) objects.leaf = nullptr;  // found again by the objects' next step
+        } else if (atHand) {
+            objects.leaf = flat[record.child].object;
+            entries_[i].leafKind = flat[record.child].stepKind;
+        }
+        return done;
+    }
     Action* top = objects.actions.get(j);
     RepeatForever* repeat =
         objects.actions.kind(j) == kStepRepeatForever ? static_cast<RepeatForever*>(top) : nullptr;
@@ -374,10 +388,12 @@ void ActionManager::refreshFastPath(std::size_t i) {
     objects.sequence = entry.fastKind != Slots::kNotSealed
                            ? ActionStepper::topSequence(entry.fastKind, actions.get(0))
                            : nullptr;
+    objects.flat = objects.sequence ? ActionStepper::flatChildren(objects.sequence) : nullptr;
     if (entry.fastKind == Slots::kNotSealed && live && actions.size() == 1) {
         // A travel and then its callback: sealed until the step that reaches the callback.
         objects.sequence = ActionStepper::sealedPrefixSequence(actions.get(0));
         if (objects.sequence) entry.fastKind = Slots::kSealedUntilLast;
+        objects.flat = nullptr;  // its last action is not of a flat kind
     }
     objects.leaf = nullptr;  // found by the first step
 }

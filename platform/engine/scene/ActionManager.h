@@ -39,7 +39,12 @@
 //    (so a handle reads true state), and the record goes on with the child left running, or a
 //    RepeatForever's first again, when that is of a flat kind (measured: some 4 % off the scene bench's
 //    frame of 1,000 sprites in RepeatForever(Sequence), nothing measurable on the battle's flashes, whose
-//    cost is their objects' cold lines);
+//    cost is their objects' cold lines). When every child of the sequence is of a flat kind, the sequence
+//    keeps them as a flat table (Sequence::flat_, ActionStepper::finishFlat) and that move reads only the
+//    record, the table and the node: the children's starts and stops, the sequence's running child and
+//    the RepeatForever's loops are still written into the objects at once, so every handle reads as
+//    before, but nothing is read from them (measured: the scene bench's frame from 2.07 to 1.65 times its
+//    plain loop);
 //  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
 //    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
 //    elapsed time and that stretch.
@@ -68,6 +73,7 @@ namespace engine {
 class Node;
 class Sequence;
 class FiniteTimeAction;
+struct FlatChild;
 
 // One action of an entry, flattened (see the top of ActionManager): a sequence's running child, or an
 // interval with a plain update in its quiet stretch. Stepped by ActionStepper::stepRecord, filled and
@@ -80,6 +86,7 @@ struct FlatActionRecord {
     float height = 0, jumps = 0;  // a jump's
     std::uint8_t kind = 0;        // a RecordKind (ActionStepper.h); kRecordNone when not live
     bool repeated = false;        // the slot's action is a RepeatForever of the sequence
+    std::uint8_t child = 0;       // the running child's index, for a sequence with flat children
     bool live() const { return kind != 0; }
 };
 
@@ -193,7 +200,8 @@ class ActionManager {
         // the child last seen running in it, so a frame steps the child without walking down to it.
         Sequence* sequence = nullptr;
         FiniteTimeAction* leaf = nullptr;
-        FlatActionRecord second;  // slot 1's record
+        const FlatChild* flat = nullptr;  // that sequence's flat children, or null
+        FlatActionRecord second;          // slot 1's record
     };
     // After every change to entry i, its records settled (settle).
     void refreshFastPath(std::size_t i);

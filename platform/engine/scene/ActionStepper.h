@@ -49,6 +49,37 @@ enum RecordKind : std::uint8_t {
     kRecordQuiet,
 };
 
+// How a flat child (FlatChild) starts: which node state it reads and what it keeps of it.
+enum FlatShape : std::uint8_t {
+    kFlatMoveBy,
+    kFlatMoveTo,
+    kFlatJumpBy,
+    kFlatJumpTo,
+    kFlatScaleTo,
+    kFlatScaleBy,
+    kFlatRotateTo,
+    kFlatRotateBy,
+    kFlatDelay,
+    kFlatFadeTo,
+    kFlatFadeIn,
+    kFlatFadeOut,
+};
+
+// One child of a sequence as flat data (Sequence::flat_): what its start reads and what its record needs,
+// so that a record moves to the next child (ActionStepper::finishFlat) from this table and the node
+// without reading the children's objects, which it still writes (their start and stop) so that they stay
+// the true handles.
+struct FlatChild {
+    FiniteTimeAction* object = nullptr;  // owned by the sequence
+    float duration = 0;
+    // A move's, jump's or rotation's delta (By) or end (To), a scale's end or factors (By), a fade's end.
+    float a = 0, b = 0;
+    float height = 0, jumps = 0;  // a jump's
+    std::uint8_t shape = kFlatDelay;
+    std::uint8_t stepKind = 0;  // the child's StepKind, as the sequence keeps it for its running child
+    bool last = false;          // the sequence's last child
+};
+
 enum StepKind : std::uint8_t {
     kStepVirtual = 0,  // through the virtual step / isDone
     kStepInterval,     // ActionInterval's own step / isDone, with the virtual update
@@ -216,6 +247,7 @@ struct ActionStepper {
         record.leafElapsed = leaf->elapsed_;
         record.leafDuration = leaf->duration_;
         record.repeated = repeated;
+        record.child = std::uint8_t(sequence->current_);  // read only with flat children (at most 16)
         record.kind = kind;
         return true;
     }
@@ -368,6 +400,20 @@ struct ActionStepper {
     // sequence is done (never with repeat).
     static bool finishInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
                                Node* target, float dt);
+    // finishInRecord for a sequence with flat children (Sequence::flat_), the same result: the clocks,
+    // the child index and the children's parameters are read from the record and the table, and the
+    // objects (the children's starts and stops, the sequence's running child, the RepeatForever's loops)
+    // are only written. record.child names the running child.
+    static bool finishFlat(FlatActionRecord& record, const FlatChild* children, Sequence* sequence,
+                           RepeatForever* repeat, Node* target, float dt);
+    // The child's startWithTarget on the target, and its parameters into the record (its kind included).
+    static void startFlat(const FlatChild& child, FlatActionRecord& record, Node* target);
+    // The sequence's flat children, or null (see Sequence::flat_).
+    static const FlatChild* flatChildren(const Sequence* sequence) { return sequence->flat_; }
+    // Builds the table of flat children when every child is of a flat kind (exact types only) and there
+    // are at most kPackedKinds, else returns null; releaseFlatChildren gives it back.
+    static FlatChild* makeFlatChildren(const std::vector<Ptr<FiniteTimeAction>>& actions);
+    static void releaseFlatChildren(FlatChild* children, std::size_t count);
     // finishInRecord's rest, once the running child has finished with remaining left.
     static bool moveOnInRecord(FlatActionRecord& record, Sequence* sequence, RepeatForever* repeat,
                                Node* target, float remaining);

@@ -347,6 +347,24 @@ TEST_F(ActionManagerTest, AHandleReadMidRunReportsTheTimeItHasRun) {
          {21},
          0,
          1},
+        // Read every few frames: each read hands the objects back the step, so the frames after it go
+        // on from what the move to each child wrote into its object (its start), wrap or not.
+        {"every flat kind in turn, forever, read every third frame",
+         [] {
+             return RepeatForever::create(Sequence::create(
+                 {MoveBy::create(0.26f, Vec2(7, 3)), ScaleBy::create(0.2f, 1.5f, 0.5f),
+                  JumpTo::create(0.21f, Vec2(40, 50), 10, 2), RotateTo::create(0.1f, 200),
+                  RotateBy::create(0.12f, 30), FadeTo::create(0.1f, 100), FadeIn::create(0.1f),
+                  FadeOut::create(0.1f), MoveTo::create(0.15f, Vec2(5, 5)), ScaleTo::create(0.1f, 2),
+                  DelayTime::create(0.1f)}));
+         },
+         [] {
+             std::vector<int> frames;
+             for (int f = 3; f <= 195; f += 3) frames.push_back(f);
+             return frames;
+         }(),
+         0,  // 195 frames are two runs of 1.54 s and 0.17 s into the move
+         2},
     };
     auto sequenceOf = [](Action* top) {
         auto* repeat = dynamic_cast<RepeatForever*>(top);
