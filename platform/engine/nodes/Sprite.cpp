@@ -151,6 +151,16 @@ void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& 
                            (untrimmedSize.height - rect_.size.height) * 0.5f + frameOffset_.y);
 }
 
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (sizeMirror_) *sizeMirror_ = size;
+}
+
+void Sprite::mirrorContentSize(Size* mirror) {
+    sizeMirror_ = mirror;
+    if (mirror) *mirror = getContentSize();
+}
+
 Rect Sprite::getTextureRectInPixels() const {
     float s = texture_ ? texture_->contentScale() : 1.0f;
     return Rect(rect_.origin * s, rect_.size * s);
