@@ -88,6 +88,11 @@ bool Animate::quietSpan(QuietSpan& span) const {
     return true;
 }
 
+bool Animate::updateThenQuietSpan(float t, QuietSpan& span) {
+    Animate::update(t);
+    return Animate::quietSpan(span);
+}
+
 void Animate::stop() {
     Sprite* sprite = dynamic_cast<Sprite*>(getTarget());
     if (sprite && originalFrame_) sprite->setSpriteFrame(originalFrame_);

@@ -43,6 +43,8 @@ class Animate : public ActionInterval {
     bool hasPlainUpdate() const override { return plain_; }
     // The loop time over which the frame shown stays (see frameAt).
     bool quietSpan(QuietSpan& span) const override;
+    // A frame change from the action manager's record: the two without virtual calls between them.
+    bool updateThenQuietSpan(float t, QuietSpan& span) override;
 
     // The index of the frame shown last (-1 before the first), for tests and tools.
     int currentFrameIndex() const { return currentFrame_; }

@@ -61,6 +61,13 @@ class ActionInterval : public FiniteTimeAction {
         (void)span;
         return false;
     }
+    // update(t), then quietSpan(span), in one call (an override may share their work): what the action
+    // manager asks of such an interval when a step leaves its quiet stretch before its end. Returns what
+    // quietSpan does.
+    virtual bool updateThenQuietSpan(float t, QuietSpan& span) {
+        update(t);
+        return quietSpan(span);
+    }
 };
 
 class MoveTo : public ActionInterval {

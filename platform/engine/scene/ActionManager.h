@@ -219,6 +219,9 @@ class ActionManager {
     // The step that slot j's live sequence record refused (its child finishes), taken inside the record
     // (ActionStepper::finishInRecord); returns whether the slot's action is done.
     [[gnu::noinline]] bool finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt);
+    // The step that slot j's live quiet record refused, taken from the record when it does not end the
+    // interval (ActionStepper::leaveQuietStretch: an animation's frame change); returns whether it did.
+    [[gnu::noinline]] bool leaveQuietStretch(std::size_t i, std::size_t j, float dt);
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.

@@ -425,6 +425,27 @@ struct ActionStepper {
         return sequence->running_;
     }
 
+    // The step that stepQuietRecord refused because it leaves the quiet stretch, when it does not end the
+    // interval: the interval's own step (ActionInterval::step, its elapsed time from the record) with its
+    // update and its next quiet stretch asked in one call; the record goes on with that stretch, or is
+    // ended when there is none (the objects then hold the state). Returns false, having changed nothing,
+    // for the step that ends the interval: the objects take it.
+    static bool leaveQuietStretch(FlatActionRecord& record, FiniteTimeAction* action, float dt) {
+        const float elapsed = record.leafElapsed + dt;
+        if (elapsed + kTimeEpsilon >= record.leafDuration) return false;
+        auto* interval = static_cast<ActionInterval*>(action);
+        interval->elapsed_ = elapsed;
+        const float t = elapsed / interval->duration_;
+        ActionInterval::QuietSpan span;
+        if (!interval->updateThenQuietSpan(t < 0 ? 0 : t, span)) {
+            record.kind = kRecordNone;
+            return true;
+        }
+        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
+        record.leafElapsed = elapsed;
+        return true;
+    }
+
     // ActionInterval::step of a quiet interval up to its update, which would change nothing.
     static bool stepQuietRecord(FlatActionRecord& record, float dt) {
         const float elapsed = record.leafElapsed + dt;
