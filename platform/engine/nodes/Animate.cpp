@@ -45,38 +45,15 @@ void Animate::startWithTarget(Node* target) {
     plain_ = plain;
 }
 
-namespace {
-// std::floor, exactly, without the library call for the loop times a step gives (0 up to 2^23).
-float wholeLoops(float x) {
-    return x >= 0 && x < 8388608.0f ? float(int(x)) : std::floor(x);
-}
-}  // namespace
-
 int Animate::frameAt(float t) {
-    const std::vector<float>& starts = table_->starts();
-    const int frameCount = int(starts.size());
+    const int frameCount = int(table_->count);
     if (t >= 1.0f) {
         shownUntil_ = -1;       // no span: the last frame is not shown for the loop time of one
         return frameCount - 1;  // t == 1 ends on the last frame
     }
     float scaled = t * loops_;
     if (currentFrame_ >= 0 && scaled >= shownFrom_ && scaled < shownUntil_) return currentFrame_;
-    const float loop = wholeLoops(scaled);
-    float within = scaled - loop;
-    // Most steps stay on the frame shown or move to the next: look from there.
-    int index =
-        currentFrame_ > 0 && currentFrame_ < frameCount && starts[std::size_t(currentFrame_)] <= within
-            ? currentFrame_
-            : 0;
-    while (index + 1 < frameCount && starts[std::size_t(index) + 1] <= within) ++index;
-    // The span in which the same comparisons give this frame again; taken a little inside its ends, so
-    // that rounding never keeps a frame past the moment the comparisons above would leave it.
-    const float from = loop + starts[std::size_t(index)];
-    const float until = index + 1 < frameCount ? loop + starts[std::size_t(index) + 1] : loop + 1;
-    const float margin = 1e-5f * (1 + loop);
-    shownFrom_ = from + margin;
-    shownUntil_ = until - margin;
-    return index;
+    return table_->find(scaled, currentFrame_, shownFrom_, shownUntil_);
 }
 
 bool Animate::quietSpan(QuietSpan& span) const {
@@ -85,7 +62,15 @@ bool Animate::quietSpan(QuietSpan& span) const {
     span.scale = loops_;
     span.from = shownFrom_;
     span.until = shownUntil_;
+    span.track = table_.get();  // the frame changes too (on a plain Sprite, as showOnSprite needs)
+    span.frame = currentFrame_;
     return true;
+}
+
+void Animate::settleFrame(const QuietSpan& span) {
+    currentFrame_ = span.frame;
+    shownFrom_ = span.from;
+    shownUntil_ = span.until;
 }
 
 bool Animate::updateThenQuietSpan(float t, QuietSpan& span) {

@@ -46,8 +46,13 @@ class Animate : public ActionInterval {
     // A frame change from the action manager's record: the two without virtual calls between them.
     bool updateThenQuietSpan(float t, QuietSpan& span) override;
 
+    void settleFrame(const QuietSpan& span) override;
+
     // The index of the frame shown last (-1 before the first), for tests and tools.
-    int currentFrameIndex() const { return currentFrame_; }
+    int currentFrameIndex() const {
+        settleRecord();
+        return currentFrame_;
+    }
 
   private:
     // The frame shown at progress t; keeps the span of loop time that frame covers, so that the steps

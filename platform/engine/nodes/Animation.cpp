@@ -1,5 +1,7 @@
 #include "engine/nodes/Animation.h"
 
+#include "engine/nodes/Sprite.h"
+
 namespace engine {
 
 Ptr<AnimationFrame> AnimationFrame::create(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo) {
@@ -67,8 +69,16 @@ Ptr<AnimationTable> Animation::table() const {
         table->spans_.push_back(span);
         accumulated += frame->delayUnits();
     }
+    table->FrameTrack::starts = table->starts_.data();
+    table->count = std::uint32_t(table->starts_.size());
+    table->show = &AnimationTable::showOnSprite;
     table_ = table;
     return table;
+}
+
+void AnimationTable::showOnSprite(const FrameTrack& track, Node* target, std::uint32_t frame) {
+    const auto& table = static_cast<const AnimationTable&>(track);
+    static_cast<Sprite*>(target)->showFrameLook(table.spans_[frame].look);
 }
 
 float Animation::totalDelayUnits() const {

@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 #include "engine/nodes/SpriteFrame.h"
+#include "engine/scene/ActionInterval.h"
 
 namespace engine {
 
@@ -39,13 +40,15 @@ struct AnimationSpan {
 // as a fraction of one loop (apart, so that looking for a frame reads few lines), and each frame's span. A
 // table never changes once made and holds its frames, so a player that holds it is not affected by frames
 // added later (as it was not before the table: a player takes the frames when it is made).
-class AnimationTable : public Ref {
+// As a FrameTrack (ActionInterval.h) it shows a frame on a plain Sprite (Sprite::showFrameLook).
+class AnimationTable : public Ref, public FrameTrack {
   public:
     const std::vector<float>& starts() const { return starts_; }
     const std::vector<AnimationSpan>& spans() const { return spans_; }
 
   private:
     friend class Animation;
+    static void showOnSprite(const FrameTrack& track, Node* target, std::uint32_t frame);
     std::vector<float> starts_;
     std::vector<AnimationSpan> spans_;
     std::vector<Ptr<AnimationFrame>> frames_;  // what the spans point into

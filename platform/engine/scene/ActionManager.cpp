@@ -93,7 +93,7 @@ bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* seque
 bool ActionManager::leaveQuietStretch(std::size_t i, std::size_t j, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     auto* action = static_cast<FiniteTimeAction*>(objects_[i].actions.get(j));
-    if (!ActionStepper::leaveQuietStretch(record, action, dt)) return false;
+    if (!ActionStepper::leaveQuietStretch(record, action, entries_[i].target, dt)) return false;
     if (!record.live()) --liveRecords_;
     return true;
 }

@@ -73,13 +73,21 @@ namespace engine {
 class Node;
 class Sequence;
 class FiniteTimeAction;
+struct FrameTrack;
 struct FlatChild;
 
 // One action of an entry, flattened (see the top of ActionManager): a sequence's running child, or an
 // interval with a plain update in its quiet stretch. Stepped by ActionStepper::stepRecord, filled and
 // written back by ActionStepper::loadRecord / loadQuietRecord / settleRecord.
 struct FlatActionRecord {
-    float sequenceElapsed = 0, sequenceReached = 0, sequenceDuration = 0;
+    union {
+        struct {
+            float sequenceElapsed, sequenceReached;  // a sequence child's
+        };
+        // A quiet interval's frames (QuietSpan::track), or null: the record makes its frame changes too.
+        const FrameTrack* frames = nullptr;
+    };
+    float sequenceDuration = 0;
     float leafElapsed = 0, leafDuration = 0;  // the child's clocks, or the quiet interval's
     // Position or scale; a rotation or an opacity in the x's; a quiet interval's scale, from and until.
     float startX = 0, startY = 0, deltaX = 0, deltaY = 0;
@@ -87,6 +95,7 @@ struct FlatActionRecord {
     std::uint8_t kind = 0;        // a RecordKind (ActionStepper.h); kRecordNone when not live
     bool repeated = false;        // the slot's action is a RepeatForever of the sequence
     std::uint8_t child = 0;       // the running child's index, for a sequence with flat children
+    std::uint8_t frame = 0;       // the frame shown, with frames
     bool live() const { return kind != 0; }
 };
 
@@ -222,6 +231,7 @@ class ActionManager {
     // The step that slot j's live quiet record refused, taken from the record when it does not end the
     // interval (ActionStepper::leaveQuietStretch: an animation's frame change); returns whether it did.
     [[gnu::noinline]] bool leaveQuietStretch(std::size_t i, std::size_t j, float dt);
+    static_assert(sizeof(FlatActionRecord) == 48, "a record and an entry's target fill most of a line");
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.

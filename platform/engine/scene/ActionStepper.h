@@ -307,17 +307,33 @@ struct ActionStepper {
         record.kind = kRecordNone;
         ActionInterval::QuietSpan span;
         if (!static_cast<const ActionInterval*>(action)->quietSpan(span)) return false;
-        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
         record.leafElapsed = action->elapsed_;
         record.leafDuration = action->duration_;
-        record.kind = kRecordQuiet;
+        fillQuietRecord(record, span);
         return true;
+    }
+    // The quiet stretch (and the frame track, when there is one the record can hold) into a record.
+    static void fillQuietRecord(FlatActionRecord& record, const ActionInterval::QuietSpan& span) {
+        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
+        const bool tracked = span.track && span.track->count <= 256 && span.frame >= 0 &&
+                             std::uint32_t(span.frame) < span.track->count;
+        record.frames = tracked ? span.track : nullptr;
+        record.frame = tracked ? std::uint8_t(span.frame) : 0;
+        record.kind = kRecordQuiet;
     }
 
     // Writes the record's clocks back into the objects of the slot's action (top) and ends it.
     static void settleRecord(FlatActionRecord& record, Action* top) {
         if (record.kind == kRecordQuiet) {
-            static_cast<FiniteTimeAction*>(top)->elapsed_ = record.leafElapsed;
+            auto* interval = static_cast<ActionInterval*>(top);
+            interval->elapsed_ = record.leafElapsed;
+            if (record.frames) {
+                ActionInterval::QuietSpan span;
+                span.scale = record.startX, span.from = record.startY, span.until = record.deltaX;
+                span.track = record.frames;
+                span.frame = record.frame;
+                interval->settleFrame(span);
+            }
         } else {
             Sequence* sequence = record.repeated
                                      ? static_cast<Sequence*>(static_cast<RepeatForever*>(top)->inner_.get())
@@ -430,19 +446,35 @@ struct ActionStepper {
     // update and its next quiet stretch asked in one call; the record goes on with that stretch, or is
     // ended when there is none (the objects then hold the state). Returns false, having changed nothing,
     // for the step that ends the interval: the objects take it.
-    static bool leaveQuietStretch(FlatActionRecord& record, FiniteTimeAction* action, float dt) {
+    // With a frame track the record makes the change itself (the interval's frameAt and update on the
+    // record's copy of its frame state, FrameTrack::find): the interval's object is not read.
+    static bool leaveQuietStretch(FlatActionRecord& record, FiniteTimeAction* action, Node* target,
+                                  float dt) {
         const float elapsed = record.leafElapsed + dt;
         if (elapsed + kTimeEpsilon >= record.leafDuration) return false;
+        float t = elapsed / record.leafDuration;
+        if (t < 0) t = 0;
+        if (record.frames) {
+            if (!(t < 1)) return false;  // rounded up to the end: the objects take it
+            float from, until;
+            const int frame = record.frames->find(t * record.startX, record.frame, from, until);
+            record.startY = from, record.deltaX = until;
+            record.leafElapsed = elapsed;
+            if (frame != record.frame) {
+                record.frame = std::uint8_t(frame);
+                record.frames->show(*record.frames, target, std::uint32_t(frame));
+            }
+            return true;
+        }
         auto* interval = static_cast<ActionInterval*>(action);
         interval->elapsed_ = elapsed;
-        const float t = elapsed / interval->duration_;
         ActionInterval::QuietSpan span;
-        if (!interval->updateThenQuietSpan(t < 0 ? 0 : t, span)) {
+        if (!interval->updateThenQuietSpan(t, span)) {
             record.kind = kRecordNone;
             return true;
         }
-        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
         record.leafElapsed = elapsed;
+        fillQuietRecord(record, span);
         return true;
     }
 
