@@ -47,13 +47,18 @@
 //    plain loop);
 //  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
 //    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
-//    elapsed time and that stretch.
+//    elapsed time and that stretch; when the interval also gives its frame track (FrameTrack: Animate's
+//    table of frame starts and how to show a frame), the frame shown, and the step that leaves the
+//    stretch before the interval's end is then made in the record too (the new frame found and shown,
+//    the next stretch taken), without reading the interval (measured: the battle bench's frame some 2 %
+//    lighter); without a track that step is the interval's own (update and quietSpan in one call).
 // The frame then reads and writes only the entry (and slot 1's record) and the node. A record is
 // authoritative while it runs; the action objects stay the public handles and are brought up to date
 // lazily: before any call that names the target or the action (add, restart, remove, pause, queries),
 // before a step the record cannot take (the objects take it, exactly as before), before the sweep moves
 // slots, and when game code reads an action's time (FiniteTimeAction::getElapsed / getLeftover,
-// ActionInterval::progress). isDone needs no bringing up to date: a record never holds a finished action.
+// ActionInterval::progress) or an animation's frame (Animate::currentFrameIndex). isDone needs no
+// bringing up to date: a record never holds a finished action.
 //
 // restartAction starts a running action again in its place (the order of the target's actions kept)
 // instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
