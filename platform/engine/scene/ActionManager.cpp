@@ -515,7 +515,7 @@ void ActionManager::update(float dt) {
             }
             continue;
         }
-        stepEntry(i, dt);
+        if (entries_[i].target) stepEntry(i, dt);  // dropped entries wait for the sweep
     }
     updating_ = false;
     // Releasing may destroy nodes, which unregister here: release from a list nobody else touches (kept
