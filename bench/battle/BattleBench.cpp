@@ -34,6 +34,23 @@
 // forms of the change measured 4.41 against 4.32 and 4.56 against 4.53). The flash's cost is its objects'
 // cold lines at a restart and a child change, which this keeps touching: laying the children out flat (a
 // table read at the change, the objects brought up to date lazily) is what is left to try.
+// Frame changes and the hit test (2026-12-26, later still): an animation's frames are one shared table of
+// looks (no reference counts or divisions at a change, no vectors per Animate: 4 allocations a shot where
+// there were 12), its frame changes are made in the action manager's record from that table (FrameTrack)
+// without reading the Animate, fades round and animations floor without library calls, the hit test
+// reads each enemy's node line and one line of its own (the picture's size mirrored into the enemy beside
+// its hit points and an on-field flag) instead of four, and the frame passes by dropped entries without a
+// call. BM_Ratio/feedback:0, medians of alternate runs of each build and the one before: 4.60 -> 4.23 (the
+// table), 4.17 -> 4.09 (frame starts apart), 4.25 -> 4.08 (the hit test, after merging main), 4.09 -> 4.03
+// (the change from the record in one call), 3.92 -> 3.86 (the change in the record), 3.87 -> 3.79 (dropped
+// entries, 10 runs each); main (without this work) against the result, 7 alternate runs each: 4.39
+// against 3.79 (/feedback:1 5.50 against 4.84). The 3x aim is not reached. Tried and measured no gain: the
+// flash's record loaded at its restart, the flash's handle beside the hit points, the layer's other
+// walks on the on-field flag, not reading the objects' line at a change from a frame track. Where the
+// frame goes now (perf, inclusive): the entry walk and its records about 67 % (self 37 %: some 400 entries
+// a frame; the travels' records 14 %, the animations' quiet steps 7 %, their frame changes 9 %, the
+// flash's child changes 7 %, the shots' Sequence(Animate, RemoveSelf) on the checked path 6 %, arrivals
+// 3 %), the hit test 10 %, the hits 12 % (the flash's restart 6 %, the sound switch 3 %), newcomers 3 %.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the

@@ -52,6 +52,7 @@ bool MXEnemy::init(const EnemyData* data, const PathData* pathData) {
         engine::Sprite::createWithSpriteFrame(animation->frames().front()->spriteFrame());
     if (!sprite) return false;
     picture = sprite.get();
+    picture->mirrorContentSize(&pictureSize);
     setContentSize(picture->getContentSize());
     addChild(sprite);
     setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -68,6 +69,16 @@ bool MXEnemy::init(const EnemyData* data, const PathData* pathData) {
     }
     setScale(number <= 25 ? 1.2f : 1.0f);
     return true;
+}
+
+MXEnemy::~MXEnemy() {
+    // The picture (a child, still held here) must not write into this enemy once it is gone.
+    if (picture) picture->mirrorContentSize(nullptr);
+}
+
+void MXEnemy::setParent(engine::Node* parent) {
+    Node::setParent(parent);
+    onField = parent != nullptr;
 }
 
 void MXEnemy::setAnchorPoint(const engine::Vec2& anchor) {
@@ -164,18 +175,6 @@ void MXEnemy::gotDamage(int d) {
 
 int MXEnemy::takeHitPoints(int hp, int d) {
     return engine::saturate<int>(static_cast<long long>(hp) - d);
-}
-
-engine::Rect MXEnemy::getBoundingBox() const {
-    const engine::Size& size = picture->getContentSize();
-    const engine::Vec2& anchor = getAnchorPoint();
-    const engine::Vec2& p = getPosition();
-    return engine::Rect(p.x - size.width * anchor.x, p.y - size.height * anchor.y, size.width, size.height);
-}
-
-float MXEnemy::getRadius() const {
-    const engine::Size& size = picture->getContentSize();
-    return std::min(size.width, size.height) / 2;
 }
 
 void MXEnemy::pause() {

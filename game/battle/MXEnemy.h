@@ -16,6 +16,7 @@
 // hit points below 1 in the record are raised to 1 (one log line), so no enemy is born dead.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -47,6 +48,7 @@ class MXEnemy : public engine::Node {
     // From a record and a given path record (for records that are not in the tables).
     static engine::Ptr<MXEnemy> create(const EnemyData* data, const PathData* path);
     bool init(const EnemyData* data, const PathData* path);
+    ~MXEnemy() override;
 
     virtual int getHp() const { return hp; }
     virtual void setHp(int value) { hp = value; }
@@ -66,14 +68,21 @@ class MXEnemy : public engine::Node {
     void setAnchorPoint(const engine::Vec2& anchor) override;
     // The hit box: the picture's unscaled size around the position, placed by the anchor point. Hides
     // Node::getBoundingBox (the scaled, drawn box) on purpose: hits use the picture as drawn at scale 1.
-    engine::Rect getBoundingBox() const;
+    engine::Rect getBoundingBox() const {
+        const engine::Vec2& anchor = getAnchorPoint();
+        const engine::Vec2& p = getPosition();
+        return engine::Rect(p.x - pictureSize.width * anchor.x, p.y - pictureSize.height * anchor.y,
+                            pictureSize.width, pictureSize.height);
+    }
 
     const std::string& getId() const { return id; }
     int getLevel() const { return level; }
     // Dead when hp < 1.
     bool isDead() const { return hp < 1; }
+    // Whether the enemy has a parent (it is on the battlefield): getParent() != null.
+    bool isOnField() const { return onField; }
     // Half of the smaller side of the hit box.
-    float getRadius() const;
+    float getRadius() const { return std::min(pictureSize.width, pictureSize.height) / 2; }
     // Freezes the travel and the node's timers, and stops the frame animation.
     void pause();
     // Resumes them and starts the frame animation again from its first frame.
@@ -91,18 +100,23 @@ class MXEnemy : public engine::Node {
     static int pictureNumber(const std::string& img);
 
   protected:
+    void setParent(engine::Node* parent) override;
     // hp - d, clamped to the int range instead of wrapping (a huge power on an enemy already far below 0).
     static int takeHitPoints(int hp, int d);
     void flash();
     void startAnimation();
 
+    // What a shot reads of every enemy besides its position, together on one line: the picture's content
+    // size (mirrored by the picture, Sprite::mirrorContentSize), the hit points, whether it has a parent.
+    engine::Size pictureSize;
+    engine::Sprite* picture = nullptr;  // a child: held by the node's children
+    int hp = 0;
+    bool onField = false;
     engine::Size visibleSize;
     std::string id;
-    engine::Sprite* picture = nullptr;  // a child: held by the node's children
     engine::Ptr<engine::Animation> animation;
     engine::Ptr<engine::Action> flashAction;  // built at the first hit, restarted at each later one
     int level = 0;
-    int hp = 0;
     int score = 0;
     int type = 0;
     engine::Ptr<MXPath> path;

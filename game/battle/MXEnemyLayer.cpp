@@ -132,7 +132,7 @@ void MXEnemyLayer::shootByArea(int type, int power, const engine::Vec2& centre, 
     // invalidate the walk. Enemies that already left the field (they arrived) are not there to be hit.
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         MXEnemy* enemy = enemies[i].get();
-        if (!enemy->getParent()) continue;  // it already reached the home and left the field
+        if (!enemy->isOnField()) continue;  // it already reached the home and left the field
         bool hit;
         if (type != 0) {
             hit = enemy->getBoundingBox().intersectsRect(area);

@@ -16,15 +16,7 @@ bool Animate::init(Ptr<Animation> animation) {
     animation_ = std::move(animation);
     int loops = animation_->loops() < 1 ? 1 : animation_->loops();
     if (!initWithDuration(animation_->duration() * float(loops))) return false;
-    float total = animation_->totalDelayUnits();
-    float accumulated = 0;
-    splitTimes_.clear();
-    frames_.clear();
-    for (const Ptr<AnimationFrame>& frame : animation_->frames()) {
-        splitTimes_.push_back(total > 0 ? accumulated / total : 0.0f);
-        frames_.push_back(frame->spriteFrame());
-        accumulated += frame->delayUnits();
-    }
+    table_ = animation_->table();
     loops_ = float(loops);
     return true;
 }
@@ -54,38 +46,36 @@ void Animate::startWithTarget(Node* target) {
 }
 
 int Animate::frameAt(float t) {
-    const int frameCount = int(splitTimes_.size());
+    const int frameCount = int(table_->count);
     if (t >= 1.0f) {
         shownUntil_ = -1;       // no span: the last frame is not shown for the loop time of one
         return frameCount - 1;  // t == 1 ends on the last frame
     }
     float scaled = t * loops_;
     if (currentFrame_ >= 0 && scaled >= shownFrom_ && scaled < shownUntil_) return currentFrame_;
-    const float loop = std::floor(scaled);
-    float within = scaled - loop;
-    // Most steps stay on the frame shown or move to the next: look from there.
-    int index =
-        currentFrame_ > 0 && currentFrame_ < frameCount && splitTimes_[std::size_t(currentFrame_)] <= within
-            ? currentFrame_
-            : 0;
-    while (index + 1 < frameCount && splitTimes_[std::size_t(index) + 1] <= within) ++index;
-    // The span in which the same comparisons give this frame again; taken a little inside its ends, so
-    // that rounding never keeps a frame past the moment the comparisons above would leave it.
-    const float from = loop + splitTimes_[std::size_t(index)];
-    const float until = index + 1 < frameCount ? loop + splitTimes_[std::size_t(index) + 1] : loop + 1;
-    const float margin = 1e-5f * (1 + loop);
-    shownFrom_ = from + margin;
-    shownUntil_ = until - margin;
-    return index;
+    return table_->find(scaled, currentFrame_, shownFrom_, shownUntil_);
 }
 
 bool Animate::quietSpan(QuietSpan& span) const {
     // frameAt keeps the frame shown while the loop time stays in its span: the update changes nothing.
-    if (!plain_ || currentFrame_ < 0 || splitTimes_.empty()) return false;
+    if (!plain_ || currentFrame_ < 0 || table_->spans().empty()) return false;
     span.scale = loops_;
     span.from = shownFrom_;
     span.until = shownUntil_;
+    span.track = table_.get();  // the frame changes too (on a plain Sprite, as showOnSprite needs)
+    span.frame = currentFrame_;
     return true;
+}
+
+void Animate::settleFrame(const QuietSpan& span) {
+    currentFrame_ = span.frame;
+    shownFrom_ = span.from;
+    shownUntil_ = span.until;
+}
+
+bool Animate::updateThenQuietSpan(float t, QuietSpan& span) {
+    Animate::update(t);
+    return Animate::quietSpan(span);
 }
 
 void Animate::stop() {
@@ -96,16 +86,17 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    if (splitTimes_.empty()) return;
+    const std::vector<AnimationSpan>& spans = table_->spans();
+    if (spans.empty()) return;
     const int index = frameAt(t);
     if (index == currentFrame_) return;
     currentFrame_ = index;
+    const AnimationSpan& span = spans[std::size_t(index)];
     if (plain_) {
-        // A plain Sprite (startWithTarget): no cast, no virtual call.
-        static_cast<Sprite*>(getTarget())
-            ->Sprite::setSpriteFrame(Ptr<SpriteFrame>(frames_[std::size_t(index)]));
+        // A plain Sprite (startWithTarget): no cast, no virtual call, the look taken once.
+        static_cast<Sprite*>(getTarget())->showFrameLook(span.look);
     } else if (Sprite* sprite = dynamic_cast<Sprite*>(getTarget())) {
-        sprite->setSpriteFrame(Ptr<SpriteFrame>(animation_->frames()[std::size_t(index)]->spriteFrame()));
+        sprite->setSpriteFrame(Ptr<SpriteFrame>(span.frame));
     }
 }
 

@@ -11,8 +11,10 @@
 // opposite order with the same delays.
 //
 // On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
-// frame, so the action manager steps it sealed (ActionStepper.h): the frames are a table of plain pointers
-// made when the action is, and a step that stays on the same frame touches nothing else. The span of loop
+// frame, so the action manager steps it sealed (ActionStepper.h): the frames are the animation's table
+// (Animation::table: each frame's start and look, shared by every Animate of the animation, so making one
+// allocates nothing more), a frame change sets the sprite from the look (Sprite::showFrameLook), and a step
+// that stays on the same frame touches nothing else. The span of loop
 // time over which the shown frame stays is its quiet span (ActionInterval::quietSpan): the action manager
 // steps those steps from a record of its own, without reading the action.
 #pragma once
@@ -41,9 +43,16 @@ class Animate : public ActionInterval {
     bool hasPlainUpdate() const override { return plain_; }
     // The loop time over which the frame shown stays (see frameAt).
     bool quietSpan(QuietSpan& span) const override;
+    // A frame change from the action manager's record: the two without virtual calls between them.
+    bool updateThenQuietSpan(float t, QuietSpan& span) override;
+
+    void settleFrame(const QuietSpan& span) override;
 
     // The index of the frame shown last (-1 before the first), for tests and tools.
-    int currentFrameIndex() const { return currentFrame_; }
+    int currentFrameIndex() const {
+        settleRecord();
+        return currentFrame_;
+    }
 
   private:
     // The frame shown at progress t; keeps the span of loop time that frame covers, so that the steps
@@ -51,8 +60,7 @@ class Animate : public ActionInterval {
     int frameAt(float t);
 
     Ptr<Animation> animation_;
-    std::vector<float> splitTimes_;     // start of each frame as a fraction of one loop
-    std::vector<SpriteFrame*> frames_;  // the animation's frames (held by it), in order
+    Ptr<AnimationTable> table_;  // the animation's frames when the action was made (shared, never changes)
     float loops_ = 1;
     bool plain_ = false;                     // started on a plain Sprite
     float shownFrom_ = 0, shownUntil_ = -1;  // loop time (t x loops) the shown frame covers

@@ -1,5 +1,7 @@
 #include "engine/nodes/Animation.h"
 
+#include "engine/nodes/Sprite.h"
+
 namespace engine {
 
 Ptr<AnimationFrame> AnimationFrame::create(Ptr<SpriteFrame> frame, float delayUnits, ValueDict userInfo) {
@@ -40,11 +42,43 @@ bool Animation::init(std::vector<Ptr<AnimationFrame>> frames, float delayPerUnit
 
 void Animation::addSpriteFrame(Ptr<SpriteFrame> frame) {
     Ptr<AnimationFrame> entry = AnimationFrame::create(std::move(frame), 1);
-    if (entry) frames_.push_back(entry);
+    if (!entry) return;
+    frames_.push_back(entry);
+    table_.reset();
 }
 
 void Animation::addFrame(Ptr<AnimationFrame> frame) {
-    if (frame) frames_.push_back(std::move(frame));
+    if (!frame) return;
+    frames_.push_back(std::move(frame));
+    table_.reset();
+}
+
+Ptr<AnimationTable> Animation::table() const {
+    if (table_) return table_;
+    Ptr<AnimationTable> table(new AnimationTable());
+    const float total = totalDelayUnits();
+    float accumulated = 0;
+    table->frames_ = frames_;
+    table->starts_.reserve(frames_.size());
+    table->spans_.reserve(frames_.size());
+    for (const Ptr<AnimationFrame>& frame : frames_) {
+        table->starts_.push_back(total > 0 ? accumulated / total : 0.0f);
+        AnimationSpan span;
+        span.frame = frame->spriteFrame();
+        span.look = span.frame->look();
+        table->spans_.push_back(span);
+        accumulated += frame->delayUnits();
+    }
+    table->FrameTrack::starts = table->starts_.data();
+    table->count = std::uint32_t(table->starts_.size());
+    table->show = &AnimationTable::showOnSprite;
+    table_ = table;
+    return table;
+}
+
+void AnimationTable::showOnSprite(const FrameTrack& track, Node* target, std::uint32_t frame) {
+    const auto& table = static_cast<const AnimationTable&>(track);
+    static_cast<Sprite*>(target)->showFrameLook(table.spans_[frame].look);
 }
 
 float Animation::totalDelayUnits() const {

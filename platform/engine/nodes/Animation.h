@@ -10,6 +10,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
 #include "engine/nodes/SpriteFrame.h"
+#include "engine/scene/ActionInterval.h"
 
 namespace engine {
 
@@ -27,6 +28,30 @@ class AnimationFrame : public Ref {
     Ptr<SpriteFrame> frame_;
     float delayUnits_ = 1;
     ValueDict userInfo_;
+};
+
+// One frame of an animation as a player shows it.
+struct AnimationSpan {
+    SpriteFrame* frame = nullptr;  // held by the table
+    SpriteFrameLook look;          // frame->look()
+};
+
+// An animation's frames as one flat table for players (Animate, Animation::table): when each frame starts,
+// as a fraction of one loop (apart, so that looking for a frame reads few lines), and each frame's span. A
+// table never changes once made and holds its frames, so a player that holds it is not affected by frames
+// added later (as it was not before the table: a player takes the frames when it is made).
+// As a FrameTrack (ActionInterval.h) it shows a frame on a plain Sprite (Sprite::showFrameLook).
+class AnimationTable : public Ref, public FrameTrack {
+  public:
+    const std::vector<float>& starts() const { return starts_; }
+    const std::vector<AnimationSpan>& spans() const { return spans_; }
+
+  private:
+    friend class Animation;
+    static void showOnSprite(const FrameTrack& track, Node* target, std::uint32_t frame);
+    std::vector<float> starts_;
+    std::vector<AnimationSpan> spans_;
+    std::vector<Ptr<AnimationFrame>> frames_;  // what the spans point into
 };
 
 class Animation : public Ref {
@@ -60,11 +85,16 @@ class Animation : public Ref {
     // A new animation with the same frames, timing and flags.
     Ptr<Animation> clone() const;
 
+    // The frames as a table (see AnimationTable): made at the first call and again after frames are added,
+    // so the players of an animation share one.
+    Ptr<AnimationTable> table() const;
+
   private:
     std::vector<Ptr<AnimationFrame>> frames_;
     float delayPerUnit_ = 0;
     int loops_ = 1;
     bool restoreOriginalFrame_ = false;
+    mutable Ptr<AnimationTable> table_;  // null until asked for, and after a change to the frames
 };
 
 }  // namespace engine

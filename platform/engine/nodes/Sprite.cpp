@@ -98,10 +98,14 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
 
 void Sprite::setSpriteFrame(Ptr<SpriteFrame> frame) {
     if (!frame) return;
-    texture_ = frame->texture();
-    frameOffset_ = frame->offset();
-    setTextureRect(frame->rect(), frame->isRotated(), frame->originalSize());
-    frameName_ = frame->name();
+    showFrameLook(frame->look());
+}
+
+void Sprite::showFrameLook(const SpriteFrameLook& look) {
+    if (texture_.get() != look.texture) texture_ = Ptr<Texture>(look.texture);
+    frameOffset_ = look.offset;
+    setTextureRect(look.rect, look.rotated, look.originalSize);
+    frameName_ = look.frame->name();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -145,6 +149,16 @@ void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& 
     // The trimmed picture is centred in the untrimmed box, then moved by the frame's offset.
     offsetPosition_ = Vec2((untrimmedSize.width - rect_.size.width) * 0.5f + frameOffset_.x,
                            (untrimmedSize.height - rect_.size.height) * 0.5f + frameOffset_.y);
+}
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (sizeMirror_) *sizeMirror_ = size;
+}
+
+void Sprite::mirrorContentSize(Size* mirror) {
+    sizeMirror_ = mirror;
+    if (mirror) *mirror = getContentSize();
 }
 
 Rect Sprite::getTextureRectInPixels() const {

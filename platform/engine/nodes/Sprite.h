@@ -53,6 +53,10 @@ class Sprite : public Node {
 
     // ---- the picture ----
     virtual void setSpriteFrame(Ptr<SpriteFrame> frame);
+    // Sprite::setSpriteFrame(frame) from the frame's look (SpriteFrame::look, taken once by the caller):
+    // the same state, without the look's divisions and the reference counts. Not virtual: for players
+    // that know their target is a plain Sprite (Animate), or that call the override themselves.
+    void showFrameLook(const SpriteFrameLook& look);
     // Logs and keeps the current picture when no atlas has the name.
     void setSpriteFrame(const std::string& frameName);
     void setDisplayFrame(Ptr<SpriteFrame> frame) { setSpriteFrame(std::move(frame)); }
@@ -80,6 +84,14 @@ class Sprite : public Node {
     bool isFlipX() const { return flipX_; }
     bool isFlipY() const { return flipY_; }
 
+    void setContentSize(const Size& size) override;
+    // Keeps *mirror equal to the content size from now on: written at once and at every change of it
+    // (setContentSize, so every frame or texture rect shown, through an override that calls this class's),
+    // until called again (null ends it). For an owner that reads its picture's size often (a hit test over
+    // many enemies) without reading the sprite. The mirror must stay valid while it is set: its owner sets
+    // null before it goes.
+    void mirrorContentSize(Size* mirror);
+
     void setProgramKey(const std::string& key) { programKey_ = key; }
     const std::string& getProgramKey() const { return programKey_; }
 
@@ -94,6 +106,7 @@ class Sprite : public Node {
     bool flipX_ = false;
     bool flipY_ = false;
     std::string programKey_;
+    Size* sizeMirror_ = nullptr;
 };
 
 }  // namespace engine

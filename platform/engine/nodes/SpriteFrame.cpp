@@ -32,6 +32,17 @@ Rect SpriteFrame::rect() const {
     return Rect(rectInPixels_.origin / s, rectInPixels_.size / s);
 }
 
+SpriteFrameLook SpriteFrame::look() const {
+    SpriteFrameLook look;
+    look.frame = this;
+    look.texture = texture_.get();
+    look.rect = rect();
+    look.rotated = rotated_;
+    look.offset = offset();
+    look.originalSize = originalSize();
+    return look;
+}
+
 Vec2 SpriteFrame::offset() const {
     return offsetInPixels_ / scale();
 }

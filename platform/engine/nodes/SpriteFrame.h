@@ -20,6 +20,20 @@
 
 namespace engine {
 
+class SpriteFrame;
+
+// What a sprite takes from a frame to show it (Sprite::setSpriteFrame), in points: SpriteFrame::look.
+// Players that show the same frames again and again (Animate) keep it, so that a frame change neither
+// divides by the texture's scale nor touches reference counts.
+struct SpriteFrameLook {
+    const SpriteFrame* frame = nullptr;
+    Texture* texture = nullptr;  // held by the frame
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size originalSize;
+};
+
 class SpriteFrame : public Ref {
   public:
     // A frame covering rectInPixels of the texture, untrimmed and upright.
@@ -40,6 +54,8 @@ class SpriteFrame : public Ref {
     Rect rect() const;
     Vec2 offset() const;
     Size originalSize() const;
+    // rect(), isRotated(), offset() and originalSize() together, with the texture (valid while the frame is).
+    SpriteFrameLook look() const;
     // The texture region the picture occupies, in pixels (width and height swapped when rotated).
     Rect textureRegionInPixels() const;
 

@@ -19,6 +19,7 @@
 // FadeIn sets opacity 255 * t and FadeOut 255 * (1 - t) (they start from fully out / fully in).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -29,6 +30,36 @@
 namespace engine {
 
 struct FlatChild;
+
+// Frames shown one at a time along an interval's loops (Animate's): when each frame starts, as a fraction
+// of one loop (ascending, the first at 0), and how to show frame i on the target. For the action manager,
+// which steps such an interval's frame changes from its record without the interval (QuietSpan::track).
+// It belongs to the interval's data and outlives every record of it. find is the interval's own choice
+// of frame, so both make the same one.
+struct FrameTrack {
+    const float* starts = nullptr;
+    std::uint32_t count = 0;
+    void (*show)(const FrameTrack& track, Node* target, std::uint32_t frame) = nullptr;
+
+    // The frame shown at loop time scaled (t x loops, t in [0, 1)) by a player that showed current (-1 for
+    // none); from and until are the loop time the frame covers, taken a little inside its ends, so that
+    // rounding never keeps a frame past the moment these comparisons would leave it.
+    int find(float scaled, int current, float& from, float& until) const {
+        const int frameCount = int(count);
+        // std::floor, exactly, without the library call for the loop times a step gives (0 up to 2^23).
+        const float loop = scaled >= 0 && scaled < 8388608.0f ? float(int(scaled)) : std::floor(scaled);
+        const float within = scaled - loop;
+        // Most steps stay on the frame shown or move to the next: look from there.
+        int index = current > 0 && current < frameCount && starts[current] <= within ? current : 0;
+        while (index + 1 < frameCount && starts[index + 1] <= within) ++index;
+        const float start = loop + starts[index];
+        const float end = index + 1 < frameCount ? loop + starts[index + 1] : loop + 1;
+        const float margin = 1e-5f * (1 + loop);
+        from = start + margin;
+        until = end - margin;
+        return index;
+    }
+};
 
 class ActionInterval : public FiniteTimeAction {
     friend struct ActionStepper;
@@ -54,12 +85,26 @@ class ActionInterval : public FiniteTimeAction {
     // For an interval with a plain update: the stretch over which update(t) changes nothing, as long as
     // t < 1 and from <= t x scale < until. Returns false when there is none to tell (then, or once the
     // update has changed something, the action manager asks again after the next step).
+    // track (optional): the interval shows one of a table of frames at a time and tells which (frame), so
+    // that the action manager may also make the frame changes itself (FrameTrack).
     struct QuietSpan {
         float scale = 1, from = 0, until = 0;
+        const FrameTrack* track = nullptr;
+        int frame = -1;
     };
+    // The record's frame state written back (see FrameTrack): its elapsed time is written apart. Only
+    // for intervals whose quietSpan gives a track.
+    virtual void settleFrame(const QuietSpan& span) { (void)span; }
     virtual bool quietSpan(QuietSpan& span) const {
         (void)span;
         return false;
+    }
+    // update(t), then quietSpan(span), in one call (an override may share their work): what the action
+    // manager asks of such an interval when a step leaves its quiet stretch before its end. Returns what
+    // quietSpan does.
+    virtual bool updateThenQuietSpan(float t, QuietSpan& span) {
+        update(t);
+        return quietSpan(span);
     }
 };
 

@@ -90,6 +90,14 @@ bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* seque
     return done;
 }
 
+bool ActionManager::leaveQuietStretch(std::size_t i, std::size_t j, float dt) {
+    FlatActionRecord& record = recordOf(i, j);
+    auto* action = static_cast<FiniteTimeAction*>(objects_[i].actions.get(j));
+    if (!ActionStepper::leaveQuietStretch(record, action, entries_[i].target, dt)) return false;
+    if (!record.live()) --liveRecords_;
+    return true;
+}
+
 void ActionManager::loadFlat(std::size_t i) {
     Entry& entry = entries_[i];
     const EntryObjects& objects = objects_[i];
@@ -445,6 +453,7 @@ void ActionManager::update(float dt) {
                     if (finishInRecord(i, 0, objects_[i].sequence, dt)) removeSlot(i, 0);
                     continue;
                 }
+                if (entry.record.kind == kRecordQuiet && leaveQuietStretch(i, 0, dt)) continue;
                 settleFirst(i);  // the objects take the step that the record cannot
             }
             EntryObjects& objects = objects_[i];
@@ -492,6 +501,7 @@ void ActionManager::update(float dt) {
                             if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
                             continue;
                         }
+                        if (leaveQuietStretch(i, j, dt)) continue;
                         settleSlot(i, j);
                     }
                 }
@@ -505,7 +515,7 @@ void ActionManager::update(float dt) {
             }
             continue;
         }
-        stepEntry(i, dt);
+        if (entries_[i].target) stepEntry(i, dt);  // dropped entries wait for the sweep
     }
     updating_ = false;
     // Releasing may destroy nodes, which unregister here: release from a list nobody else touches (kept

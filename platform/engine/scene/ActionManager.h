@@ -47,13 +47,18 @@
 //    plain loop);
 //  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
 //    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
-//    elapsed time and that stretch.
+//    elapsed time and that stretch; when the interval also gives its frame track (FrameTrack: Animate's
+//    table of frame starts and how to show a frame), the frame shown, and the step that leaves the
+//    stretch before the interval's end is then made in the record too (the new frame found and shown,
+//    the next stretch taken), without reading the interval (measured: the battle bench's frame some 2 %
+//    lighter); without a track that step is the interval's own (update and quietSpan in one call).
 // The frame then reads and writes only the entry (and slot 1's record) and the node. A record is
 // authoritative while it runs; the action objects stay the public handles and are brought up to date
 // lazily: before any call that names the target or the action (add, restart, remove, pause, queries),
 // before a step the record cannot take (the objects take it, exactly as before), before the sweep moves
 // slots, and when game code reads an action's time (FiniteTimeAction::getElapsed / getLeftover,
-// ActionInterval::progress). isDone needs no bringing up to date: a record never holds a finished action.
+// ActionInterval::progress) or an animation's frame (Animate::currentFrameIndex). isDone needs no
+// bringing up to date: a record never holds a finished action.
 //
 // restartAction starts a running action again in its place (the order of the target's actions kept)
 // instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
@@ -73,13 +78,21 @@ namespace engine {
 class Node;
 class Sequence;
 class FiniteTimeAction;
+struct FrameTrack;
 struct FlatChild;
 
 // One action of an entry, flattened (see the top of ActionManager): a sequence's running child, or an
 // interval with a plain update in its quiet stretch. Stepped by ActionStepper::stepRecord, filled and
 // written back by ActionStepper::loadRecord / loadQuietRecord / settleRecord.
 struct FlatActionRecord {
-    float sequenceElapsed = 0, sequenceReached = 0, sequenceDuration = 0;
+    union {
+        struct {
+            float sequenceElapsed, sequenceReached;  // a sequence child's
+        };
+        // A quiet interval's frames (QuietSpan::track), or null: the record makes its frame changes too.
+        const FrameTrack* frames = nullptr;
+    };
+    float sequenceDuration = 0;
     float leafElapsed = 0, leafDuration = 0;  // the child's clocks, or the quiet interval's
     // Position or scale; a rotation or an opacity in the x's; a quiet interval's scale, from and until.
     float startX = 0, startY = 0, deltaX = 0, deltaY = 0;
@@ -87,6 +100,7 @@ struct FlatActionRecord {
     std::uint8_t kind = 0;        // a RecordKind (ActionStepper.h); kRecordNone when not live
     bool repeated = false;        // the slot's action is a RepeatForever of the sequence
     std::uint8_t child = 0;       // the running child's index, for a sequence with flat children
+    std::uint8_t frame = 0;       // the frame shown, with frames
     bool live() const { return kind != 0; }
 };
 
@@ -219,6 +233,10 @@ class ActionManager {
     // The step that slot j's live sequence record refused (its child finishes), taken inside the record
     // (ActionStepper::finishInRecord); returns whether the slot's action is done.
     [[gnu::noinline]] bool finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt);
+    // The step that slot j's live quiet record refused, taken from the record when it does not end the
+    // interval (ActionStepper::leaveQuietStretch: an animation's frame change); returns whether it did.
+    [[gnu::noinline]] bool leaveQuietStretch(std::size_t i, std::size_t j, float dt);
+    static_assert(sizeof(FlatActionRecord) == 48, "a record and an entry's target fill most of a line");
     // Starts a record for entry i's only action's running child when it is one of the flat kinds.
     void loadFlat(std::size_t i);
     // Starts a record for slot j of entry i, a sealed action of step kind kind, when its shape allows.

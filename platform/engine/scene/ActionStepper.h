@@ -307,17 +307,33 @@ struct ActionStepper {
         record.kind = kRecordNone;
         ActionInterval::QuietSpan span;
         if (!static_cast<const ActionInterval*>(action)->quietSpan(span)) return false;
-        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
         record.leafElapsed = action->elapsed_;
         record.leafDuration = action->duration_;
-        record.kind = kRecordQuiet;
+        fillQuietRecord(record, span);
         return true;
+    }
+    // The quiet stretch (and the frame track, when there is one the record can hold) into a record.
+    static void fillQuietRecord(FlatActionRecord& record, const ActionInterval::QuietSpan& span) {
+        record.startX = span.scale, record.startY = span.from, record.deltaX = span.until;
+        const bool tracked = span.track && span.track->count <= 256 && span.frame >= 0 &&
+                             std::uint32_t(span.frame) < span.track->count;
+        record.frames = tracked ? span.track : nullptr;
+        record.frame = tracked ? std::uint8_t(span.frame) : 0;
+        record.kind = kRecordQuiet;
     }
 
     // Writes the record's clocks back into the objects of the slot's action (top) and ends it.
     static void settleRecord(FlatActionRecord& record, Action* top) {
         if (record.kind == kRecordQuiet) {
-            static_cast<FiniteTimeAction*>(top)->elapsed_ = record.leafElapsed;
+            auto* interval = static_cast<ActionInterval*>(top);
+            interval->elapsed_ = record.leafElapsed;
+            if (record.frames) {
+                ActionInterval::QuietSpan span;
+                span.scale = record.startX, span.from = record.startY, span.until = record.deltaX;
+                span.track = record.frames;
+                span.frame = record.frame;
+                interval->settleFrame(span);
+            }
         } else {
             Sequence* sequence = record.repeated
                                      ? static_cast<Sequence*>(static_cast<RepeatForever*>(top)->inner_.get())
@@ -425,6 +441,43 @@ struct ActionStepper {
         return sequence->running_;
     }
 
+    // The step that stepQuietRecord refused because it leaves the quiet stretch, when it does not end the
+    // interval: the interval's own step (ActionInterval::step, its elapsed time from the record) with its
+    // update and its next quiet stretch asked in one call; the record goes on with that stretch, or is
+    // ended when there is none (the objects then hold the state). Returns false, having changed nothing,
+    // for the step that ends the interval: the objects take it.
+    // With a frame track the record makes the change itself (the interval's frameAt and update on the
+    // record's copy of its frame state, FrameTrack::find): the interval's object is not read.
+    static bool leaveQuietStretch(FlatActionRecord& record, FiniteTimeAction* action, Node* target,
+                                  float dt) {
+        const float elapsed = record.leafElapsed + dt;
+        if (elapsed + kTimeEpsilon >= record.leafDuration) return false;
+        float t = elapsed / record.leafDuration;
+        if (t < 0) t = 0;
+        if (record.frames) {
+            if (!(t < 1)) return false;  // rounded up to the end: the objects take it
+            float from, until;
+            const int frame = record.frames->find(t * record.startX, record.frame, from, until);
+            record.startY = from, record.deltaX = until;
+            record.leafElapsed = elapsed;
+            if (frame != record.frame) {
+                record.frame = std::uint8_t(frame);
+                record.frames->show(*record.frames, target, std::uint32_t(frame));
+            }
+            return true;
+        }
+        auto* interval = static_cast<ActionInterval*>(action);
+        interval->elapsed_ = elapsed;
+        ActionInterval::QuietSpan span;
+        if (!interval->updateThenQuietSpan(t, span)) {
+            record.kind = kRecordNone;
+            return true;
+        }
+        record.leafElapsed = elapsed;
+        fillQuietRecord(record, span);
+        return true;
+    }
+
     // ActionInterval::step of a quiet interval up to its update, which would change nothing.
     static bool stepQuietRecord(FlatActionRecord& record, float dt) {
         const float elapsed = record.leafElapsed + dt;
@@ -438,8 +491,10 @@ struct ActionStepper {
     }
 
     // The fades' and tints' rounding of a channel to a byte: clamped to 0..255 (NaN to 0), to the nearest.
+    // lround's halves away from zero without its library call: c + 0.5 is exact in double for c in 0..255.
     static std::uint8_t opacityByte(float v) {
-        return std::uint8_t(std::lround(std::min(255.0f, std::max(0.0f, v))));
+        const float c = std::min(255.0f, std::max(0.0f, v));
+        return std::uint8_t(int(double(c) + 0.5));
     }
 
     // A very long frame may wrap a RepeatForever several times; the bound only guards against

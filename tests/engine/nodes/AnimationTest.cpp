@@ -222,3 +222,41 @@ TEST_F(AnimationTest, AnAnimationBesideARestartedFlashStepsAsOnTheGeneralPath) {
     for (int frame = 1; frame <= 240; ++frame) ran += kStep;
     EXPECT_EQ(pictures[0].animate->getElapsed(), ran);
 }
+
+// An Animate plays the frames its animation had when it was made (frames added later go to later players),
+// and a content-size mirror sees the size of every frame shown until it is ended.
+TEST_F(AnimationTest, AnAnimateKeepsItsFramesAndASizeMirrorFollowsEveryFrameShown) {
+    Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(40 * 10 * 4, 255), 40, 10, 1);
+    Ptr<SpriteFrame> square = SpriteFrame::create(texture, Rect(0, 0, 10, 10));
+    Ptr<SpriteFrame> wide = SpriteFrame::create(texture, Rect(10, 0, 20, 5));
+    Ptr<Animation> animation = Animation::createWithSpriteFrames({square, wide}, 0.1f);
+    Ptr<Sprite> sprite = runningSprite();
+    Size mirror;
+    sprite->mirrorContentSize(&mirror);
+    EXPECT_EQ(mirror, Size(10, 10)) << "written at once";
+
+    Ptr<Animate> first = Animate::create(animation);
+    animation->addSpriteFrame(SpriteFrame::create(texture, Rect(30, 0, 10, 3)));
+    Ptr<Animate> second = Animate::create(animation);
+    EXPECT_FLOAT_EQ(first->getDuration(), 0.2f);
+    EXPECT_FLOAT_EQ(second->getDuration(), 0.3f);
+
+    sprite->runAction(first);
+    const Size expected[] = {Size(10, 10), Size(20, 5)};
+    Director::shared().step(0.05f);
+    for (const Size& size : expected) {
+        EXPECT_EQ(sprite->getContentSize(), size);
+        EXPECT_EQ(mirror, size);
+        Director::shared().step(0.1f);
+    }
+    EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
+    EXPECT_EQ(first->currentFrameIndex(), 1) << "the frame added later is not played";
+
+    sprite->runAction(second);
+    Director::shared().step(0.25f);
+    EXPECT_EQ(second->currentFrameIndex(), 2);
+    EXPECT_EQ(mirror, Size(10, 3));
+    sprite->mirrorContentSize(nullptr);
+    sprite->setTextureRect(Rect(0, 0, 7, 7));
+    EXPECT_EQ(mirror, Size(10, 3)) << "an ended mirror is not written";
+}

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "engine/scene/ActionInstant.h"
@@ -131,6 +133,24 @@ TEST_F(ActionTest, IntervalActionsEndStates) {
     EXPECT_EQ(node_->getOpacity(), 51);
     EXPECT_EQ(node_->getColor(), Color3B(255, 50, 100));
     EXPECT_EQ(node_->numberOfRunningActions(), 0u);
+}
+
+// A fade rounds its opacity to the nearest byte, halves away from zero, as lround does (its rounding is
+// done without the library call): every half between bytes, and the floats just beside it.
+TEST_F(ActionTest, FadesRoundOpacityToTheNearestByteAsLround) {
+    auto fade = FadeIn::create(1.0f);
+    node_->runAction(fade);
+    std::vector<float> progress = {-1.0f, 0.0f, 1.0f, 2.0f, std::nanf("")};
+    for (int k = 0; k < 255; ++k) {
+        const float half = (float(k) + 0.5f) / 255;
+        progress.insert(progress.end(), {std::nextafter(half, 0.0f), half, std::nextafter(half, 1.0f)});
+    }
+    for (float t : progress) {
+        fade->update(t);
+        const float v = 255 * t;
+        const long expected = std::isnan(v) ? 0 : std::lround(std::min(255.0f, std::max(0.0f, v)));
+        ASSERT_EQ(long(node_->getOpacity()), expected) << "t " << t;
+    }
 }
 
 TEST_F(ActionTest, InstantActions) {

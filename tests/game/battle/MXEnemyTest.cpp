@@ -136,6 +136,9 @@ TEST_F(BattleFixture, PicturesUpToTwentyFiveAreDrawnLargerButHitBoxesStayUnscale
     }
     small->setAnchorPoint(engine::Vec2(0, 0));
     EXPECT_EQ(small->getBoundingBox().origin, engine::Vec2(500, 300)) << "the box follows the anchor";
+    small->getPicture()->setTextureRect(engine::Rect(0, 0, 30, 12));
+    EXPECT_EQ(small->getBoundingBox(), engine::Rect(500, 300, 30, 12)) << "and the picture's size";
+    EXPECT_FLOAT_EQ(small->getRadius(), 6);
     EXPECT_EQ(small->getPicture()->getAnchorPoint(), engine::Vec2(0, 0));
     engine::AnimationCache::shared().removeAnimation("enemy_25");
 }
