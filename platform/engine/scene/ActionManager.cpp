@@ -65,6 +65,13 @@ void ActionManager::settle(std::size_t i) {
 bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     EntryObjects& objects = objects_[i];
+    if (record.child == ActionStepper::kRestartedChild) {
+        const bool done = ActionStepper::stepRestarted(record, sequence, entries_[i].target, dt);
+        if (!record.live()) --liveRecords_;
+        if (j == 0 && objects.sequence)
+            objects.leaf = ActionStepper::runningChild(sequence, entries_[i].leafKind);
+        return done;
+    }
     const bool atHand = j == 0 && objects.sequence;
     if (const FlatChild* flat = atHand ? objects.flat : ActionStepper::flatChildren(sequence)) {
         // Moved on from the table: the objects are written, not read.
@@ -275,7 +282,15 @@ bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused)
     if (kind != Slots::kNotSealed && kind != kStepPlain) {
         // Sealed: stopping and starting it run only this module's code, so nothing else in the entry
         // changes and the other actions' records stay; only its own is brought up to date first.
-        if (slot < kRecordSlots) settleSlot(index, slot);
+        if (slot < kRecordSlots) {
+            FlatActionRecord& record = recordOf(index, slot);
+            // A hit flash, restarted on every hit: written straight into its objects, and its next step
+            // taken from the record (the child at hand stays the one the record settles into).
+            if (record.live() && kind == kStepSequence &&
+                ActionStepper::restartSequenceInRecord(record, static_cast<Sequence*>(action.get()), target))
+                return true;
+            settleSlot(index, slot);
+        }
         action->stop();
         action->startWithTarget(target);
         if (slot == 0) objects_[index].leaf = nullptr;  // found again by the next step

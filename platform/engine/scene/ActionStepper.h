@@ -441,6 +441,43 @@ struct ActionStepper {
         return sequence->running_;
     }
 
+    // restartAction of a sealed sequence (kind kStepSequence, not repeated) whose live record holds its
+    // running child: the record written back, the sequence's stop and its startWithTarget on the target,
+    // in one pass with no virtual calls (a flat child stops as Action::stop does). The record stays live,
+    // marked restarted (child kRestartedChild, a step it always refuses), and holds the restarted clocks,
+    // so settling it writes what the objects already say; stepRestarted takes its next step. Returns false,
+    // having changed nothing, for any other sequence.
+    static constexpr std::uint8_t kRestartedChild = 0xff;
+    static bool restartSequenceInRecord(FlatActionRecord& record, Sequence* sequence, Node* target) {
+        if (!sequence->flat_ || record.kind == kRecordQuiet || record.repeated || !sequence->started_ ||
+            sequence->current_ >= sequence->count_)
+            return false;
+        FiniteTimeAction* running = sequence->running_;
+        running->elapsed_ = record.leafElapsed;  // settleSequenceRecord; the sequence's clocks restart
+        running->target_ = nullptr;              // the running child's stop
+        sequence->started_ = false;
+        sequence->target_ = target;
+        sequence->originalTarget_ = target;
+        sequence->elapsed_ = 0;
+        sequence->current_ = 0;
+        sequence->reached_ = 0;
+        record.sequenceElapsed = 0, record.sequenceReached = 0;
+        record.leafDuration = -1;  // below any step: stepRecord refuses it
+        record.kind = kRecordDelay;
+        record.child = kRestartedChild;
+        return true;
+    }
+    // The first step of a sequence restarted in its record: sequenceSealed's (the clocks, then
+    // sequenceMovedOn), its children's updates made from the record. Returns whether the sequence is done;
+    // the record goes on with the running child, or is not live.
+    static bool stepRestarted(FlatActionRecord& record, Sequence* sequence, Node* target, float dt) {
+        sequence->elapsed_ += dt;
+        sequence->reached_ += dt;
+        const bool done = moveOnInRecord(record, sequence, nullptr, target, dt);
+        if (record.live()) record.child = std::uint8_t(sequence->current_);
+        return done;
+    }
+
     // The step that stepQuietRecord refused because it leaves the quiet stretch, when it does not end the
     // interval: the interval's own step (ActionInterval::step, its elapsed time from the record) with its
     // update and its next quiet stretch asked in one call; the record goes on with that stretch, or is

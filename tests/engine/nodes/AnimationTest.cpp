@@ -223,6 +223,44 @@ TEST_F(AnimationTest, AnAnimationBesideARestartedFlashStepsAsOnTheGeneralPath) {
     EXPECT_EQ(pictures[0].animate->getElapsed(), ran);
 }
 
+// A flash restarted while it runs reads as restarted at once (its clock, its running state), before and after
+// the next step, on the sealed path (a plain Sprite) as on the general one (a Sprite subclass).
+TEST_F(AnimationTest, AFlashRestartedWhileItRunsReadsAsRestartedAtOnce) {
+    LogRecorder quiet;
+    ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
+    Ptr<Sprite> plain = runningSprite();
+    Ptr<Sprite> twin(new TwinSprite());
+    ASSERT_TRUE(twin->initWithSpriteFrameName("base.png"));
+    scene_->addChild(twin);
+    Ptr<Sequence> flashes[2];
+    Sprite* sprites[2] = {plain.get(), twin.get()};
+    for (int k = 0; k < 2; ++k) {
+        sprites[k]->runAction(Animate::create(AnimationCache::shared().getAnimation("walk")));
+        flashes[k] = Sequence::create({FadeTo::create(0.05f, 128), DelayTime::create(0.3f)});
+        sprites[k]->runAction(flashes[k]);
+    }
+    const float kStep = 1.0f / 60;
+    // Into the fade, then into the delay: a restart from each child.
+    for (int frames : {2, 6}) {
+        for (int frame = 0; frame < frames; ++frame) Director::shared().step(kStep);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            // (No read before the restart: a read brings the objects up to date, which is not the case here.)
+            sprites[k]->restartAction(flashes[k]);
+            EXPECT_EQ(flashes[k]->getElapsed(), 0.0f);
+            EXPECT_FALSE(flashes[k]->isDone());
+        }
+        Director::shared().step(kStep);
+        EXPECT_EQ(flashes[0]->getElapsed(), flashes[1]->getElapsed());
+        EXPECT_EQ(flashes[0]->getElapsed(), kStep);
+        EXPECT_EQ(plain->getOpacity(), twin->getOpacity());
+    }
+    for (int frame = 0; frame < 30; ++frame) Director::shared().step(kStep);
+    EXPECT_EQ(plain->numberOfRunningActions(), 1u);
+    EXPECT_EQ(twin->numberOfRunningActions(), 1u);
+    EXPECT_EQ(plain->getOpacity(), twin->getOpacity());
+}
+
 // An Animate plays the frames its animation had when it was made (frames added later go to later players),
 // and a content-size mirror sees the size of every frame shown until it is ended.
 TEST_F(AnimationTest, AnAnimateKeepsItsFramesAndASizeMirrorFollowsEveryFrameShown) {
