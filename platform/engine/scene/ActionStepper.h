@@ -341,8 +341,9 @@ struct ActionStepper {
     // step.
     // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
     // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
+    // Forced inline: it is the body of the frame's loop (one compiler called it once per target).
     template <bool kBeforeLast>
-    static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
+    [[gnu::always_inline]] static inline bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
         if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
         if (leafElapsed + kTimeEpsilon >= record.leafDuration) return false;
