@@ -43,6 +43,10 @@
 // median 1.65 (1.59-1.71) against 2.07 (1.99-2.33) for the build before, 6 alternate sets of 5 runs. What
 // remains is the walk: an entry and a node a sprite against the baseline's one struct, ~50 instructions
 // against 30 (a software prefetch of the node some entries ahead measured worse: 1.80 against 1.64).
+// Built with clang the same code measured 2.74: clang called the record's step once per target instead of
+// inlining it; forced inline, 1.82 under clang and 1.63 against 1.70 under g++ (5 alternate sets of 5).
+// Building the first update of the next child from locals (not reading back the record just written)
+// measured no gain and was left out.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
