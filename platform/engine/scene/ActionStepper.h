@@ -360,15 +360,17 @@ struct ActionStepper {
     // The update(t) of the record's child on the target (t in [0, 1]).
     [[gnu::always_inline]] static inline void applyRecord(const FlatActionRecord& record, Node* target,
                                                           float t) {
+        // The two commonest kinds first, as plain branches (the switch is an indirect jump).
+        if (record.kind == kRecordMove) {
+            target->setPosition(Vec2(record.startX, record.startY) + Vec2(record.deltaX, record.deltaY) * t);
+            return;
+        }
+        if (record.kind == kRecordScale) {
+            target->setScaleX(record.startX + record.deltaX * t);
+            target->setScaleY(record.startY + record.deltaY * t);
+            return;
+        }
         switch (record.kind) {
-            case kRecordMove:
-                target->setPosition(Vec2(record.startX, record.startY) +
-                                    Vec2(record.deltaX, record.deltaY) * t);
-                break;
-            case kRecordScale:
-                target->setScaleX(record.startX + record.deltaX * t);
-                target->setScaleY(record.startY + record.deltaY * t);
-                break;
             case kRecordRotate:
                 target->setRotation(record.startX + record.deltaX * t);
                 break;
