@@ -46,7 +46,9 @@
 // Built with clang the same code measured 2.74: clang called the record's step once per target instead of
 // inlining it; forced inline, 1.82 under clang and 1.63 against 1.70 under g++ (5 alternate sets of 5).
 // Building the first update of the next child from locals (not reading back the record just written)
-// measured no gain and was left out.
+// measured no gain and was left out. The record's move and scale applied as plain branches before the
+// switch on its kind (an indirect jump): 54.3 instructions a sprite against 57.4; median 1.65 against 1.76
+// (7 alternate sets of 5 runs, every set lower).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
