@@ -11,22 +11,25 @@
 // counts (aim: within 1.5 times). The same
 // start-up to the engine's empty sample scene is printed as the floor that every screen's first picture pays
 // (the process, its libraries, SDL, audio, the store and the text table).
-// Figures (2026-12-26, returning player, main's build and this one run alternately in the same minutes, five
-// rounds of medians of 7, on a busy shared machine: the absolute figures are above the morning's): the first
-// frame 111 ms before, 81 ms after; decoding 44 ms before, 34 ms after, since the game's decoder now reads
-// our PNGs with libpng straight into the texture's rows, and this bench decodes with it too; so a ratio
-// of 2.5 before and 2.4 after (1.8 against the old decoder's figure). From the last frame to the end 20 -> 18
-// ms (returning), 28 -> 24 ms (first launch of the day: its 2048x1920 "ingame" atlas is torn down too); the
-// first launch's first frame 286 -> 218 ms. What the 30 ms came from: the mixer and the HTTP library are
-// modules of our own now, loaded after the first frame (112 -> 73 shared libraries; `zilvo --help` 34 -> 15
-// ms), and the decode without SDL_image's surface, its conversion and two copies. Where the 81 ms go now
-// (timed marks in one process): ~13 ms to main() (exec, mapping and relocating 73 libraries, 51 of them
-// SDL2's: X11, Wayland, PulseAudio...), ~5 ms of SDL, settings, fonts and the game's launch, ~2 ms for the
-// title scene, then its first draw: ~35 ms decoding (a fresh process decodes slower than this bench's warm
-// loop), ~5 ms uploading the rows into the renderer's texture, ~11 ms drawing the frame in software. The aim
-// (1.5 times) needs more than is left on that path: drawing and decoding overlapped with the start-up, or
-// decoded on several threads (one PNG inflates on one), straight into the renderer's texture, and SDL's own
-// libraries loaded on demand.
+// Figures (2026-12-26, later; main's build of the morning and this one run alternately, medians of 7, three
+// rounds on a busy shared machine; `startup_bench DIR` times the zilvo in DIR, a build copied aside): a day's
+// first launch 199 -> 117 ms to its first frame (1.8 -> 1.04 times decoding its two pictures one after the
+// other; 1.5 times decoding them side by side), since the title's pictures (and the daily alert's) decode on
+// workers from the core's start, side by side (TextureCache::decodeAhead), and the renderer makes and touches
+// a texture's memory while its rows are still decoding; a returning player's first frame unchanged at about
+// 75 ms (2.3 to 2.5 times its one picture's 30 ms): that decode begins about 17 ms into the process and is
+// then the whole wait. From the last frame to the end: 17.8 -> 13.8 ms (returning), 22.3 -> 16.4 ms (first
+// launch), 19.4 -> 12.2 ms (the sample): the screenshot deflates in strips on several threads (PngWriter),
+// and the modules' loads wait for the step after the first frame, so those threads do not wait out a
+// module's mapping.
+// Where a returning player's 75 ms go (frame marks and timed marks in one process): ~13 ms to main() (73
+// libraries, 47 of them SDL2's own: X11, Wayland, PulseAudio, ...; 8 ms of it is SDL2 alone), ~3 ms making
+// the offscreen target and renderer, then the decode on its worker (~34 ms, while the main thread builds the
+// title in ~10 ms and waits, making the texture meanwhile), ~1 ms copying the rows into the renderer's
+// texture and ~1.3 ms letting them go, ~11 ms drawing the frame's one sprite (the sky, 1172 x 916 at opacity
+// 9 on SDL's software renderer). Within 1.5 times the decode (~47 ms) needs the decode to begin before SDL's
+// libraries are mapped (the game as a library loaded by a small launcher that starts the decode first), the
+// rows decoded straight into the renderer's texture, and a cheaper first draw.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,6 +43,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/nodes/Texture.h"
@@ -68,6 +72,10 @@ struct Run {
 };
 
 // One run to the first frame of `screen`; `returning` runs it once first so that today's reward is given.
+// The folder of the `zilvo` under test and its resources: the build's own, or the one named on the command
+// line (a build of the day before, copied aside, run alternately with this one).
+std::string gameFolder = ZILVO_BINARY_DIR;
+
 Run runToScreen(const char* screen, bool returning) {
     Run run;
     char dir[] = "/tmp/zilvo-startup-bench-XXXXXX";
@@ -78,7 +86,7 @@ Run runToScreen(const char* screen, bool returning) {
     const std::string script = std::string(dir) + "/shot.txt";
     const std::string marks = std::string(dir) + "/marks.txt";
     std::ofstream(script) << "screenshot " << dir << "/title.png\n";
-    const std::string exe = std::string(ZILVO_BINARY_DIR) + "/zilvo";
+    const std::string exe = gameFolder + "/zilvo";
     std::vector<std::string> args = {exe,          "--headless", "--start",  screen,
                                      "--data-dir", dir,          "--script", script};
     std::vector<std::string> env;
@@ -133,6 +141,25 @@ double decodeAll(const std::vector<std::string>& bytes) {
     return seconds(start);
 }
 
+// The same decodes side by side, a thread a picture, as the game starts them (TextureCache::decodeAhead): the
+// floor of a first frame whose pictures decode in parallel. Printed beside the figure that counts, so that a
+// ratio that gains from the parallel decode says so.
+double decodeSideBySide(const std::vector<std::string>& bytes) {
+    const auto start = Clock::now();
+    std::vector<std::thread> workers;
+    for (const std::string& picture : bytes) {
+        workers.emplace_back([&picture] {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (!engine::Texture::decodePlainPngQuietly(
+                    reinterpret_cast<const unsigned char*>(picture.data()), picture.size(), &rgba, &w, &h))
+                std::fprintf(stderr, "startup_bench: a picture did not decode\n");
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    return seconds(start);
+}
+
 template <class F>
 double fastest(int times, F f) {
     double best = 1e9;
@@ -158,8 +185,9 @@ Run medianRun(int times, const char* screen, bool returning) {
 
 }  // namespace
 
-int main() {
-    const std::string set = std::string(ZILVO_BINARY_DIR) + "/resources/1024/";
+int main(int argc, char** argv) {
+    if (argc > 1) gameFolder = argv[1];
+    const std::string set = gameFolder + "/resources/1024/";
     struct Case {
         const char* name;
         bool returning;
@@ -171,15 +199,17 @@ int main() {
     };
     constexpr int kRuns = 7;
     std::printf("medians of %d runs\n", kRuns);
-    std::printf("%-26s %16s %14s %8s %18s\n", "title", "first frame ms", "decoding ms", "ratio",
-                "exit after it ms");
+    std::printf("%-26s %16s %14s %8s %18s %18s\n", "title", "first frame ms", "decoding ms", "ratio",
+                "exit after it ms", "side by side ms");
     for (const Case& c : cases) {
         std::vector<std::string> bytes;
         for (const std::string& picture : c.pictures) bytes.push_back(readFile(set + picture));
         const double decode = fastest(5, [&] { return decodeAll(bytes); });
+        const double parallel = fastest(5, [&] { return decodeSideBySide(bytes); });
         const Run run = medianRun(kRuns, "menu", c.returning);
-        std::printf("%-26s %16.1f %14.1f %8.2f %18.1f\n", c.name, run.toFirstFrame * 1000, decode * 1000,
-                    run.toFirstFrame / decode, run.afterLastFrame * 1000);
+        std::printf("%-26s %16.1f %14.1f %8.2f %18.1f %13.1f (%.2f)\n", c.name, run.toFirstFrame * 1000,
+                    decode * 1000, run.toFirstFrame / decode, run.afterLastFrame * 1000, parallel * 1000,
+                    run.toFirstFrame / parallel);
     }
     // The floor under both: a process that starts up the same way and draws the engine's empty sample.
     const Run floor = medianRun(kRuns, "sample", false);

@@ -12,6 +12,7 @@
 #include "engine/core/Modules.h"
 #include "engine/net/HttpClient.h"
 #include "engine/nodes/FontMetrics.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TtfText.h"
@@ -72,6 +73,12 @@ std::unique_ptr<Core> Core::start(const CoreSettings& settings, const TargetMake
     engine::FileUtils::shared().setResourceRoot(settings.resources);
     engine::FileUtils::shared().setWritablePath(settings.writablePath);
     engine::SettingsStore::shared().open(settings.settingsPath);
+    // The launch chooses the same set again (Common::chooseResourceSet); set here, the first screen's
+    // pictures are found now. Their decode is most of the way to the first frame: begun on workers here, it
+    // runs beside the audio, fonts, the launch and the scene's build instead of after them.
+    engine::FileUtils::shared().setSearchPaths({set.directory, ""});
+    if (!settings.firstScreen.empty())
+        engine::TextureCache::shared().decodeAhead(GameScenes::picturesShownFirst(settings.firstScreen));
 
     // 3. Audio: its module loads once the first frame is drawn and comes up a few frames later (the game
     // runs silent when it cannot). The HTTP module loads after that frame too, in the background: the

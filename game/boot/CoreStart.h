@@ -3,7 +3,9 @@
 // its clock, its host stand-ins or JNI host, service URLs), then Core::start runs the rest in this order:
 //   1. checks: the resource folder exists, the settings folder can be made, a drawing target and a renderer
 //      can be made, and the resource folder holds the set the frame and the texture limit choose;
-//   2. paths: the resource root and the writable folder (FileUtils), the settings store's file;
+//   2. paths: the resource root, the resource set's search paths and the writable folder (FileUtils), the
+//      settings store's file; then the first screen's pictures start decoding on workers
+//      (TextureCache::decodeAhead), so that their decode runs beside the rest of the start-up;
 //   3. audio: the audio module loads on a worker once the first frame is drawn and comes up at a later
 //      frame (ModuleAudioEngine; silent when it cannot); the HTTP module waits for that frame too;
 //   4. drawing: the render target and the renderer, SDL2_ttf font metrics;
@@ -43,6 +45,7 @@ struct CoreSettings {
     int height = 800;
     int maxTextureSize = 0;   // the driver's limit; 0: the renderer's own
     bool showsSplash = true;  // false: the host opens another screen first
+    std::string firstScreen;  // the `--start` name of that screen, when the host knows it
 };
 
 class Core {

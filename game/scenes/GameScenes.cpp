@@ -23,3 +23,8 @@ void GameScenes::registerAll() {
     // Each screen adds its line here as it lands.
     MXBattleExits::setPrepareScene([] { return SceneFlow::make(SceneFlow::kPrepare); });
 }
+
+std::vector<std::string> GameScenes::picturesShownFirst(const std::string& screen) {
+    if (screen == SceneFlow::kMenu) return MainMenuScene::picturesShownFirst();
+    return {};
+}

@@ -187,6 +187,14 @@ void MainMenuScene::onScreenTouch() {
     SceneFlow::replaceWith(SceneFlow::kPrepare);
 }
 
+std::vector<std::string> MainMenuScene::picturesShownFirst() {
+    std::vector<std::string> pictures = {std::string(MenuBackgroundLayer::kArmatureAtlas) + ".png"};
+    // The daily alert's board and OK button come from the shared in-game atlas (Common::loadInGame).
+    if (isLater(engine::Clock::current().today(), MXGameConfig::getLastLaunchYearMonthDay()))
+        pictures.push_back("ingame.png");
+    return pictures;
+}
+
 bool MainMenuScene::checkLaunchAppEveryDay() {
     const engine::CalendarDate today = engine::Clock::current().today();
     const MXGameConfig::YearMonthDay stored = MXGameConfig::getLastLaunchYearMonthDay();

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/armature/Armature.h"
 #include "engine/nodes/Label.h"
@@ -69,6 +71,9 @@ class MainMenuScene : public engine::Layer {
     void onScreenTouch();
     // The daily reward: true when it was granted now.
     bool checkLaunchAppEveryDay();
+    // The picture files the title's first frame shows: its own atlas, and on a day's first launch the
+    // daily alert's (read from the settings and the clock as checkLaunchAppEveryDay will read them).
+    static std::vector<std::string> picturesShownFirst();
 
     engine::Label* getPromptLabel() const { return prompt_.get(); }
     engine::Menu* getTouchMenu() const { return touchMenu_.get(); }

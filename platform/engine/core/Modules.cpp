@@ -40,8 +40,9 @@ struct Hold {
     std::mutex mutex;
     std::condition_variable released;
     bool held = false;
-    std::atomic<bool> frameSeen{false};
-    int loads = 0;  // begun and not yet ended
+    std::atomic<bool> frameDrawn{false};  // a frame is drawn; the loads go at the next step
+    std::atomic<bool> frameSeen{false};   // ... and that step has come: the loads are let go for good
+    int loads = 0;                        // begun and not yet ended
     bool stopped = false;
     std::condition_variable loadEnded;
 };
@@ -60,8 +61,12 @@ void holdUntilFirstFrame() {
 }
 
 void firstFrameDrawn() {
+    hold().frameDrawn.store(true, std::memory_order_relaxed);
+}
+
+void frameStepped() {
     Hold& h = hold();
-    if (h.frameSeen.load(std::memory_order_relaxed)) return;
+    if (h.frameSeen.load(std::memory_order_relaxed) || !h.frameDrawn.load(std::memory_order_relaxed)) return;
     {
         std::lock_guard<std::mutex> lock(h.mutex);
         h.frameSeen = true;

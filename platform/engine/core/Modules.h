@@ -23,14 +23,18 @@ void* openEntry(const std::string& file, const char* entry, std::string* error);
 void* openEntryAt(const std::string& path, const char* entry, std::string* error);
 
 // The first frame first: a host that starts the game holds the modules' loads (holdUntilFirstFrame), so that
-// their mapping and relocation do not slow the first frame's decoding on the main thread, and the renderer
-// releases them when it has drawn a frame (firstFrameDrawn, cheap after the first). A worker calls
+// their mapping and relocation do not slow the first frame's decoding on the main thread, nor what the host
+// does with that frame before its next step (presenting it, a screenshot of it: a thread started while a
+// module is being mapped waits for the mapping). The renderer says when it has drawn a frame
+// (firstFrameDrawn) and the director releases the loads at its next step (frameStepped); both are cheap
+// after the release. A worker calls
 // waitWhileHeld before it opens a module: it returns at the release, or after kLongestHoldMs (a host that
 // draws late, a headless run without pictures); without a hold it returns at once. It returns false when the
 // loads were stopped (stopLoads): the worker then opens nothing.
 constexpr int kLongestHoldMs = 250;
 void holdUntilFirstFrame();
 void firstFrameDrawn();
+void frameStepped();
 bool waitWhileHeld();
 
 // Loads under way: whoever starts a worker that opens a module calls beginLoad before starting it, and the

@@ -66,8 +66,9 @@ struct PngFailure {
 
 enum class PngResult { Decoded, Failed, NotForUs };
 
+// `what` null: no log lines (a worker thread's decode; the main thread decodes again to say why).
 PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const ImageHeader& header,
-                         const std::string& what, std::vector<uint8_t>* rgba) {
+                         const char* what, std::vector<uint8_t>* rgba) {
     PngFailure failure{};
     png_structp png = png_create_read_struct(
         PNG_LIBPNG_VER_STRING, &failure,
@@ -80,7 +81,7 @@ PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const I
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        log("texture %s: no memory to decode the image", what.c_str());
+        if (what) log("texture %s: no memory to decode the image", what);
         return PngResult::Failed;
     }
     PngSource source{bytes, length, 0};
@@ -88,7 +89,7 @@ PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const I
     // A longjmp back here skips no destructor: everything that has one is made above.
     if (setjmp(failure.jump)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        log("texture %s: cannot decode image (%s)", what.c_str(), failure.message);
+        if (what) log("texture %s: cannot decode image (%s)", what, failure.message);
         return PngResult::Failed;
     }
     png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t count) {
@@ -109,8 +110,9 @@ PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const I
     }
     if (int(width) != header.width || int(height) != header.height) {
         png_destroy_read_struct(&png, &info, nullptr);
-        log("texture %s: decoded %dx%d, but the header says %dx%d", what.c_str(), int(width), int(height),
-            header.width, header.height);
+        if (what)
+            log("texture %s: decoded %dx%d, but the header says %dx%d", what, int(width), int(height),
+                header.width, header.height);
         return PngResult::Failed;
     }
     if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
@@ -200,7 +202,7 @@ bool Texture::decodeImage(const unsigned char* bytes, std::size_t length, const 
     ImageHeader header;
     if (!acceptedHeader(bytes, length, what, &header)) return false;
     if (header.format == ImageFormat::Png) {
-        const PngResult result = decodePlainPng(bytes, length, header, what, rgba);
+        const PngResult result = decodePlainPng(bytes, length, header, what.c_str(), rgba);
         if (result == PngResult::Failed) return false;
         if (result == PngResult::Decoded) {
             *width = header.width;
@@ -240,6 +242,19 @@ bool Texture::decodeImage(const unsigned char* bytes, std::size_t length, const 
     *width = converted->w;
     *height = converted->h;
     SDL_FreeSurface(converted);
+    return true;
+}
+
+bool Texture::decodePlainPngQuietly(const unsigned char* bytes, std::size_t length,
+                                    std::vector<uint8_t>* rgba, int* width, int* height) {
+    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) return false;
+    const ImageHeader header = readImageHeader(bytes, length);
+    if (header.format != ImageFormat::Png || header.width <= 0 || header.height <= 0 ||
+        header.width > maxImageSide || header.height > maxImageSide)
+        return false;
+    if (decodePlainPng(bytes, length, header, nullptr, rgba) != PngResult::Decoded) return false;
+    *width = header.width;
+    *height = header.height;
     return true;
 }
 

@@ -43,6 +43,11 @@ class Texture : public Ref {
     // other PNGs and JPEGs go through SDL_image and a conversion, with the same pixels as a result.
     static bool decodeImage(const unsigned char* bytes, std::size_t length, const std::string& what,
                             std::vector<uint8_t>* rgba, int* width, int* height);
+    // decodeImage's libpng path alone, without a log line, for any thread (TextureCache::decodeAhead's
+    // workers): true with the same rows when the bytes are a PNG that passes decodeImage's checks and that
+    // path reads; false for anything else, which decodeImage then decodes or refuses, saying why.
+    static bool decodePlainPngQuietly(const unsigned char* bytes, std::size_t length,
+                                      std::vector<uint8_t>* rgba, int* width, int* height);
     // A file-backed texture whose pixels are decoded at their first read (see the top): only the header is
     // read now, with the same checks as createWithImageData's (format, size, the maximum image size). Null
     // and one log line naming the file when the header is refused.

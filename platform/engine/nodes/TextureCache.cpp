@@ -1,5 +1,11 @@
 #include "engine/nodes/TextureCache.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -12,11 +18,48 @@
 
 namespace engine {
 
+namespace {
+
+// A whole file's bytes, or none, without a log line (a worker's read: the main thread says what failed).
+std::vector<unsigned char> readQuietly(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    struct stat st;
+    if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
+    unsigned char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file)) bytes.clear();
+    std::fclose(file);
+    return bytes;
+}
+
+}  // namespace
+
+// One worker of decodeAhead. The worker writes only `rgba`, `width`, `height` and `decoded`; the main thread
+// reads them after joining it. `finished` says, without a join, that it has.
+struct TextureCache::AheadDecode {
+    std::thread worker;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool decoded = false;
+    std::atomic<bool> finished{false};
+
+    void finish() {
+        if (worker.joinable()) worker.join();
+    }
+    ~AheadDecode() { finish(); }
+};
+
 TextureCache& TextureCache::shared() {
-    static TextureCache* cache = [] {
-        // File-backed textures read their pixels again through the same look-up and decoder.
+    static TextureCache* cache = nullptr;
+    static TextureCache* made = [] {
+        // File-backed textures read their pixels again through the same look-up and decoder, or take them
+        // from a worker that decoded them ahead.
         Texture::setPixelLoader(
             [](const std::string& path, int width, int height, std::vector<uint8_t>& rgba) {
+                if (cache->takeAhead(path, width, height, &rgba)) return true;
                 std::vector<unsigned char> bytes = FileUtils::shared().getFileData(path);
                 if (bytes.empty()) return false;
                 // Straight into the texture's rows, without a texture of its own to copy them from.
@@ -25,11 +68,67 @@ TextureCache& TextureCache::shared() {
                                             &decodedHeight) &&
                        decodedWidth == width && decodedHeight == height;
             });
-        auto* made = new TextureCache();  // process-wide, never torn down
-        purge_handlers::add([made] { made->purgeUnused(); });
-        return made;
+        cache = new TextureCache();  // process-wide, never torn down
+        purge_handlers::add([] { cache->purgeUnused(); });
+        return cache;
     }();
-    return *cache;
+    return *made;
+}
+
+int TextureCache::decodeAhead(const std::vector<std::string>& names) {
+    int started = 0;
+    for (const std::string& name : names) {
+        const std::string path = name.empty() ? std::string() : FileUtils::shared().fullPathForFilename(name);
+        if (path.empty() || textures_.count(path) || ahead_.count(path)) continue;
+        auto decode = std::make_unique<AheadDecode>();
+        AheadDecode* into = decode.get();
+        try {
+            into->worker = std::thread([into, path] {
+                const std::vector<unsigned char> bytes = readQuietly(path);
+                into->decoded = Texture::decodePlainPngQuietly(bytes.data(), bytes.size(), &into->rgba,
+                                                               &into->width, &into->height);
+                into->finished.store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error&) {
+            continue;  // no thread to be had: the first read decodes it, as without a worker
+        }
+        ahead_[path] = std::move(decode);
+        ++started;
+    }
+    return started;
+}
+
+TextureCache::AheadState TextureCache::aheadState(const std::string& name) const {
+    auto found = ahead_.find(name);
+    if (found == ahead_.end()) {
+        const std::string path = FileUtils::shared().fullPathForFilename(name);
+        found = path.empty() ? ahead_.end() : ahead_.find(path);
+    }
+    if (found == ahead_.end()) return AheadState::None;
+    return found->second->finished.load(std::memory_order_acquire) ? AheadState::Finished
+                                                                   : AheadState::Decoding;
+}
+
+bool TextureCache::takeAhead(const std::string& path, int width, int height, std::vector<uint8_t>* rgba) {
+    auto found = ahead_.find(path);
+    if (found == ahead_.end()) return false;
+    std::unique_ptr<AheadDecode> decode = std::move(found->second);
+    ahead_.erase(found);
+    decode->finish();
+    // A file changed between its worker's read and the texture's header read decodes again.
+    if (!decode->decoded || decode->width != width || decode->height != height) return false;
+    *rgba = std::move(decode->rgba);
+    return true;
+}
+
+void TextureCache::dropAhead(const std::unordered_set<Texture*>* keep) {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        auto texture = textures_.find(it->first);
+        if (keep && texture != textures_.end() && keep->count(texture->second.get()))
+            ++it;
+        else
+            it = ahead_.erase(it);  // joins its worker
+    }
 }
 
 Ptr<Texture> TextureCache::addImage(const std::string& name) {
@@ -115,6 +214,8 @@ void TextureCache::purgeUnused() {
     removeUnusedTextures();
     std::unordered_set<Texture*> inUse;
     if (Scene* scene = Director::shared().getRunningScene()) collectTextures(scene, inUse);
+    // Rows decoded ahead for the scene that has just come in stay for its first draw.
+    dropAhead(&inUse);
     for (auto& entry : textures_)
         if (!inUse.count(entry.second.get())) entry.second->releasePixels();
 }
@@ -124,6 +225,7 @@ void TextureCache::releaseFilePixels() {
 }
 
 void TextureCache::removeAll() {
+    dropAhead(nullptr);
     textures_.clear();
 }
 

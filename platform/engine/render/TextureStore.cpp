@@ -1,9 +1,11 @@
 #include "engine/render/TextureStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/nodes/TextureCache.h"
 
 #include "engine/shaders/ShaderCache.h"
 
@@ -22,6 +24,9 @@ void TextureStore::forgetEverywhere(Texture* texture) {
 
 TextureStore::TextureStore(SDL_Renderer* renderer, int maxTextureSize)
     : renderer_(renderer), maxTextureSize_(maxTextureSize) {
+    SDL_RendererInfo info;
+    software_ =
+        renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     static bool releaserInstalled = false;
     if (!releaserInstalled) {
         // The handle is the texture itself: a token that says some store holds a copy of it.
@@ -64,7 +69,7 @@ void TextureStore::smooth(SDL_Texture* texture) const {
         log("render: no linear filtering for a texture: %s", SDL_GetError());
 }
 
-SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, const std::string& what) {
+SDL_Texture* TextureStore::made(int width, int height, const std::string& what, bool writable) {
     if (width > maxTextureSize_ || height > maxTextureSize_) {
         log("render: texture %s is %dx%d, over the maximum texture size %d; not drawn", what.c_str(), width,
             height, maxTextureSize_);
@@ -72,15 +77,21 @@ SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, co
     }
     // RGBA bytes in memory are ABGR8888 as a little-endian word.
     SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                          writable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         log("render: cannot create a texture for %s: %s", what.c_str(), SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     smooth(t);
     ++created_;
+    return t;
+}
+
+SDL_Texture* TextureStore::upload(const uint8_t* rgba, int width, int height, const std::string& what) {
+    SDL_Texture* t = made(width, height, what, false);
+    if (t) SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     return t;
 }
 
@@ -98,8 +109,26 @@ SDL_Texture* TextureStore::texture(Texture* texture) {
         return found->second.texture;
     }
     Entry entry;
-    entry.texture =
-        upload(texture->pixels().data(), texture->pixelsWide(), texture->pixelsHigh(), texture->key());
+    const int width = texture->pixelsWide(), height = texture->pixelsHigh();
+    if (software_ && !texture->pixelsResident() &&
+        TextureCache::shared().aheadState(texture->key()) == TextureCache::AheadState::Decoding) {
+        // Its rows are still decoding on a worker, which the read below waits for: meanwhile the texture is
+        // made and its memory touched, so that the upload is a copy into pages that are there already. (The
+        // software renderer keeps a texture as a surface whatever its access; a streaming one can be
+        // written.)
+        entry.texture = made(width, height, texture->key(), true);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (entry.texture && SDL_LockTexture(entry.texture, nullptr, &pixels, &pitch) == 0) {
+            std::memset(pixels, 0, std::size_t(pitch) * std::size_t(height));
+            SDL_UnlockTexture(entry.texture);
+        }
+    }
+    const std::vector<uint8_t>& rows = texture->pixels();
+    if (entry.texture)
+        SDL_UpdateTexture(entry.texture, nullptr, rows.data(), width * 4);
+    else
+        entry.texture = upload(rows.data(), width, height, texture->key());
     entry.generation = texture->generation();
     textures_[texture] = entry;  // a failed upload is remembered, so it logs once
     texture->rendererHandle = texture;

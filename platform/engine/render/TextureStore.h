@@ -65,6 +65,9 @@ class TextureStore {
         unsigned lastUsed = 0;
     };
     void smooth(SDL_Texture* texture) const;
+    // A new texture of this size (its blend and scale modes set; streaming when `writable`), or null with a
+    // log line.
+    SDL_Texture* made(int width, int height, const std::string& what, bool writable);
     SDL_Texture* upload(const uint8_t* rgba, int width, int height, const std::string& what);
     void forget(Texture* texture);
 
@@ -75,6 +78,7 @@ class TextureStore {
     std::unordered_map<std::string, CachedPicture> pictures_;
     unsigned frame_ = 0;
     unsigned long created_ = 0;
+    bool software_ = false;  // SDL's software renderer
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
+#include "engine/core/Modules.h"
 #include "engine/core/PurgeHandlers.h"
 #include "engine/scene/Transition.h"
 #include "engine/services/SettingsStore.h"
@@ -86,6 +87,7 @@ void Director::step(float dt) {
     if (!animating_) return;
     if (!(dt >= 0) || std::isinf(dt)) dt = 0;  // NaN and negative steps from a broken clock count as none
     ++frames_;
+    modules::frameStepped();
     if (next_) applyNextScene();
     deliverQueuedInput();
     MainQueue::drain();

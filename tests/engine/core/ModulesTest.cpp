@@ -24,7 +24,7 @@ TEST(Modules, AreLookedForBesideThisBinaryAndMissingOnesSayWhy) {
     EXPECT_NE(reason.find("libzilvo_none.so"), std::string::npos) << reason;
 }
 
-// The hold is the process's: held once, released by the first frame for good.
+// The hold is the process's: held once, released for good by the first step after the first frame.
 TEST(Modules, LoadsWaitForTheFirstFrameAndNeverAfterIt) {
     modules::holdUntilFirstFrame();
     std::atomic<bool> done{false};
@@ -34,7 +34,11 @@ TEST(Modules, LoadsWaitForTheFirstFrameAndNeverAfterIt) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(done) << "a load went ahead of the first frame";
+    modules::frameStepped();
     modules::firstFrameDrawn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done) << "a load went ahead of what follows the first frame before the next step";
+    modules::frameStepped();
     worker.join();
     EXPECT_TRUE(done);
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "NodesTestSupport.h"
 #include "engine/nodes/AnimationCache.h"
 #include "engine/nodes/Sprite.h"
@@ -413,4 +417,72 @@ TEST_F(FrameCacheTest, AFileThatStopsDecodingAfterItsHeaderReadsTransparent) {
     EXPECT_EQ(texture->pixelAt(1, 1), Color4B(0, 0, 0, 0));
     EXPECT_EQ(texture->pixels().size(), 4u * 4u * 4u);
     EXPECT_EQ(log.count("torn.png"), 2) << "the decoder's line and the fallback's";
+}
+
+namespace {
+
+// Waits (up to ten seconds) until decodeAhead's worker for `name` has finished.
+bool waitForAhead(const std::string& name) {
+    for (int i = 0; i < 10000; ++i) {
+        if (TextureCache::shared().aheadState(name) == TextureCache::AheadState::Finished) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace
+
+// The worker's rows are what the first read gets: the files are gone by then, and nothing is decoded again.
+TEST_F(FrameCacheTest, PicturesDecodedAheadAreTakenAtTheirFirstRead) {
+    nodestest::writeFile(dir_ + "a.png",
+                         nodestest::makePng(4, 2, Color4B(1, 2, 3, 255), Color4B(9, 8, 7, 255)));
+    nodestest::writeFile(dir_ + "b.png",
+                         nodestest::makePng(3, 3, Color4B(5, 5, 5, 255), Color4B(200, 0, 0, 255)));
+    LogRecorder log;
+    EXPECT_EQ(TextureCache::shared().decodeAhead({"a.png", "b.png", "missing.png", "a.png", ""}), 2)
+        << "one worker a file that exists";
+    Ptr<Texture> a = TextureCache::shared().addImage("a.png");
+    Ptr<Texture> b = TextureCache::shared().addImage("b.png");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(waitForAhead("a.png") && waitForAhead("b.png"));
+    std::remove((dir_ + "a.png").c_str());
+    std::remove((dir_ + "b.png").c_str());
+    EXPECT_FALSE(a->pixelsResident());
+    EXPECT_EQ(a->pixelAt(0, 0), Color4B(9, 8, 7, 255));
+    EXPECT_EQ(a->pixelAt(3, 1), Color4B(1, 2, 3, 255));
+    EXPECT_EQ(b->pixelAt(0, 0), Color4B(200, 0, 0, 255));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_EQ(TextureCache::shared().aheadState("a.png"), TextureCache::AheadState::None) << "taken";
+    EXPECT_EQ(TextureCache::shared().decodeAhead({"a.png"}), 0) << "cached already";
+}
+
+// A worker says nothing: a picture it cannot decode is decoded at its read on the main thread, which logs as
+// it would without the worker.
+TEST_F(FrameCacheTest, APictureThatDoesNotDecodeAheadIsDecodedAtItsReadWithItsLogLines) {
+    std::vector<unsigned char> png = nodestest::makePng(4, 4, Color4B(1, 2, 3, 255), Color4B(1, 2, 3, 255));
+    png.resize(40);
+    nodestest::writeFile(dir_ + "torn.png", png);
+    LogRecorder log;
+    ASSERT_EQ(TextureCache::shared().decodeAhead({"torn.png"}), 1);
+    Ptr<Texture> texture = TextureCache::shared().addImage("torn.png");
+    ASSERT_TRUE(texture && waitForAhead("torn.png"));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(texture->pixelAt(1, 1), Color4B(0, 0, 0, 0));
+    EXPECT_EQ(log.count("torn.png"), 2) << "the decoder's line and the fallback's, none from the worker";
+}
+
+// A purge keeps the rows of what the scene that has just come in shows, and drops the rest.
+TEST_F(FrameCacheTest, APurgeKeepsTheRowsDecodedAheadForTheRunningSceneOnly) {
+    for (const char* name : {"shown.png", "held.png", "never.png"})
+        nodestest::writeFile(dir_ + name,
+                             nodestest::makePng(2, 2, Color4B(4, 5, 6, 255), Color4B(7, 8, 9, 255)));
+    ASSERT_EQ(TextureCache::shared().decodeAhead({"shown.png", "held.png", "never.png"}), 3);
+    Director::shared().getRunningScene()->addChild(Sprite::create("shown.png"));
+    Ptr<Texture> held = TextureCache::shared().addImage("held.png");
+    Director::shared().purgeUnusedPictures();
+    EXPECT_NE(TextureCache::shared().aheadState("shown.png"), TextureCache::AheadState::None);
+    EXPECT_EQ(TextureCache::shared().aheadState("held.png"), TextureCache::AheadState::None);
+    EXPECT_EQ(TextureCache::shared().aheadState("never.png"), TextureCache::AheadState::None);
+    EXPECT_EQ(TextureCache::shared().textureForKey("shown.png")->pixelAt(0, 0), Color4B(7, 8, 9, 255));
+    EXPECT_EQ(held->pixelAt(1, 1), Color4B(4, 5, 6, 255)) << "decoded from its file at its read";
 }
