@@ -37,6 +37,18 @@
 // runs, load average 3-8); without the early fetch the same change measured 2.31 against 2.30. The child
 // change still touches the sequence's objects (the sequence, both children, the RepeatForever at a wrap),
 // and those lines, not the instructions, are what it costs; the aim of 2 is not reached reliably.
+// 2026-12-26, later still (a sequence whose children are all of the flat kinds keeps them as a flat table,
+// and the record moves to the next child and wraps the RepeatForever from that table and the node, writing
+// the objects but reading none of them): 57.4 instructions a sprite under callgrind against 59.3; BM_Ratio
+// median 1.65 (1.59-1.71) against 2.07 (1.99-2.33) for the build before, 6 alternate sets of 5 runs. What
+// remains is the walk: an entry and a node a sprite against the baseline's one struct, ~50 instructions
+// against 30 (a software prefetch of the node some entries ahead measured worse: 1.80 against 1.64).
+// Built with clang the same code measured 2.74: clang called the record's step once per target instead of
+// inlining it; forced inline, 1.82 under clang and 1.63 against 1.70 under g++ (5 alternate sets of 5).
+// Building the first update of the next child from locals (not reading back the record just written)
+// measured no gain and was left out. The record's move and scale applied as plain branches before the
+// switch on its kind (an indirect jump): 54.3 instructions a sprite against 57.4; median 1.65 against 1.76
+// (7 alternate sets of 5 runs, every set lower).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Value.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/services/NotificationCenter.h"
 #include "nubrix/NativeBridge.h"
@@ -26,6 +27,7 @@ GameApplication::GameApplication() : eventHandler_(EventHandler::create()) {
 }
 
 GameApplication::~GameApplication() {
+    engine::Director::shared().getScheduler().unscheduleAllForTarget(this);
     engine::NotificationCenter::shared().removeAllObservers(this);
     if (eventHandler_) storekit::StoreEventDispatcher::shared().removeEventHandler(eventHandler_.get());
 }
@@ -58,7 +60,13 @@ bool GameApplication::didFinishLaunching() {
     Nubrix::PokktListener::init();
 
     // 6. The splash, and the title after it.
-    if (showsSplash_) director.runWithScene(Nubrix::SplashMenu::scene());
+    if (showsSplash_) {
+        director.runWithScene(Nubrix::SplashMenu::scene());
+        if (!picturesAfterSplash_.empty())
+            director.getScheduler().scheduleOnce(
+                [this](float) { engine::TextureCache::shared().decodeAhead(picturesAfterSplash_); }, this,
+                kDecodeTitleAfter, "decode the title ahead");
+    }
     engine::NotificationCenter::shared().addObserver(
         this, Nubrix::SplashMenu::kEndNotification,
         [this](engine::Ref* object) { splashSceneDidEnd(object); });

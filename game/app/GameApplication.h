@@ -13,7 +13,9 @@
 //   5. the full-screen ads and the rewarded-video listener;
 //   6. the splash as the first scene (unless setShowsSplash(false)); "SplashMenu_end" (observed for the
 //      object's life) opens the title (SceneFlow::kMenu) and reports the analytics event "open_game" each
-//      time it is posted;
+//      time it is posted; the title's pictures (setPicturesAfterSplash) start decoding on workers once the
+//      splash is up (kDecodeTitleAfter of its time, after the purge that follows its first frame), so the
+//      title's first frame does not stop the frames to decode them;
 //   7. the saved sound switch (Sound::setSoundOn with MXGameConfig::isSoundOn).
 // The static game data is not loaded here; its first reader loads it.
 //
@@ -24,6 +26,9 @@
 // Lives as long as the process; the store event handler as long as it does (removed from the dispatcher
 // when it is destroyed). Main thread only.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/Application.h"
@@ -38,6 +43,8 @@ class GameApplication : public engine::Application, public engine::Ref {
     // The local notification the game schedules to call the player back; the return cancels it.
     static constexpr int kComeBackNotificationId = 101;
     static constexpr double kAnimationInterval = 1.0 / 60;
+    // Splash time after which the title's pictures start decoding ahead.
+    static constexpr float kDecodeTitleAfter = 0.5f;
 
     GameApplication();
     ~GameApplication() override;
@@ -51,6 +58,11 @@ class GameApplication : public engine::Application, public engine::Ref {
     // Whether launch puts up the splash (default true). A development host that opens another screen first
     // (`--start`) turns it off before launch, so that no splash is built only to be replaced.
     void setShowsSplash(bool shows) { showsSplash_ = shows; }
+    // The picture files the title after the splash shows first (GameScenes::picturesShownFirst); set
+    // before launch. None by default: nothing is decoded ahead.
+    void setPicturesAfterSplash(std::vector<std::string> pictures) {
+        picturesAfterSplash_ = std::move(pictures);
+    }
 
   protected:
     bool didFinishLaunching() override;
@@ -61,4 +73,5 @@ class GameApplication : public engine::Application, public engine::Ref {
     engine::Ptr<EventHandler> eventHandler_;
     engine::Ptr<IAPStore> store_;
     bool showsSplash_ = true;
+    std::vector<std::string> picturesAfterSplash_;
 };

@@ -357,8 +357,9 @@ struct ActionStepper {
     // step.
     // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
     // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
+    // Forced inline: it is the body of the frame's loop (one compiler called it once per target).
     template <bool kBeforeLast>
-    static bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
+    [[gnu::always_inline]] static inline bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
         if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
         if (leafElapsed + kTimeEpsilon >= record.leafDuration) return false;
@@ -375,15 +376,17 @@ struct ActionStepper {
     // The update(t) of the record's child on the target (t in [0, 1]).
     [[gnu::always_inline]] static inline void applyRecord(const FlatActionRecord& record, Node* target,
                                                           float t) {
+        // The two commonest kinds first, as plain branches (the switch is an indirect jump).
+        if (record.kind == kRecordMove) {
+            target->setPosition(Vec2(record.startX, record.startY) + Vec2(record.deltaX, record.deltaY) * t);
+            return;
+        }
+        if (record.kind == kRecordScale) {
+            target->setScaleX(record.startX + record.deltaX * t);
+            target->setScaleY(record.startY + record.deltaY * t);
+            return;
+        }
         switch (record.kind) {
-            case kRecordMove:
-                target->setPosition(Vec2(record.startX, record.startY) +
-                                    Vec2(record.deltaX, record.deltaY) * t);
-                break;
-            case kRecordScale:
-                target->setScaleX(record.startX + record.deltaX * t);
-                target->setScaleY(record.startY + record.deltaY * t);
-                break;
             case kRecordRotate:
                 target->setRotation(record.startX + record.deltaX * t);
                 break;

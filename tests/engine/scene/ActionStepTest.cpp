@@ -84,6 +84,13 @@ TEST_F(ActionStepTest, BuiltInTreesStepExactlyAsTheirGeneralTwins) {
              return RepeatForever::create(seq({l.make<ScaleTo>(0.35f, 0.5f, 2.0f)}));
          }},
         {"a lone move", [](const Leaves& l) -> Ptr<Action> { return l.make<MoveBy>(1.0f, Vec2(60, 0)); }},
+        // A child that takes no time finishes in the step that starts it.
+        {"forever with an instant rotation between moves",
+         [](const Leaves& l) -> Ptr<Action> {
+             return RepeatForever::create(
+                 seq({l.make<MoveBy>(0.2f, Vec2(3, 0)), l.make<RotateBy>(0.0f, 10.0f),
+                      l.make<MoveTo>(0.15f, Vec2(-4, 9))}));
+         }},
     };
     // Ordinary frames, frames long enough to finish several children (and wrap several times), and none.
     const float frames[] = {kFrame, kFrame, 0.7f, kFrame, 0, 2.6f, kFrame, 0.05f, 1.3f, kFrame};

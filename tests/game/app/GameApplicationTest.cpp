@@ -12,6 +12,7 @@
 #include "app/SceneFlow.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Log.h"
+#include "engine/nodes/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Layer.h"
 #include "engine/services/FileUtils.h"
@@ -58,6 +59,7 @@ class Launch : public ::testing::Test {
     }
     void TearDown() override {
         app = nullptr;
+        engine::TextureCache::shared().removeAll();
         SceneFlow::setFactory(SceneFlow::kMenu, nullptr);
         engine::Director::shared().resetForTests();
         storekit::Store::shared().reset();
@@ -71,8 +73,9 @@ class Launch : public ::testing::Test {
             EXPECT_EQ(std::system(command.c_str()), 0);
         }
     }
-    void launch() {
+    void launch(std::vector<std::string> picturesAfterSplash = {}) {
         app = engine::makeRef<GameApplication>();
+        app->setPicturesAfterSplash(std::move(picturesAfterSplash));
         ASSERT_TRUE(app->launch());
         engine::Director::shared().step(0);
     }
@@ -189,6 +192,24 @@ TEST_F(Launch, EverySplashEndOpensTheTitleAndReportsOpenGame) {
         ASSERT_EQ(int(events.size()), n);
         EXPECT_EQ(std::get<std::string>(events.back().args.at(0)), "open_game");
     }
+}
+
+// The title's pictures decode on a worker while the splash shows, not when the title's first frame wants
+// them: begun once the splash is up, after the purge that follows its first frame (which would drop them).
+TEST_F(Launch, TheTitlesPicturesDecodeAheadWhileTheSplashShows) {
+    launch({"ingame.png"});
+    const std::string atlas = engine::FileUtils::shared().fullPathForFilename("ingame.png");
+    ASSERT_FALSE(atlas.empty());
+    engine::TextureCache& cache = engine::TextureCache::shared();
+    float shown = 0;
+    for (; shown + 0.1f < GameApplication::kDecodeTitleAfter; shown += 0.1f) {
+        engine::Director::shared().step(0.1f);
+        EXPECT_EQ(cache.aheadState(atlas), engine::TextureCache::AheadState::None) << shown << " s in";
+    }
+    engine::Director::shared().step(0.2f);
+    EXPECT_NE(cache.aheadState(atlas), engine::TextureCache::AheadState::None)
+        << "not decoding ahead " << shown + 0.2f << " s into the splash";
+    EXPECT_EQ(runningScreen(), "splash");
 }
 
 }  // namespace
