@@ -51,6 +51,14 @@
 // a frame; the travels' records 14 %, the animations' quiet steps 7 %, their frame changes 9 %, the
 // flash's child changes 7 %, the shots' Sequence(Animate, RemoveSelf) on the checked path 6 %, arrivals
 // 3 %), the hit test 10 %, the hits 12 % (the flash's restart 6 %, the sound switch 3 %), newcomers 3 %.
+// The flash restarted in its record (2026-12-26, later still): a restart writes the sequence's objects
+// directly and leaves its record marked, and the next step starts the first child from the record (no
+// sequenceMovedOn, FadeTo::update or loadSlot through the objects). BM_Ratio/feedback:0, medians of
+// alternate runs against the build before: 3.84 against 3.89 (10 runs), 3.91 against 4.05 and 3.91
+// against 3.90 (7 each); after merging main, 3.71 against 3.75 (17 runs): one to two percent, at the edge
+// of the noise. Tried and measured no gain: prefetching the next targets' node lines in the action
+// manager's walk and the next enemies' lines in the hit test (so the walk does not wait on memory; the
+// time goes to instructions and branches, not misses), and the restart written into the objects alone.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the
