@@ -174,6 +174,7 @@ bool DesktopGame::start(const Options& options) {
     settings.maxTextureSize = options_.maxTexture;
     settings.showsSplash = options_.start.empty();
     settings.firstScreen = options_.start;
+    settings.drawsEveryFrame = !options_.headless;
     const bool headless = options_.headless;
     auto makeTarget = [headless](int w, int h) -> std::unique_ptr<engine::RenderTarget> {
         if (headless) return engine::OffscreenTarget::create(w, h);

@@ -106,7 +106,7 @@ std::unique_ptr<Core> Core::start(const CoreSettings& settings, const TargetMake
     // 7. The game's own start-up: store, design resolution, resource set, words, services, splash, sound.
     core->application_ = engine::makeRef<GameApplication>();
     core->application_->setShowsSplash(settings.showsSplash);
-    if (settings.showsSplash)
+    if (settings.showsSplash && settings.drawsEveryFrame)
         core->application_->setPicturesAfterSplash(GameScenes::picturesShownFirst(SceneFlow::kMenu));
     if (!core->application_->launch()) {
         *error = "the game did not launch";

@@ -46,6 +46,9 @@ struct CoreSettings {
     int maxTextureSize = 0;   // the driver's limit; 0: the renderer's own
     bool showsSplash = true;  // false: the host opens another screen first
     std::string firstScreen;  // the `--start` name of that screen, when the host knows it
+    // false: the host draws a frame only when it wants a picture of it (headless). The title's pictures are
+    // then not decoded during the splash: nothing would take the rows, which would stay held until a purge.
+    bool drawsEveryFrame = true;
 };
 
 class Core {
