@@ -1,9 +1,6 @@
 #include "engine/nodes/TextureCache.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cstdio>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -17,25 +14,6 @@
 #include "engine/services/FileUtils.h"
 
 namespace engine {
-
-namespace {
-
-// A whole file's bytes, or none, without a log line (a worker's read: the main thread says what failed).
-std::vector<unsigned char> readQuietly(const std::string& path) {
-    std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    struct stat st;
-    if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) bytes.reserve(std::size_t(st.st_size));
-    unsigned char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    if (std::ferror(file)) bytes.clear();
-    std::fclose(file);
-    return bytes;
-}
-
-}  // namespace
 
 // One worker of decodeAhead. The worker writes only `rgba`, `width`, `height` and `decoded`; the main thread
 // reads them after joining it. `finished` says, without a join, that it has.
@@ -84,7 +62,11 @@ int TextureCache::decodeAhead(const std::vector<std::string>& names) {
         AheadDecode* into = decode.get();
         try {
             into->worker = std::thread([into, path] {
-                const std::vector<unsigned char> bytes = readQuietly(path);
+                // Read without a log line: the main thread says what failed when it decodes it again.
+                std::vector<unsigned char> bytes;
+                const char* failedStep = "";
+                int error = 0;
+                readWholeFile(path, &bytes, &failedStep, &error);
                 into->decoded = Texture::decodePlainPngQuietly(bytes.data(), bytes.size(), &into->rgba,
                                                                &into->width, &into->height);
                 into->finished.store(true, std::memory_order_release);

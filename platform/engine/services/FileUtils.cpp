@@ -115,29 +115,42 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return !fullPathForFilename(name).empty();
 }
 
-std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const {
-    std::vector<unsigned char> bytes;
-    std::string path = fullPathForFilename(name);
-    if (path.empty()) return bytes;
+bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, const char** failedStep,
+                   int* error) {
+    bytes->clear();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        log("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
-        return bytes;
+        *failedStep = "open";
+        *error = errno;
+        return false;
     }
     // Room for the whole file at once: grown by doubling instead, a file kept in memory (a font's bytes)
     // would hold up to twice its size.
     struct stat st;
     if (::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(std::size_t(st.st_size));
+        bytes->reserve(std::size_t(st.st_size));
     unsigned char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    if (std::ferror(file)) {
-        log("FileUtils: cannot read %s: %s", path.c_str(), std::strerror(errno));
-        bytes.clear();
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    const bool ok = !std::ferror(file);
+    if (!ok) {
+        *failedStep = "read";
+        *error = errno;
+        bytes->clear();
     }
     std::fclose(file);
+    return ok;
+}
+
+std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const {
+    std::vector<unsigned char> bytes;
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return bytes;
+    const char* failedStep = "";
+    int error = 0;
+    if (!readWholeFile(path, &bytes, &failedStep, &error))
+        log("FileUtils: cannot %s %s: %s", failedStep, path.c_str(), std::strerror(error));
     return bytes;
 }
 
