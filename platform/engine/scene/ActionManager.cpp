@@ -65,13 +65,6 @@ void ActionManager::settle(std::size_t i) {
 bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     EntryObjects& objects = objects_[i];
-    if (record.child == ActionStepper::kRestartedChild) {
-        const bool done = ActionStepper::stepRestarted(record, sequence, entries_[i].target, dt);
-        if (!record.live()) --liveRecords_;
-        if (j == 0 && objects.sequence)
-            objects.leaf = ActionStepper::runningChild(sequence, entries_[i].leafKind);
-        return done;
-    }
     const bool atHand = j == 0 && objects.sequence;
     if (const FlatChild* flat = atHand ? objects.flat : ActionStepper::flatChildren(sequence)) {
         // Moved on from the table: the objects are written, not read.
