@@ -444,6 +444,32 @@ void ActionManager::stepEntry(std::size_t i, float dt) {
     if (owned) target->release();
 }
 
+// Slot j of entry i, whose actions are all sealed: from its record when it has one, else through its object.
+inline void ActionManager::stepSealedSlot(std::size_t i, std::size_t j, float dt) {
+    if (j < kRecordSlots) {
+        FlatActionRecord& record = recordOf(i, j);
+        if (record.live()) {
+            if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) return;
+            if (record.kind != kRecordQuiet) {
+                // The running child finishes: the sequence moves on inside the record.
+                Sequence* sequence =
+                    ActionStepper::topSequence(objects_[i].actions.kind(j), objects_[i].actions.get(j));
+                if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
+                return;
+            }
+            if (leaveQuietStretch(i, j, dt)) return;
+            settleSlot(i, j);
+        }
+    }
+    Action* action = objects_[i].actions.get(j);
+    if (!action) return;
+    const std::uint8_t kind = objects_[i].actions.kind(j);
+    if (ActionStepper::stepSealed(kind, action, dt))
+        removeSlot(i, j);
+    else
+        loadSlot(i, j, action, kind);
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries added during the update (new targets) wait for the next one. The array may grow while an
@@ -495,32 +521,15 @@ void ActionManager::update(float dt) {
         }
         if (entries_[i].allSealed) {
             // As the frame steps a sole sealed action, for each action, from its record when it has one;
-            // a finished one leaves a null slot until the sweep.
+            // a finished one leaves a null slot until the sweep. Two actions (a picture's animation and its
+            // flash) are the common case: stepped without the loop.
             const std::size_t actionCount = objects_[i].actions.size();
-            for (std::size_t j = 0; j < actionCount; ++j) {
-                if (j < kRecordSlots) {
-                    FlatActionRecord& record = recordOf(i, j);
-                    if (record.live()) {
-                        if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) continue;
-                        if (record.kind != kRecordQuiet) {
-                            // The running child finishes: the sequence moves on inside the record.
-                            Sequence* sequence = ActionStepper::topSequence(objects_[i].actions.kind(j),
-                                                                            objects_[i].actions.get(j));
-                            if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
-                            continue;
-                        }
-                        if (leaveQuietStretch(i, j, dt)) continue;
-                        settleSlot(i, j);
-                    }
-                }
-                Action* action = objects_[i].actions.get(j);
-                if (!action) continue;
-                const std::uint8_t kind = objects_[i].actions.kind(j);
-                if (ActionStepper::stepSealed(kind, action, dt))
-                    removeSlot(i, j);
-                else
-                    loadSlot(i, j, action, kind);
+            if (actionCount == 2) {
+                stepSealedSlot(i, 0, dt);
+                stepSealedSlot(i, 1, dt);
+                continue;
             }
+            for (std::size_t j = 0; j < actionCount; ++j) stepSealedSlot(i, j, dt);
             continue;
         }
         if (entries_[i].target) stepEntry(i, dt);  // dropped entries wait for the sweep

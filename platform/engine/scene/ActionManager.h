@@ -250,6 +250,8 @@ class ActionManager {
     // Forgets the target: the entry is dropped and waits for the sweep.
     void dropEntry(std::size_t entryIndex);
     void queueSweep(std::size_t entryIndex);
+    // Steps slot j of entry i, whose actions are all sealed (the frame's loop).
+    [[gnu::always_inline]] inline void stepSealedSlot(std::size_t i, std::size_t j, float dt);
     // Steps entry i's actions when some are not sealed (ActionManager.cpp).
     [[gnu::noinline]] void stepEntry(std::size_t i, float dt);
     void sweep();
