@@ -246,6 +246,7 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     settleTarget(target);
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
+    action->managerEntry_ = std::uint32_t(index);
     objects_[index].actions.push(std::move(action));
     refreshFastPath(index);
     return true;
@@ -254,13 +255,19 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
 bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
         return addAction(std::move(action), target, paused);
-    auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
-        const std::size_t* at = index_.find(target);
-        if (!at) return false;
-        const Slots& slots = objects_[*at].actions;
+    auto slotOf = [this, target](Action* wanted, std::size_t* index, std::size_t* slot) {
+        // The target's entry where the action last saw it, else (the entries moved at a sweep) looked up.
+        std::size_t at = wanted->managerEntry_;
+        if (!(at < entries_.size() && entries_[at].target == target)) {
+            const std::size_t* found = index_.find(target);
+            if (!found) return false;
+            at = *found;
+            wanted->managerEntry_ = std::uint32_t(at);
+        }
+        const Slots& slots = objects_[at].actions;
         for (std::size_t j = 0; j < slots.size(); ++j) {
             if (slots.get(j) == wanted) {
-                *index = *at;
+                *index = at;
                 *slot = j;
                 return true;
             }

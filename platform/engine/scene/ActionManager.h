@@ -63,7 +63,9 @@
 // restartAction starts a running action again in its place (the order of the target's actions kept)
 // instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
 // restart runs only this module's code, so it brings only its own record up to date (the animation beside
-// the flash keeps its record).
+// the flash keeps its record). It finds the target's entry from the action (the entry it was last found
+// in, Action::managerEntry_), checked against the entry's target before use, and through the map only
+// when the entries have moved since (a sweep closed gaps): a hit costs no look-up.
 #pragma once
 
 #include <cstdint>
