@@ -456,7 +456,8 @@ inline void ActionManager::stepSealedSlot(std::size_t i, std::size_t j, float dt
     if (j < kRecordSlots) {
         FlatActionRecord& record = recordOf(i, j);
         if (record.live()) {
-            if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) return;
+            // A picture's records: its animation's quiet stretches, and its flash, mostly holding.
+            if (ActionStepper::stepRecord<false, true>(record, entries_[i].target, dt)) return;
             if (record.kind != kRecordQuiet) {
                 // The running child finishes: the sequence moves on inside the record.
                 Sequence* sequence =

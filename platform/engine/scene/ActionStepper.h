@@ -358,7 +358,9 @@ struct ActionStepper {
     // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
     // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
     // Forced inline: it is the body of the frame's loop (one compiler called it once per target).
-    template <bool kBeforeLast>
+    // kDelaysFirst: delays are common among the records (hit flashes hold most of their time), so they skip
+    // the progress before the kinds are told apart.
+    template <bool kBeforeLast, bool kDelaysFirst = false>
     [[gnu::always_inline]] static inline bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
         if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
@@ -368,6 +370,7 @@ struct ActionStepper {
         record.sequenceElapsed += dt;
         record.sequenceReached += dt;
         record.leafElapsed = leafElapsed;
+        if (kDelaysFirst && record.kind == kRecordDelay) return true;  // it changes nothing
         float t = leafElapsed / record.leafDuration;
         applyRecord(record, target, t < 0 ? 0 : t);
         return true;
