@@ -1,12 +1,12 @@
 #include "engine/nodes/TextureCache.h"
 
 #include <atomic>
-#include <system_error>
 #include <thread>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/PurgeHandlers.h"
+#include "engine/core/Threads.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
@@ -60,20 +60,17 @@ int TextureCache::decodeAhead(const std::vector<std::string>& names) {
         if (path.empty() || textures_.count(path) || ahead_.count(path)) continue;
         auto decode = std::make_unique<AheadDecode>();
         AheadDecode* into = decode.get();
-        try {
-            into->worker = std::thread([into, path] {
-                // Read without a log line: the main thread says what failed when it decodes it again.
-                std::vector<unsigned char> bytes;
-                const char* failedStep = "";
-                int error = 0;
-                readWholeFile(path, &bytes, &failedStep, &error);
-                into->decoded = Texture::decodePlainPngQuietly(bytes.data(), bytes.size(), &into->rgba,
-                                                               &into->width, &into->height);
-                into->finished.store(true, std::memory_order_release);
-            });
-        } catch (const std::system_error&) {
-            continue;  // no thread to be had: the first read decodes it, as without a worker
-        }
+        const bool running = startThread(&into->worker, [into, path] {
+            // Read without a log line: the main thread says what failed when it decodes it again.
+            std::vector<unsigned char> bytes;
+            const char* failedStep = "";
+            int error = 0;
+            readWholeFile(path, &bytes, &failedStep, &error);
+            into->decoded = Texture::decodePlainPngQuietly(bytes.data(), bytes.size(), &into->rgba,
+                                                           &into->width, &into->height);
+            into->finished.store(true, std::memory_order_release);
+        });
+        if (!running) continue;  // no thread to be had: the first read decodes it, as without a worker
         ahead_[path] = std::move(decode);
         ++started;
     }
