@@ -430,7 +430,9 @@ struct ActionStepper {
     static bool finishFlat(FlatActionRecord& record, const FlatChild* children, Sequence* sequence,
                            RepeatForever* repeat, Node* target, float dt);
     // The child's startWithTarget on the target, and its parameters into the record (its kind included).
-    static void startFlat(const FlatChild& child, FlatActionRecord& record, Node* target);
+    // Inline in finishFlat, its one caller (ActionInterval.cpp): a flash's restart starts two children.
+    [[gnu::always_inline]] static inline void startFlat(const FlatChild& child, FlatActionRecord& record,
+                                                        Node* target);
     // The sequence's flat children, or null (see Sequence::flat_).
     static const FlatChild* flatChildren(const Sequence* sequence) { return sequence->flat_; }
     // Builds the table of flat children when every child is of a flat kind (exact types only) and there
