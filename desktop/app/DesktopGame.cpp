@@ -39,6 +39,7 @@
 #include "engine/render/MessageBox.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlMemory.h"
 #include "engine/scene/Director.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/FileUtils.h"
@@ -102,6 +103,8 @@ bool DesktopGame::start(const Options& options) {
         options_.headless = true;
         options_.demo = true;
     }
+    // Before SDL allocates anything: its large blocks (pictures) come as huge pages where they can.
+    engine::installSdlMemoryFunctions();
     if (options_.headless) {
         // Headless never opens a device: SDL's dummy audio output, and no video subsystem at all.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
