@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <unordered_set>
 
 #include "services/server/RequestContext.h"
@@ -301,7 +302,7 @@ bool Listener::bindUnix(const std::string& path, std::string* why) {
     return true;
 }
 
-void Listener::start() {
+bool Listener::start(std::string* why) {
     setNonBlocking(listenFd_);
     server_.setListening(listenFd_);
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -312,8 +313,15 @@ void Listener::start() {
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
     ev.data.ptr = &wakeFd_;
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
-    waiter_ = std::thread([this] { waitLoop(); });
-    for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { workLoop(); });
+    try {
+        waiter_ = std::thread([this] { waitLoop(); });
+        for (size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { workLoop(); });
+    } catch (const std::system_error& refused) {
+        *why = refused.what();
+        stop();  // the threads already started end and are joined
+        return false;
+    }
+    return true;
 }
 
 void Listener::stop() {

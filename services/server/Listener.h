@@ -56,8 +56,9 @@ class Listener {
     // Binds and listens; false with `why` set when it cannot.
     bool bindTcp(const std::string& address, int port, std::string* why);
     bool bindUnix(const std::string& path, std::string* why);
-    // Starts the waiting thread and the workers.
-    void start();
+    // Starts the waiting thread and the workers; false with `why` set when the system gives no thread for
+    // one of them (those already started are stopped again).
+    bool start(std::string* why);
     // Stops accepting, closes waiting connections, lets workers finish their request, joins every thread.
     void stop();
 

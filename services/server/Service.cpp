@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "services/logic/Analytics.h"
@@ -309,7 +310,15 @@ int serve(const Options& options, ConnectionPool& pool) {
             return 1;
         }
     }
-    for (auto& listener : listeners) listener->start();
+    for (auto& listener : listeners) {
+        std::string why;
+        if (!listener->start(&why)) {
+            std::fprintf(stderr, "zilvo-services: cannot start the threads that serve requests: %s\n",
+                         why.c_str());
+            for (auto& started : listeners) started->stop();
+            return 1;
+        }
+    }
     std::printf("zilvo-services: serving %s (HTTP %d, %s %d, HTTP %d), admin on %s, data in %s\n",
                 options.address.c_str(), kRedeemPort, options.front ? "HTTP" : "HTTPS", kLeaderboardPort,
                 kAnalyticsPort, adminSocket.c_str(),
@@ -320,12 +329,16 @@ int serve(const Options& options, ConnectionPool& pool) {
     std::fprintf(stderr, "zilvo-services: stopping (signal %d)\n", signal);
     // Requests waiting on a store that no longer answers end at their statement timeout; should anything
     // still hold the stop up, the process ends at the deadline all the same.
-    std::thread([] {
-        std::this_thread::sleep_for(kStopDeadline);
-        std::fprintf(stderr, "zilvo-services: stop deadline passed, exiting\n");
-        std::fflush(stderr);
-        ::_exit(1);
-    }).detach();
+    try {
+        std::thread([] {
+            std::this_thread::sleep_for(kStopDeadline);
+            std::fprintf(stderr, "zilvo-services: stop deadline passed, exiting\n");
+            std::fflush(stderr);
+            ::_exit(1);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread for the deadline: the stop goes on without one.
+    }
     shutdown.request();
     for (auto& listener : listeners) listener->stop();
     std::fprintf(stderr, "zilvo-services: stopped\n");

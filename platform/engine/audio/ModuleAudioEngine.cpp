@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
 #include "engine/core/Modules.h"
+#include "engine/core/Threads.h"
 #include "engine/services/FileUtils.h"
 
 namespace engine {
@@ -44,8 +45,8 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
     (void)MainQueue::pending();
     std::weak_ptr<ModuleAudioEngine> self = shared_from_this();
     modules::beginLoad();
-    loader_ = std::thread([self, file, fullPath] {
-        if (!modules::waitWhileHeld()) {
+    auto load = [self, file, fullPath](bool waitForRelease) {
+        if (waitForRelease && !modules::waitWhileHeld()) {
             modules::endLoad();  // the process is ending
             return;
         }
@@ -56,7 +57,15 @@ void ModuleAudioEngine::startLoading(const std::string& file, bool fullPath) {
             if (auto engine = self.lock()) engine->bringUp(entry, file, reason);
         });
         modules::endLoad();
-    });
+    };
+    std::string refused;
+    if (!startThread(
+            &loader_, [load] { load(true); }, &refused)) {
+        // No worker to be had: the module opens here and now, and comes up at the next frame as it would.
+        log("audio: no thread to load the audio module on (%s); it loads on the main thread",
+            refused.c_str());
+        load(false);
+    }
 }
 
 void ModuleAudioEngine::bringUp(void* entry, const std::string& where, const std::string& reason) {

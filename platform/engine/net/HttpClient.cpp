@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
 #include "engine/core/Modules.h"
+#include "engine/core/Threads.h"
 #include "engine/net/HttpTransport.h"
 
 namespace engine {
@@ -79,6 +80,7 @@ class ClientState {
         Waiting job;
         job.request = request;
         bool ready = false;
+        bool loadHere = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;  // the process is exiting: no new worker, and callbacks would never run
@@ -89,10 +91,12 @@ class ClientState {
             ready = ready_;
             if (!ready) {
                 waiting_.push_back(std::move(job));
-                startLoaderLocked();
+                loadHere = !startLoaderLocked();
             }
         }
         if (ready) hand(std::move(job));
+        // No worker to load the module on: it loads here, and hands over what waits, this request among them.
+        if (loadHere) transportNow();
     }
 
     int pending() const {
@@ -136,13 +140,31 @@ class ClientState {
 
   private:
     // With mutex_ held: the worker that loads the module once the first frame is drawn, unless one runs.
-    void startLoaderLocked() {
-        if (loader_.joinable()) return;
+    // False when the system gives no thread for it (said once in the log): the module then loads on the
+    // thread of the first request that needs it.
+    bool startLoaderLocked() {
+        if (loader_.joinable()) return true;
         modules::beginLoad();
-        loader_ = std::thread([this] {
-            if (modules::waitWhileHeld()) transportNow();  // else the process is ending
+        std::string reason;
+        const bool started = startThread(
+            &loader_,
+            [this] {
+                if (modules::waitWhileHeld()) transportNow();  // else the process is ending
+                modules::endLoad();
+            },
+            &reason);
+        if (!started) {
             modules::endLoad();
-        });
+            if (!loaderRefused_) {
+                loaderRefused_ = true;
+                MainQueue::post([reason] {
+                    log("HttpClient: no thread to load the HTTP module on (%s); it loads with the first "
+                        "request",
+                        reason.c_str());
+                });
+            }
+        }
+        return started;
     }
 
     void load() {
@@ -195,7 +217,8 @@ class ClientState {
     int pending_ = 0;
     bool stopping_ = false;
     std::once_flag loaded_;
-    bool ready_ = false;  // the load has finished (transport_ is set, or null for good)
+    bool ready_ = false;          // the load has finished (transport_ is set, or null for good)
+    bool loaderRefused_ = false;  // the system gave no thread for the load once (logged)
     std::vector<Waiting> waiting_;
     std::unique_ptr<HttpTransport> transport_;
     std::thread loader_;

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
+#include "engine/core/Threads.h"
 #include "engine/nodes/TexturePng.h"
 
 namespace engine {
@@ -41,18 +41,14 @@ std::unique_ptr<AheadDecode> startAheadDecode(const std::string& path, int maxSi
     auto decode = std::make_unique<AheadDecode>();
     decode->path = path;
     AheadDecode* into = decode.get();
-    try {
-        into->worker = std::thread([into, maxSide] {
-            std::vector<unsigned char> bytes;
-            into->decoded = readQuietly(into->path, &bytes) &&
-                            decodePlainPngQuietly(bytes.data(), bytes.size(), maxSide, &into->rgba,
-                                                  &into->width, &into->height);
-            into->finished.store(true, std::memory_order_release);
-        });
-    } catch (const std::system_error&) {
-        return nullptr;
-    }
-    return decode;
+    const bool running = startThread(&into->worker, [into, maxSide] {
+        std::vector<unsigned char> bytes;
+        into->decoded = readQuietly(into->path, &bytes) &&
+                        decodePlainPngQuietly(bytes.data(), bytes.size(), maxSide, &into->rgba, &into->width,
+                                              &into->height);
+        into->finished.store(true, std::memory_order_release);
+    });
+    return running ? std::move(decode) : nullptr;
 }
 
 }  // namespace engine

@@ -3,9 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "engine/core/Threads.h"
 
 namespace engine {
 
@@ -106,13 +107,15 @@ bool encodeOpaquePng(const uint8_t* pixels, int pitch, int w, int h, std::string
         strips[std::size_t(i)].firstRow = int(int64_t(h) * i / count);
         strips[std::size_t(i)].rows = int(int64_t(h) * (i + 1) / count) - strips[std::size_t(i)].firstRow;
     }
+    // Strips 1 to n go to workers; once the system refuses one, that strip and those after it are encoded
+    // here below (the count of workers started says where they begin).
     std::vector<std::thread> workers;
     for (int i = 1; i < count; ++i) {
-        try {
-            workers.emplace_back(encodeStrip, pixels, pitch, w, i == count - 1, &strips[std::size_t(i)]);
-        } catch (const std::system_error&) {
-            // No thread to be had: this strip is encoded here below.
-        }
+        std::thread worker;
+        Strip* strip = &strips[std::size_t(i)];
+        const bool last = i == count - 1;
+        if (!startThread(&worker, [=] { encodeStrip(pixels, pitch, w, last, strip); })) break;
+        workers.push_back(std::move(worker));
     }
     encodeStrip(pixels, pitch, w, count == 1, &strips[0]);
     for (std::thread& worker : workers) worker.join();

@@ -81,7 +81,8 @@ class ShopRun : public ::testing::Test {
             const std::string& extra = "", std::string* err = nullptr) {
         const std::string path = dir + "/" + start + std::to_string(++runs) + ".txt";
         std::ofstream(path, std::ios::binary) << script;
-        const std::string command = std::string(ZILVO_BINARY_DIR) + "/zilvo --headless --start " + start +
+        const std::string command = environment + std::string(ZILVO_BINARY_DIR) +
+                                    "/zilvo --headless --start " + start +
                                     " --seed 3 --clock 1700000000 --data-dir " + dir + "/" + data +
                                     " --script " + path + " " + extra + " 2>" + path + ".err";
         const int status = std::system(command.c_str());
@@ -99,10 +100,19 @@ class ShopRun : public ::testing::Test {
         return readFile(dir + "/" + data + "/host.log");
     }
     bool logged(const std::string& text) const { return lastLog.find(text) != std::string::npos; }
+    // The last run's log from its 40th line before the end: what a failure message shows, where the end
+    // of a long log says most.
+    std::string logTail() const {
+        std::size_t at = lastLog.size();
+        for (int lines = 0; at > 0 && lines <= 40; --at)
+            if (lastLog[at - 1] == '\n') ++lines;
+        return at == 0 ? lastLog : "[...]\n" + lastLog.substr(at + 1);
+    }
 
     std::string dir;
     std::string lastLog;
     int runs = 0;
+    std::string environment;  // "NAME=value " settings put before the game's command line
 };
 
 }  // namespace shop_run

@@ -71,6 +71,9 @@ class ServicesRun : public shop_run::ShopRun {
     pid_t pid = -1;
 };
 
+// A visit to the leaderboard of a registered player: its three requests go out at once.
+const char* const kRevisit = "wait 0.5\nwait-network\nwait 0.5\n";
+
 std::string redeem(const std::string& code) {
     return "tap-frame shop_itembg03.png\nwait 0.5\ntap 256 370\ntype " + code +
            "\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n";
@@ -99,9 +102,9 @@ TEST_F(ServicesRun, RedeemCodesCreditCocoaOnceAndEachRefusalShowsItsMessage) {
     for (const Case& c : cases) {
         const std::string name = std::string(c.code) + std::to_string(runs) + ".json";
         ASSERT_EQ(run("shop", "wait 0.5\n" + redeem(c.code) + dumpLine(name), "data", gameArgs()), 0)
-            << lastLog;
+            << logTail();
         if (*c.message) {
-            EXPECT_TRUE(logged(std::string("message box: ") + c.message)) << c.code << "\n" << lastLog;
+            EXPECT_TRUE(logged(std::string("message box: ") + c.message)) << c.code << "\n" << logTail();
         } else {
             EXPECT_FALSE(logged("message box:")) << c.code << ": another grant shows nothing";
         }
@@ -117,7 +120,7 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     std::ofstream(dir + "/host.conf") << "\n";
     // Cancel on the first visit sends nothing.
     ASSERT_EQ(run("leaderboard", "wait 0.5\ntap-frame btn_cancel.png\nwait-network\n", "data", gameArgs()), 0)
-        << lastLog;
+        << logTail();
     EXPECT_EQ(count(shop_run::readFile(serverLog), "/leaderboard/"), 0);
 
     // OK registers the name typed, and the top five and the rank arrive.
@@ -125,7 +128,7 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
         "setting int MXGameRecordKey 420\nwait 0.5\ntap 256 300\ntype Ann\ntap-frame "
         "btn_ok.png\nwait-network\nwait 0.5\n" +
         dumpLine("first.json");
-    ASSERT_EQ(run("leaderboard", first, "data", gameArgs()), 0) << lastLog;
+    ASSERT_EQ(run("leaderboard", first, "data", gameArgs()), 0) << logTail();
     rapidjson::Document d = dump("first.json");
     ASSERT_TRUE(d.IsObject());
     EXPECT_NE(std::string(d["settings"]["leaderboard_devicename"].GetString()), "") << "registered";
@@ -138,13 +141,10 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
 
     // A later visit sends at once, without the alert, and a better record moves up.
     const std::string later = "setting int MXGameRecordKey 900\nwait 0.5\n";
-    ASSERT_EQ(run("shop", later, "data", gameArgs()), 0) << lastLog;
+    ASSERT_EQ(run("shop", later, "data", gameArgs()), 0) << logTail();
     // As above, the first of these visits may show the top five from before its submission.
     for (int visit = 0; visit < 2; ++visit)
-        ASSERT_EQ(run("leaderboard", "wait 0.5\nwait-network\nwait 0.5\n" + dumpLine("later.json"), "data",
-                      gameArgs()),
-                  0)
-            << lastLog;
+        ASSERT_EQ(run("leaderboard", kRevisit + dumpLine("later.json"), "data", gameArgs()), 0) << logTail();
     rapidjson::Document again = dump("later.json");
     ASSERT_TRUE(again.IsObject());
     EXPECT_FALSE(findClass(again["nodes"], "MXTextAlertLayer"));
@@ -158,13 +158,52 @@ TEST_F(ServicesRun, TheLeaderboardRegistersOnOkThenShowsTheTopFiveAndTheRank) {
     EXPECT_EQ(count(shop_run::readFile(serverLog), "POST /leaderboard/score2.php"), 3);
 }
 
+#ifdef ZILVO_THREAD_REFUSAL  // built where a library can be preloaded into the game (tests/refusal)
+// The system may refuse any thread the game asks for (a process limit, no memory for its stack). The game
+// goes on: the audio module and the HTTP module load on the main thread instead, and a request that finds
+// no worker fails like any other while the next one asks for the worker again.
+TEST_F(ServicesRun, AThreadTheSystemRefusesNeverEndsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::ofstream(dir + "/host.conf") << "\n";
+    ASSERT_EQ(run("leaderboard", "wait 0.5\ntap 256 300\ntype Ann\ntap-frame btn_ok.png\nwait-network\n",
+                  "data", gameArgs()),
+              0)
+        << logTail();
+    // Without --ca the HTTP module loads on a worker of its own after the audio module's; with it, at the
+    // start, for the extra certificates. The threads are asked for in the same order on every run.
+    const std::string withoutCa = "--services " + address + " --host-config " + dir + "/host.conf";
+    struct Case {
+        int thread;
+        bool ca;
+        const char* said;  // the game's line for the refusal
+        bool listsArrive;  // the top five still come in
+    } cases[] = {
+        {1, true, "audio: no thread to load the audio module on", true},
+        {2, true, "HttpClient: request to (no host) failed: no thread for the HTTP worker", true},
+        {2, false, "HttpClient: no thread to load the HTTP module on", false},
+    };
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("thread " + std::to_string(c.thread) + (c.ca ? " with" : " without") + " --ca");
+        // A sanitizer's runtime would otherwise refuse a library loaded before it.
+        environment = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                      ":verify_asan_link_order=0 LD_PRELOAD=" + ZILVO_THREAD_REFUSAL +
+                      " REFUSE_THREAD=" + std::to_string(c.thread) + " ";
+        ASSERT_EQ(run("leaderboard", kRevisit, "data", c.ca ? gameArgs() : withoutCa), 0) << logTail();
+        EXPECT_TRUE(logged("thread refusal: refused thread " + std::to_string(c.thread))) << logTail();
+        EXPECT_TRUE(logged(c.said)) << logTail();
+        EXPECT_EQ(logged("Did"), c.listsArrive) << logTail();
+    }
+}
+#endif
+
 TEST_F(ServicesRun, ANameTheServiceCannotTakeIsKeptLocallyTheListsStillLoadAndTheAlertReturns) {
     ASSERT_NO_FATAL_FAILURE(start());
     std::ofstream(dir + "/host.conf") << "\n";
     const std::string script =
         "wait 0.5\ntap 256 300\ntype Ann_1\ntap-frame btn_ok.png\nwait-network\nwait 0.5\n" +
         dumpLine("first.json");
-    ASSERT_EQ(run("leaderboard", script, "data", gameArgs()), 0) << lastLog;
+    ASSERT_EQ(run("leaderboard", script, "data", gameArgs()), 0) << logTail();
     rapidjson::Document d = dump("first.json");
     ASSERT_TRUE(d.IsObject());
     EXPECT_EQ(std::string(d["settings"]["MXUserNameKey"].GetString()), "Ann_1") << "saved as typed";
@@ -173,7 +212,7 @@ TEST_F(ServicesRun, ANameTheServiceCannotTakeIsKeptLocallyTheListsStillLoadAndTh
     EXPECT_TRUE(logged("LeaderboardScene::onGetMyRank rank = 1")) << "and the rank";
     const std::string served = shop_run::readFile(serverLog);
     EXPECT_EQ(count(served, "/leaderboard/score2.php"), 0) << served;
-    ASSERT_EQ(run("leaderboard", "wait 0.5\n" + dumpLine("again.json"), "data", gameArgs()), 0) << lastLog;
+    ASSERT_EQ(run("leaderboard", "wait 0.5\n" + dumpLine("again.json"), "data", gameArgs()), 0) << logTail();
     rapidjson::Document again = dump("again.json");
     ASSERT_TRUE(again.IsObject());
     EXPECT_TRUE(findClass(again["nodes"], "MXTextAlertLayer")) << "asked again on the next visit";

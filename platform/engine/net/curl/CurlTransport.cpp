@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/Threads.h"
 #include "engine/net/HttpTransport.h"
 
 namespace engine {
@@ -141,18 +142,24 @@ class CurlTransport : public HttpTransport {
         const std::string tag = request.tag;
         job.request = std::move(request);
         job.settings = std::move(settings);
+        std::string refused;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) return;  // the process is exiting: nothing would be delivered
-            if (multi_) incoming_.push_back(std::move(job));
-            if (multi_ && !worker_.joinable()) worker_ = std::thread([this] { run(); });
+            // Without a worker the request fails at once; the next one asks for the worker again.
+            if (multi_ && !worker_.joinable() &&
+                !startThread(
+                    &worker_, [this] { run(); }, &refused))
+                refused = "no thread for the HTTP worker (" + refused + ")";
+            else if (multi_)
+                incoming_.push_back(std::move(job));
         }
-        if (multi_) {
+        if (multi_ && refused.empty()) {
             curl_multi_wakeup(multi_);
         } else {
             HttpResponse response;
             response.tag = tag;
-            response.error = "the HTTP library could not start";
+            response.error = multi_ ? refused : "the HTTP library could not start";
             deliver(id, std::string(), std::move(response));
         }
     }
