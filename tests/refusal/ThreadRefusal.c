@@ -12,7 +12,8 @@ typedef int (*CreateThread)(pthread_t*, const pthread_attr_t*, void* (*)(void*),
 
 static atomic_int asked;
 
-int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) {
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
     static CreateThread real;
     if (!real) real = (CreateThread)dlsym(RTLD_NEXT, "pthread_create");
     const int number = atomic_fetch_add(&asked, 1) + 1;
