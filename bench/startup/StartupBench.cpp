@@ -22,14 +22,20 @@
 // launch), 19.4 -> 12.2 ms (the sample): the screenshot deflates in strips on several threads (PngWriter),
 // and the modules' loads wait for the step after the first frame, so those threads do not wait out a
 // module's mapping.
-// Where a returning player's 75 ms go (frame marks and timed marks in one process): ~13 ms to main() (73
-// libraries, 47 of them SDL2's own: X11, Wayland, PulseAudio, ...; 8 ms of it is SDL2 alone), ~3 ms making
-// the offscreen target and renderer, then the decode on its worker (~34 ms, while the main thread builds the
-// title in ~10 ms and waits, making the texture meanwhile), ~1 ms copying the rows into the renderer's
-// texture and ~1.3 ms letting them go, ~11 ms drawing the frame's one sprite (the sky, 1172 x 916 at opacity
-// 9 on SDL's software renderer). Within 1.5 times the decode (~47 ms) needs the decode to begin before SDL's
-// libraries are mapped (the game as a library loaded by a small launcher that starts the decode first), the
-// rows decoded straight into the renderer's texture, and a cheaper first draw.
+// Later the same day (the build of the morning and this one alternately, medians of 7 and of 15): a returning
+// player 70-76 -> 57-62 ms (2.3-2.4 -> 1.9-2.1 times its one picture's decode of 29-32 ms). `zilvo` is now a
+// small launcher that links the command line and libpng only: it starts within 3 ms, begins decoding the
+// pictures the last run's first screen showed (the "first-pictures" note in the data directory) and only
+// then loads the game (libzilvo_game.so, with SDL's 70 libraries), handing the decode over; rows and SDL's
+// large blocks are asked for as huge pages (some 1,700 page faults fewer a picture); and the title's faded
+// sky is blended into the offscreen frame directly, with SDL's own pixels (engine/render/SoftwareCopy.h), in
+// about 6 ms instead of SDL's 11. A day's first launch (no note for it: a new data directory) is unchanged.
+// Where a returning player's 57 ms go now (timed marks in one process): 3 ms to the launcher's main(), the
+// decode on its worker from then to about 47 ms (43 ms, against 29-32 ms in this bench's warm loop: a fresh
+// process's first decode, beside the main thread mapping the game's libraries for 21 ms and building the
+// title, which on this shared machine slows it as much as a thread spinning beside it does), then 1 ms
+// copying the rows into the texture and 6 ms drawing. Within 1.5 times (~45 ms) would need the decode itself
+// about as fast in the process as in the warm loop, and the draw near nothing.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -26,6 +26,7 @@
 #include "desktop/app/SceneQuery.h"
 #include "desktop/app/ScreenRegistry.h"
 #include "desktop/app/ScriptDriver.h"
+#include "desktop/cli/FirstPictures.h"
 #include "desktop/cli/RecordHeader.h"
 #include "desktop/languages/LanguageScreen.h"
 #include "desktop/platform/DesktopPlatform.h"
@@ -38,14 +39,17 @@
 #include "engine/render/MessageBox.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SdlMemory.h"
 #include "engine/scene/Director.h"
 #include "engine/services/AtomicFile.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/NotificationCenter.h"
 #include "engine/services/SettingsStore.h"
 #include "nubrix/NubrixEvent.h"
 #include "nubrix/SdkInfoLayer.h"
 #include "nubrix/ServiceUrls.h"
 #include "nubrix/SplashMenu.h"
+#include "scenes/GameScenes.h"
 #include "state/MXGameConfig.h"
 
 namespace desktop {
@@ -99,6 +103,8 @@ bool DesktopGame::start(const Options& options) {
         options_.headless = true;
         options_.demo = true;
     }
+    // Before SDL allocates anything: its large blocks (pictures) come as huge pages where they can.
+    engine::installSdlMemoryFunctions();
     if (options_.headless) {
         // Headless never opens a device: SDL's dummy audio output, and no video subsystem at all.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -118,6 +124,7 @@ bool DesktopGame::start(const Options& options) {
     std::string resources =
         options_.resources.empty() ? executableDirectory() + "/resources" : options_.resources;
     std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    dataDir_ = dataDir;
     if (!engine::makeFolders(dataDir)) {
         std::fprintf(stderr, "zilvo: cannot create the data directory %s\n", dataDir.c_str());
         return false;
@@ -387,11 +394,38 @@ int DesktopGame::finish(int status) {
         std::fprintf(stderr, "zilvo: the settings could not be saved to %s\n", store.path().c_str());
         if (status == 0) status = 1;
     }
+    rememberFirstPictures();
     if (int signal = exitSignal()) {
         engine::log("zilvo: ended by signal %d", signal);
         return exitStatusForSignal(signal);
     }
     return status;
+}
+
+void DesktopGame::rememberFirstPictures() {
+    if (options_.start.empty() || dataDir_.empty()) return;
+    // What the first screen would decode ahead now, as the settings stand at the end (a day's reward given
+    // today leaves out the daily alert's pictures): the next launch's likeliest first pictures.
+    std::vector<std::string> paths;
+    for (const std::string& name : GameScenes::picturesShownFirst(options_.start)) {
+        const std::string path = engine::FileUtils::shared().fullPathForFilename(name);
+        if (!path.empty()) paths.push_back(path);
+    }
+    const std::string file = firstPicturesFile(dataDir_);
+    if (paths.empty()) {
+        ::unlink(file.c_str());
+        return;
+    }
+    const std::string text = firstPicturesText(options_.start, paths);
+    std::string old, reason;
+    if (readFirstPicturesNote(file, &old) && old == text) return;
+    // A hint, checked when it is read: replaced whole by a rename, without the sync a setting gets.
+    const std::string scratch = engine::clearScratchName(file + ".new", reason);
+    if (scratch.empty() || !engine::writeWholeFile(scratch, text, reason) ||
+        ::rename(scratch.c_str(), file.c_str()) != 0) {
+        engine::log("zilvo: the first screen's pictures were not noted in %s", file.c_str());
+        ::unlink(scratch.c_str());
+    }
 }
 
 void DesktopGame::handleEvents(bool* quit) {

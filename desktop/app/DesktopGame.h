@@ -111,8 +111,11 @@ class DesktopGame {
     std::string resourceSetName() const;
     void draw();
     void handleEvents(bool* quit);
+    // Notes the first screen's pictures for the next launch's launcher (desktop/cli/FirstPictures.h).
+    void rememberFirstPictures();
 
     Options options_;
+    std::string dataDir_;
     std::unique_ptr<boot::Core> core_;
     // The core's, for as long as it lives.
     GameApplication* application_ = nullptr;

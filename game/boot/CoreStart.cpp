@@ -59,6 +59,8 @@ std::unique_ptr<Core> Core::start(const CoreSettings& settings, const TargetMake
         return nullptr;
     }
     core->renderer_.reset(new engine::Renderer(core->target_->renderer(), settings.maxTextureSize));
+    if (auto* offscreen = dynamic_cast<engine::OffscreenTarget*>(core->target_.get()))
+        core->renderer_->setTargetSurface(offscreen->surface());
     int w = 0, h = 0;
     core->target_->pixelSize(&w, &h);
     const float maxTexture = float(core->renderer_->maxTextureSize());

@@ -2,14 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <png.h>
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/nodes/ImageHeader.h"
+#include "engine/nodes/TexturePng.h"
 
 namespace engine {
 
@@ -49,83 +46,6 @@ bool acceptedHeader(const unsigned char* bytes, std::size_t length, const std::s
         return false;
     }
     return true;
-}
-
-// The PNG read straight into RGBA rows with libpng, for the pictures SDL_image would give unchanged: 8 bits a
-// channel, RGB or RGBA, no transparency chunk (every picture of ours). Other kinds go through SDL_image.
-struct PngSource {
-    const unsigned char* bytes;
-    std::size_t length;
-    std::size_t offset;
-};
-
-struct PngFailure {
-    std::jmp_buf jump;
-    char message[160];
-};
-
-enum class PngResult { Decoded, Failed, NotForUs };
-
-// `what` null: no log lines (a worker thread's decode; the main thread decodes again to say why).
-PngResult decodePlainPng(const unsigned char* bytes, std::size_t length, const ImageHeader& header,
-                         const char* what, std::vector<uint8_t>* rgba) {
-    PngFailure failure{};
-    png_structp png = png_create_read_struct(
-        PNG_LIBPNG_VER_STRING, &failure,
-        [](png_structp p, png_const_charp message) {
-            auto* f = static_cast<PngFailure*>(png_get_error_ptr(p));
-            std::snprintf(f->message, sizeof f->message, "%s", message ? message : "libpng error");
-            std::longjmp(f->jump, 1);
-        },
-        [](png_structp, png_const_charp) {});
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        if (what) log("texture %s: no memory to decode the image", what);
-        return PngResult::Failed;
-    }
-    PngSource source{bytes, length, 0};
-    std::vector<png_bytep> rows;
-    // A longjmp back here skips no destructor: everything that has one is made above.
-    if (setjmp(failure.jump)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        if (what) log("texture %s: cannot decode image (%s)", what, failure.message);
-        return PngResult::Failed;
-    }
-    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t count) {
-        auto* from = static_cast<PngSource*>(png_get_io_ptr(p));
-        if (count > from->length - from->offset) png_error(p, "the image data ends early");
-        std::memcpy(out, from->bytes + from->offset, count);
-        from->offset += count;
-    });
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    const bool plain = depth == 8 && (colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGB_ALPHA) &&
-                       !png_get_valid(png, info, PNG_INFO_tRNS);
-    if (!plain) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return PngResult::NotForUs;
-    }
-    if (int(width) != header.width || int(height) != header.height) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        if (what)
-            log("texture %s: decoded %dx%d, but the header says %dx%d", what, int(width), int(height),
-                header.width, header.height);
-        return PngResult::Failed;
-    }
-    if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const std::size_t stride = std::size_t(width) * 4;
-    rgba->assign(stride * height, 0);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba->data() + stride * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return PngResult::Decoded;
 }
 
 }  // namespace
@@ -202,9 +122,23 @@ bool Texture::decodeImage(const unsigned char* bytes, std::size_t length, const 
     ImageHeader header;
     if (!acceptedHeader(bytes, length, what, &header)) return false;
     if (header.format == ImageFormat::Png) {
-        const PngResult result = decodePlainPng(bytes, length, header, what.c_str(), rgba);
-        if (result == PngResult::Failed) return false;
-        if (result == PngResult::Decoded) {
+        const PngOutcome outcome = decodePlainPngRows(bytes, length, header, rgba);
+        if (outcome.result == PngResult::Failed) {
+            switch (outcome.failure) {
+                case PngOutcome::Failure::NoMemory:
+                    log("texture %s: no memory to decode the image", what.c_str());
+                    break;
+                case PngOutcome::Failure::SizeMismatch:
+                    log("texture %s: decoded %dx%d, but the header says %dx%d", what.c_str(),
+                        outcome.decodedWidth, outcome.decodedHeight, header.width, header.height);
+                    break;
+                default:
+                    log("texture %s: cannot decode image (%s)", what.c_str(), outcome.message);
+                    break;
+            }
+            return false;
+        }
+        if (outcome.result == PngResult::Decoded) {
             *width = header.width;
             *height = header.height;
             return true;
@@ -247,15 +181,7 @@ bool Texture::decodeImage(const unsigned char* bytes, std::size_t length, const 
 
 bool Texture::decodePlainPngQuietly(const unsigned char* bytes, std::size_t length,
                                     std::vector<uint8_t>* rgba, int* width, int* height) {
-    if (!bytes || length == 0 || length > std::size_t(INT32_MAX)) return false;
-    const ImageHeader header = readImageHeader(bytes, length);
-    if (header.format != ImageFormat::Png || header.width <= 0 || header.height <= 0 ||
-        header.width > maxImageSide || header.height > maxImageSide)
-        return false;
-    if (decodePlainPng(bytes, length, header, nullptr, rgba) != PngResult::Decoded) return false;
-    *width = header.width;
-    *height = header.height;
-    return true;
+    return engine::decodePlainPngQuietly(bytes, length, maxImageSide, rgba, width, height);
 }
 
 Ptr<Texture> Texture::createFromFileHeader(const unsigned char* bytes, std::size_t length, float contentScale,

@@ -1,12 +1,9 @@
 #include "engine/nodes/TextureCache.h"
 
-#include <atomic>
-#include <thread>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/PurgeHandlers.h"
-#include "engine/core/Threads.h"
 #include "engine/nodes/LabelAtlas.h"
 #include "engine/nodes/NineSliceSprite.h"
 #include "engine/nodes/Sprite.h"
@@ -14,21 +11,6 @@
 #include "engine/services/FileUtils.h"
 
 namespace engine {
-
-// One worker of decodeAhead. The worker writes only `rgba`, `width`, `height` and `decoded`; the main thread
-// reads them after joining it. `finished` says, without a join, that it has.
-struct TextureCache::AheadDecode {
-    std::thread worker;
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    bool decoded = false;
-    std::atomic<bool> finished{false};
-
-    void finish() {
-        if (worker.joinable()) worker.join();
-    }
-    ~AheadDecode() { finish(); }
-};
 
 TextureCache& TextureCache::shared() {
     static TextureCache* cache = nullptr;
@@ -58,23 +40,20 @@ int TextureCache::decodeAhead(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         const std::string path = name.empty() ? std::string() : FileUtils::shared().fullPathForFilename(name);
         if (path.empty() || textures_.count(path) || ahead_.count(path)) continue;
-        auto decode = std::make_unique<AheadDecode>();
-        AheadDecode* into = decode.get();
-        const bool running = startThread(&into->worker, [into, path] {
-            // Read without a log line: the main thread says what failed when it decodes it again.
-            std::vector<unsigned char> bytes;
-            const char* failedStep = "";
-            int error = 0;
-            readWholeFile(path, &bytes, &failedStep, &error);
-            into->decoded = Texture::decodePlainPngQuietly(bytes.data(), bytes.size(), &into->rgba,
-                                                           &into->width, &into->height);
-            into->finished.store(true, std::memory_order_release);
-        });
-        if (!running) continue;  // no thread to be had: the first read decodes it, as without a worker
+        std::unique_ptr<AheadDecode> decode = startAheadDecode(path, Texture::maxImageSize());
+        if (!decode) continue;  // no thread to be had: the first read decodes it, as without a worker
         ahead_[path] = std::move(decode);
         ++started;
     }
     return started;
+}
+
+bool TextureCache::adoptAhead(std::unique_ptr<AheadDecode> decode) {
+    if (!decode || decode->path.empty() || textures_.count(decode->path) || ahead_.count(decode->path))
+        return false;  // dropped here, joining its worker
+    const std::string path = decode->path;
+    ahead_[path] = std::move(decode);
+    return true;
 }
 
 TextureCache::AheadState TextureCache::aheadState(const std::string& name) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/nodes/Texture.h"
+#include "engine/nodes/TextureAhead.h"
 
 namespace engine {
 
@@ -44,6 +45,11 @@ class TextureCache {
     // has taken but those of a texture that the running scene shows (the scene they were decoded for
     // comes in before its first draw); removeAll drops them all. Returns how many workers it started.
     int decodeAhead(const std::vector<std::string>& names);
+    // Takes a decode started elsewhere (the desktop launcher's, begun before the game was loaded) as if
+    // decodeAhead had started it for the file at its full path: a texture made for that path takes its
+    // rows, and purgeUnused and removeAll drop it as theirs. A decode of a path that is already cached or
+    // decoding is refused and dropped (its worker joined). True when it was taken.
+    bool adoptAhead(std::unique_ptr<AheadDecode> decode);
     // Where decodeAhead's worker for this file stands: none (never started, or its rows taken or dropped),
     // still decoding, or finished with rows (or a failure) that nothing has taken yet.
     enum class AheadState { None, Decoding, Finished };
@@ -57,7 +63,6 @@ class TextureCache {
     std::size_t count() const { return textures_.size(); }
 
   private:
-    struct AheadDecode;
     // The worker's rows for the file at `path` when it decoded them at this size (joining it first); false
     // when there is no worker for the file or its rows are not for this size.
     bool takeAhead(const std::string& path, int width, int height, std::vector<uint8_t>* rgba);

@@ -347,6 +347,11 @@ bool Renderer::copyQuad(SDL_Texture* texture, const SDL_FPoint& texelScale, cons
         return true;
     }
     if (sendsNothing()) return true;
+    // A fading picture on the software renderer: blended straight into the frame, as SDL would.
+    if (targetSurface_ && place.angle == 0 && place.flip == SDL_FLIP_NONE && color.r == 255 &&
+        color.g == 255 && color.b == 255 && color.a < 255 &&
+        softwareCopy_.copy(renderer_, targetSurface_, texture, place.source, place.destination, color.a))
+        return true;
     Uint8 r, g, b, a;
     SDL_GetTextureColorMod(texture, &r, &g, &b);
     SDL_GetTextureAlphaMod(texture, &a);

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "engine/core/Geometry.h"
+#include "engine/render/SoftwareCopy.h"
 #include "engine/render/TextureStore.h"
 
 namespace engine {
@@ -101,6 +102,10 @@ class Renderer {
     // Sprites without skew take the copy path while this is on; the default depends on the renderer (above).
     void setCopyPathEnabled(bool enabled) { copyPath_ = enabled; }
     bool copyPathEnabled() const { return copyPath_; }
+    // The surface SDL's software renderer draws into, when the caller made it (an OffscreenTarget's): a
+    // scaled copy at an opacity below full is then blended into it directly, with SDL's pixels
+    // (SoftwareCopy.h). Null: every copy goes through SDL.
+    void setTargetSurface(SDL_Surface* surface) { targetSurface_ = software_ ? surface : nullptr; }
 
     struct Stats {
         unsigned quads = 0;    // drawn as geometry
@@ -158,6 +163,8 @@ class Renderer {
     std::string labelKey_;             // reused for every label's picture key
     std::vector<SDL_Rect> clipStack_;  // the clip each enclosing clipping node draws into (empty: none)
     bool software_ = false;            // SDL's software renderer
+    SDL_Surface* targetSurface_ = nullptr;
+    SoftwareCopy softwareCopy_;
     bool copyPath_ = false;
     bool signing_ = false;  // plan(): hash what would be sent instead of sending it
     uint64_t signature_ = 0;

@@ -76,9 +76,11 @@ SDL_Texture* TextureStore::made(int width, int height, const std::string& what, 
         return nullptr;
     }
     // RGBA bytes in memory are ABGR8888 as a little-endian word.
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
-                          writable ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(
+        renderer_, SDL_PIXELFORMAT_ABGR8888,
+        // The software renderer keeps either as a surface; a streaming one can be read
+        // back for a copy drawn without SDL (SoftwareCopy.h).
+        writable || software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) {
         log("render: cannot create a texture for %s: %s", what.c_str(), SDL_GetError());
         return nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,43 @@ TEST_F(TitleRun, DailyCocoaOncePerCalendarDayAcrossLaunches) {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0], "Daily reward: 10 cocoa!");
         }
+    }
+}
+
+// A launch on the title notes its pictures for the next one, whose launcher decodes them before the game is
+// loaded: the title looks the same whatever the note holds, and a note that is not a plain file (a FIFO
+// would block a plain open) holds nothing up.
+TEST_F(TitleRun, TheTitlesPicturesAreNotedForTheNextLaunchWhichLooksTheSame) {
+    const std::string extra = "--start menu --clock " + std::to_string(kNoon);
+    auto shot = [this](const std::string& name) { return "wait 2\nscreenshot " + dir + "/" + name + "\n"; };
+    // The day's first launch gives the reward (its alert shows); the note is for the launches after it.
+    ASSERT_EQ(run(shot("day.png"), "data", extra), 0) << lastErr;
+    const std::string note = dir + "/data/first-pictures";
+    const std::string noted = readFile(note);
+    EXPECT_EQ(noted.rfind("menu\n/", 0), 0u) << noted;
+    EXPECT_NE(noted.find("/resources/1024/ani_menu.png\n"), std::string::npos) << noted;
+    EXPECT_EQ(noted.find("ingame.png"), std::string::npos) << "today's reward is given: no alert next time";
+    // Without a note: the game decodes its pictures itself.
+    std::remove(note.c_str());
+    ASSERT_EQ(run(shot("first.png"), "data", extra), 0) << lastErr;
+    const std::string first = readFile(dir + "/first.png");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(readFile(note), noted);
+
+    ASSERT_EQ(run(shot("second.png"), "data", extra), 0) << lastErr;
+    EXPECT_TRUE(readFile(dir + "/second.png") == first) << "the title from the rows decoded before the game";
+    EXPECT_EQ(readFile(note), noted);
+
+    const std::string other = noted.substr(0, noted.rfind("ani_menu.png")) + "ingame.png\n";
+    for (const std::string& bad : std::vector<std::string>{"fifo", "menu\n/etc/passwd.png\n", other}) {
+        std::remove(note.c_str());
+        if (bad == "fifo")
+            ASSERT_EQ(mkfifo(note.c_str(), 0600), 0);
+        else
+            std::ofstream(note) << bad;
+        ASSERT_EQ(run(shot("again.png"), "data", extra), 0) << lastErr;
+        EXPECT_TRUE(readFile(dir + "/again.png") == first) << bad;
+        EXPECT_EQ(readFile(note), noted) << "noted again";
     }
 }
 

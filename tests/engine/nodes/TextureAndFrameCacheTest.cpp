@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "NodesTestSupport.h"
 #include "engine/nodes/AnimationCache.h"
@@ -10,6 +11,7 @@
 #include "engine/nodes/SpriteFrameCache.h"
 #include "engine/nodes/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/services/FileUtils.h"
 
 using namespace engine;
 using nodestest::LogRecorder;
@@ -485,4 +487,46 @@ TEST_F(FrameCacheTest, APurgeKeepsTheRowsDecodedAheadForTheRunningSceneOnly) {
     EXPECT_EQ(TextureCache::shared().aheadState("never.png"), TextureCache::AheadState::None);
     EXPECT_EQ(TextureCache::shared().textureForKey("shown.png")->pixelAt(0, 0), Color4B(7, 8, 9, 255));
     EXPECT_EQ(held->pixelAt(1, 1), Color4B(4, 5, 6, 255)) << "decoded from its file at its read";
+}
+
+// A decode begun before the game was loaded (the desktop launcher's) is taken as the cache's own: the
+// texture made for its file gets its rows, a second decode of the same file is refused, and one that nothing
+// shows goes at the next purge.
+TEST_F(FrameCacheTest, ADecodeBegunElsewhereIsAdoptedForItsFile) {
+    for (const char* name : {"early.png", "unshown.png"})
+        nodestest::writeFile(dir_ + name,
+                             nodestest::makePng(2, 2, Color4B(10, 20, 30, 255), Color4B(40, 50, 60, 255)));
+    const std::string early = FileUtils::shared().fullPathForFilename("early.png");
+    const std::string unshown = FileUtils::shared().fullPathForFilename("unshown.png");
+    std::unique_ptr<AheadDecode> decode = startAheadDecode(early, 4096);
+    ASSERT_TRUE(decode);
+    decode->finish();
+    EXPECT_TRUE(decode->decoded);
+    EXPECT_TRUE(TextureCache::shared().adoptAhead(std::move(decode)));
+    EXPECT_FALSE(TextureCache::shared().adoptAhead(startAheadDecode(early, 4096))) << "decoding already";
+    EXPECT_FALSE(TextureCache::shared().adoptAhead(nullptr));
+    EXPECT_EQ(TextureCache::shared().decodeAhead({"early.png"}), 0) << "the adopted one stands";
+    ASSERT_TRUE(TextureCache::shared().adoptAhead(startAheadDecode(unshown, 4096)));
+    Ptr<Texture> texture = TextureCache::shared().addImage("early.png");
+    ASSERT_TRUE(texture);
+    std::remove((dir_ + "early.png").c_str());
+    EXPECT_EQ(texture->pixelAt(0, 0), Color4B(40, 50, 60, 255)) << "the adopted rows, the file being gone";
+    EXPECT_EQ(TextureCache::shared().aheadState("early.png"), TextureCache::AheadState::None) << "taken";
+    Director::shared().purgeUnusedPictures();
+    EXPECT_EQ(TextureCache::shared().aheadState("unshown.png"), TextureCache::AheadState::None);
+}
+
+// Pictures too large for the decode's limit, and files that are not plain PNGs, are left to the main thread.
+TEST_F(FrameCacheTest, ADecodeBegunElsewhereLeavesWhatItCannotDecodeToTheMainThread) {
+    nodestest::writeFile(dir_ + "wide.png",
+                         nodestest::makePng(8, 2, Color4B(1, 1, 1, 255), Color4B(2, 2, 2, 255)));
+    nodestest::writeFile(dir_ + "text.png", std::vector<unsigned char>{'n', 'o', 't'});
+    for (auto [name, limit] :
+         {std::pair<const char*, int>{"wide.png", 4}, {"text.png", 4096}, {"missing.png", 4096}}) {
+        std::unique_ptr<AheadDecode> decode = startAheadDecode(dir_ + name, limit);
+        ASSERT_TRUE(decode);
+        decode->finish();
+        EXPECT_FALSE(decode->decoded) << name;
+        EXPECT_TRUE(decode->rgba.empty()) << name;
+    }
 }
