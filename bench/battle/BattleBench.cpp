@@ -59,6 +59,24 @@
 // of the noise. Tried and measured no gain: prefetching the next targets' node lines in the action
 // manager's walk and the next enemies' lines in the hit test (so the walk does not wait on memory; the
 // time goes to instructions and branches, not misses), and the restart written into the objects alone.
+// The hit's path and the pictures' walk (2026-12-26, later still): a restarted flash's first child is
+// started from the sequence's flat table (finishFlat) instead of through the objects, an entry of two
+// sealed actions (a picture's animation and its flash) is stepped without the loop over its slots, a
+// restart finds its entry from a hint kept in the action (checked against the entry's target) instead of
+// the map, a picture's delay steps (its flash holding) skip the progress nothing reads, and a flash's child
+// starts inline in finishFlat. BM_Ratio/feedback:0, medians of alternate runs of each build and the one
+// before (8 runs each unless noted): 3.70 -> 3.63 and 3.80 -> 3.67 (7) (the first child from the table),
+// 3.65 -> 3.57 (two slots), 3.69 -> 3.57 and 3.70 -> 3.60 (9) (the hint), 3.56 -> 3.49 and 3.54 -> 3.52
+// (delays), 3.63 -> 3.55 and 3.62 -> 3.57 (inline starts); main without this work against the result,
+// 3.81 against 3.57 (12 alternate runs). The 3x aim is not reached. Tried and measured no gain: slot 1's
+// record on a line of its own (EntryObjects aligned to 128 bytes: 3.71 against 3.59, worse), the record first
+// in EntryObjects without the alignment (3.61 against 3.57), the count of an entry's sealed actions kept in
+// the entry (3.63 against 3.56). perf self time of BM_BattleFrame/feedback:0 after it: the walk 34 % (some
+// 450 entries a frame: about 180 travels before their callback, 170 pictures with two records, 30 with one,
+// 15 shots on the checked path), the hit test 10 %, the animations' frame changes 6 % (leaveQuietStretch: a
+// division, a floor and the frame search in one dependent chain per change, then the sprite's cold lines and
+// the frame name's copy), the flash's child changes 6 % (finishFlat), the restart 2.6 %, playSFX 1.8 %, the
+// flash call 1.4 %.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the

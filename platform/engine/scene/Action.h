@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/Ref.h"
 #include "engine/scene/BlockPool.h"
@@ -65,6 +66,11 @@ class Action : public Ref {
 
     // The tag first: it fills the gap after the reference count, so the fields a step reads share a line.
     int tag_ = kInvalidTag;
+    // Where the action manager last found the action's target (its entry): a hint that it checks before
+    // use, so that a restart (a hit flash's) finds the entry without a look-up. In the padding before
+    // target_: no action grows for it.
+    std::uint32_t managerEntry_ = 0;
+    friend class ActionManager;
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
 };

@@ -280,18 +280,26 @@ void ActionStepper::startFlat(const FlatChild& child, FlatActionRecord& record, 
 bool ActionStepper::finishFlat(FlatActionRecord& record, const FlatChild* children, Sequence* sequence,
                                RepeatForever* repeat, Node* target, float dt) {
     // finishInRecord and moveOnInRecord step for step, each clock computed as there; only the reads differ.
-    std::uint32_t index = record.child;
-    const FlatChild* child = &children[index];
     float sequenceElapsed = record.sequenceElapsed + dt;
     float sequenceReached = record.sequenceReached + dt;
-    float elapsed = record.leafElapsed + dt;
-    child->object->elapsed_ = elapsed;
-    applyRecord(record, target, 1.0f);
-    // finishRunning: the leftover, then stop().
-    float remaining = elapsed > child->duration ? elapsed - child->duration : 0;
-    child->object->target_ = nullptr;
-    bool last = child->last;
-    ++index;
+    std::uint32_t index = 0;
+    const FlatChild* child = children;
+    float elapsed = 0, remaining = dt;
+    bool last = false;
+    // Restarted in its record (restartSequenceInRecord): no child runs, and the first starts with the
+    // whole step, as sequenceSealed's first step would start it.
+    if (record.child != kRestartedChild) {
+        index = record.child;
+        child = &children[index];
+        elapsed = record.leafElapsed + dt;
+        child->object->elapsed_ = elapsed;
+        applyRecord(record, target, 1.0f);
+        // finishRunning: the leftover, then stop().
+        remaining = elapsed > child->duration ? elapsed - child->duration : 0;
+        child->object->target_ = nullptr;
+        last = child->last;
+        ++index;
+    }
     int wraps = 0;
     for (;;) {
         // moveOnInSequence, when a child is left.

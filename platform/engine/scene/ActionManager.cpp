@@ -65,13 +65,6 @@ void ActionManager::settle(std::size_t i) {
 bool ActionManager::finishInRecord(std::size_t i, std::size_t j, Sequence* sequence, float dt) {
     FlatActionRecord& record = recordOf(i, j);
     EntryObjects& objects = objects_[i];
-    if (record.child == ActionStepper::kRestartedChild) {
-        const bool done = ActionStepper::stepRestarted(record, sequence, entries_[i].target, dt);
-        if (!record.live()) --liveRecords_;
-        if (j == 0 && objects.sequence)
-            objects.leaf = ActionStepper::runningChild(sequence, entries_[i].leafKind);
-        return done;
-    }
     const bool atHand = j == 0 && objects.sequence;
     if (const FlatChild* flat = atHand ? objects.flat : ActionStepper::flatChildren(sequence)) {
         // Moved on from the table: the objects are written, not read.
@@ -253,6 +246,7 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
     settleTarget(target);
     std::size_t index = findOrCreate(target, paused);
     action->startWithTarget(target);
+    action->managerEntry_ = std::uint32_t(index);
     objects_[index].actions.push(std::move(action));
     refreshFastPath(index);
     return true;
@@ -261,13 +255,19 @@ bool ActionManager::addAction(Ptr<Action> action, Node* target, bool paused) {
 bool ActionManager::restartAction(Ptr<Action> action, Node* target, bool paused) {
     if (!action || !target || action->getOriginalTarget() != target || !action->getTarget())
         return addAction(std::move(action), target, paused);
-    auto slotOf = [this, target](const Action* wanted, std::size_t* index, std::size_t* slot) {
-        const std::size_t* at = index_.find(target);
-        if (!at) return false;
-        const Slots& slots = objects_[*at].actions;
+    auto slotOf = [this, target](Action* wanted, std::size_t* index, std::size_t* slot) {
+        // The target's entry where the action last saw it, else (the entries moved at a sweep) looked up.
+        std::size_t at = wanted->managerEntry_;
+        if (!(at < entries_.size() && entries_[at].target == target)) {
+            const std::size_t* found = index_.find(target);
+            if (!found) return false;
+            at = *found;
+            wanted->managerEntry_ = std::uint32_t(at);
+        }
+        const Slots& slots = objects_[at].actions;
         for (std::size_t j = 0; j < slots.size(); ++j) {
             if (slots.get(j) == wanted) {
-                *index = *at;
+                *index = at;
                 *slot = j;
                 return true;
             }
@@ -451,6 +451,33 @@ void ActionManager::stepEntry(std::size_t i, float dt) {
     if (owned) target->release();
 }
 
+// Slot j of entry i, whose actions are all sealed: from its record when it has one, else through its object.
+inline void ActionManager::stepSealedSlot(std::size_t i, std::size_t j, float dt) {
+    if (j < kRecordSlots) {
+        FlatActionRecord& record = recordOf(i, j);
+        if (record.live()) {
+            // A picture's records: its animation's quiet stretches, and its flash, mostly holding.
+            if (ActionStepper::stepRecord<false, true>(record, entries_[i].target, dt)) return;
+            if (record.kind != kRecordQuiet) {
+                // The running child finishes: the sequence moves on inside the record.
+                Sequence* sequence =
+                    ActionStepper::topSequence(objects_[i].actions.kind(j), objects_[i].actions.get(j));
+                if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
+                return;
+            }
+            if (leaveQuietStretch(i, j, dt)) return;
+            settleSlot(i, j);
+        }
+    }
+    Action* action = objects_[i].actions.get(j);
+    if (!action) return;
+    const std::uint8_t kind = objects_[i].actions.kind(j);
+    if (ActionStepper::stepSealed(kind, action, dt))
+        removeSlot(i, j);
+    else
+        loadSlot(i, j, action, kind);
+}
+
 void ActionManager::update(float dt) {
     updating_ = true;
     // Entries added during the update (new targets) wait for the next one. The array may grow while an
@@ -502,32 +529,15 @@ void ActionManager::update(float dt) {
         }
         if (entries_[i].allSealed) {
             // As the frame steps a sole sealed action, for each action, from its record when it has one;
-            // a finished one leaves a null slot until the sweep.
+            // a finished one leaves a null slot until the sweep. Two actions (a picture's animation and its
+            // flash) are the common case: stepped without the loop.
             const std::size_t actionCount = objects_[i].actions.size();
-            for (std::size_t j = 0; j < actionCount; ++j) {
-                if (j < kRecordSlots) {
-                    FlatActionRecord& record = recordOf(i, j);
-                    if (record.live()) {
-                        if (ActionStepper::stepRecord<false>(record, entries_[i].target, dt)) continue;
-                        if (record.kind != kRecordQuiet) {
-                            // The running child finishes: the sequence moves on inside the record.
-                            Sequence* sequence = ActionStepper::topSequence(objects_[i].actions.kind(j),
-                                                                            objects_[i].actions.get(j));
-                            if (finishInRecord(i, j, sequence, dt)) removeSlot(i, j);
-                            continue;
-                        }
-                        if (leaveQuietStretch(i, j, dt)) continue;
-                        settleSlot(i, j);
-                    }
-                }
-                Action* action = objects_[i].actions.get(j);
-                if (!action) continue;
-                const std::uint8_t kind = objects_[i].actions.kind(j);
-                if (ActionStepper::stepSealed(kind, action, dt))
-                    removeSlot(i, j);
-                else
-                    loadSlot(i, j, action, kind);
+            if (actionCount == 2) {
+                stepSealedSlot(i, 0, dt);
+                stepSealedSlot(i, 1, dt);
+                continue;
             }
+            for (std::size_t j = 0; j < actionCount; ++j) stepSealedSlot(i, j, dt);
             continue;
         }
         if (entries_[i].target) stepEntry(i, dt);  // dropped entries wait for the sweep

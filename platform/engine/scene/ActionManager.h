@@ -63,7 +63,9 @@
 // restartAction starts a running action again in its place (the order of the target's actions kept)
 // instead of stopping it and running it again: what a hit flash does at every hit. A sealed action's
 // restart runs only this module's code, so it brings only its own record up to date (the animation beside
-// the flash keeps its record).
+// the flash keeps its record). It finds the target's entry from the action (the entry it was last found
+// in, Action::managerEntry_), checked against the entry's target before use, and through the map only
+// when the entries have moved since (a sweep closed gaps): a hit costs no look-up.
 #pragma once
 
 #include <cstdint>
@@ -250,6 +252,8 @@ class ActionManager {
     // Forgets the target: the entry is dropped and waits for the sweep.
     void dropEntry(std::size_t entryIndex);
     void queueSweep(std::size_t entryIndex);
+    // Steps slot j of entry i, whose actions are all sealed (the frame's loop).
+    [[gnu::always_inline]] inline void stepSealedSlot(std::size_t i, std::size_t j, float dt);
     // Steps entry i's actions when some are not sealed (ActionManager.cpp).
     [[gnu::noinline]] void stepEntry(std::size_t i, float dt);
     void sweep();

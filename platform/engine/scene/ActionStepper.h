@@ -358,7 +358,9 @@ struct ActionStepper {
     // kBeforeLast: the sequence is sealed only until its last action (a travel, then its callback), so the
     // step must also stay clearly before the sequence's end; a sealed sequence's step never looks at it.
     // Forced inline: it is the body of the frame's loop (one compiler called it once per target).
-    template <bool kBeforeLast>
+    // kDelaysFirst: delays are common among the records (hit flashes hold most of their time), so they skip
+    // the progress before the kinds are told apart.
+    template <bool kBeforeLast, bool kDelaysFirst = false>
     [[gnu::always_inline]] static inline bool stepRecord(FlatActionRecord& record, Node* target, float dt) {
         if (!kBeforeLast && record.kind == kRecordQuiet) return stepQuietRecord(record, dt);
         const float leafElapsed = record.leafElapsed + dt;
@@ -368,6 +370,7 @@ struct ActionStepper {
         record.sequenceElapsed += dt;
         record.sequenceReached += dt;
         record.leafElapsed = leafElapsed;
+        if (kDelaysFirst && record.kind == kRecordDelay) return true;  // it changes nothing
         float t = leafElapsed / record.leafDuration;
         applyRecord(record, target, t < 0 ? 0 : t);
         return true;
@@ -422,11 +425,14 @@ struct ActionStepper {
     // finishInRecord for a sequence with flat children (Sequence::flat_), the same result: the clocks,
     // the child index and the children's parameters are read from the record and the table, and the
     // objects (the children's starts and stops, the sequence's running child, the RepeatForever's loops)
-    // are only written. record.child names the running child.
+    // are only written. record.child names the running child, or is kRestartedChild: the sequence was
+    // restarted in its record and the step starts its first child (sequenceSealed's first step).
     static bool finishFlat(FlatActionRecord& record, const FlatChild* children, Sequence* sequence,
                            RepeatForever* repeat, Node* target, float dt);
     // The child's startWithTarget on the target, and its parameters into the record (its kind included).
-    static void startFlat(const FlatChild& child, FlatActionRecord& record, Node* target);
+    // Inline in finishFlat, its one caller (ActionInterval.cpp): a flash's restart starts two children.
+    [[gnu::always_inline]] static inline void startFlat(const FlatChild& child, FlatActionRecord& record,
+                                                        Node* target);
     // The sequence's flat children, or null (see Sequence::flat_).
     static const FlatChild* flatChildren(const Sequence* sequence) { return sequence->flat_; }
     // Builds the table of flat children when every child is of a flat kind (exact types only) and there
@@ -448,7 +454,7 @@ struct ActionStepper {
     // running child: the record written back, the sequence's stop and its startWithTarget on the target,
     // in one pass with no virtual calls (a flat child stops as Action::stop does). The record stays live,
     // marked restarted (child kRestartedChild, a step it always refuses), and holds the restarted clocks,
-    // so settling it writes what the objects already say; stepRestarted takes its next step. Returns false,
+    // so settling it writes what the objects already say; finishFlat takes its next step. Returns false,
     // having changed nothing, for any other sequence.
     static constexpr std::uint8_t kRestartedChild = 0xff;
     static bool restartSequenceInRecord(FlatActionRecord& record, Sequence* sequence, Node* target) {
@@ -470,17 +476,6 @@ struct ActionStepper {
         record.child = kRestartedChild;
         return true;
     }
-    // The first step of a sequence restarted in its record: sequenceSealed's (the clocks, then
-    // sequenceMovedOn), its children's updates made from the record. Returns whether the sequence is done;
-    // the record goes on with the running child, or is not live.
-    static bool stepRestarted(FlatActionRecord& record, Sequence* sequence, Node* target, float dt) {
-        sequence->elapsed_ += dt;
-        sequence->reached_ += dt;
-        const bool done = moveOnInRecord(record, sequence, nullptr, target, dt);
-        if (record.live()) record.child = std::uint8_t(sequence->current_);
-        return done;
-    }
-
     // The step that stepQuietRecord refused because it leaves the quiet stretch, when it does not end the
     // interval: the interval's own step (ActionInterval::step, its elapsed time from the record) with its
     // update and its next quiet stretch asked in one call; the record goes on with that stretch, or is

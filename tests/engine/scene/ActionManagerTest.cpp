@@ -202,6 +202,60 @@ TEST_F(ActionManagerTest, RestartingAnActionStartsItAgainInItsPlace) {
     EXPECT_EQ(picture->getOpacity(), 0);
 }
 
+// A restart finds its action where the entries have moved since (a sweep closes the gaps of dropped
+// targets), whether another target's entry now sits where the action last was or none does.
+TEST_F(ActionManagerTest, ARestartFindsItsActionAfterTheEntriesMoved) {
+    Scene* scene = runScene();
+    auto flashOf = [] {
+        return Sequence::create({FadeTo::create(0.1f, 0), DelayTime::create(1), FadeTo::create(0.1f, 255)});
+    };
+    auto walkers = [scene](int count) {
+        std::vector<Ptr<Node>> nodes;
+        for (int i = 0; i < count; ++i) {
+            nodes.push_back(Node::create());
+            scene->addChild(nodes.back());
+            nodes.back()->runAction(MoveBy::create(100, Vec2(1, 0)));
+        }
+        return nodes;
+    };
+    auto picture = [scene, flashOf](Ptr<Action>* flash) {
+        auto node = Node::create();
+        scene->addChild(node);
+        node->runAction(MoveBy::create(100, Vec2(1, 0)));
+        *flash = flashOf();
+        node->runAction(*flash);
+        return node;
+    };
+    // Restarted from 200 and stepped beside a fresh flash from 200: the same fade, in its place.
+    auto restartsInPlace = [this, scene, flashOf](Node* node, const Ptr<Action>& flash) {
+        node->setOpacity(200);
+        ASSERT_EQ(node->restartAction(flash), flash.get());
+        auto twin = Node::create();
+        scene->addChild(twin);
+        twin->setOpacity(200);
+        twin->runAction(flashOf());
+        steps(3);
+        EXPECT_GT(node->getOpacity(), 0);
+        EXPECT_EQ(node->getOpacity(), twin->getOpacity());
+        EXPECT_EQ(node->numberOfRunningActions(), 2u) << "in its place, not run a second time";
+    };
+    std::vector<Ptr<Node>> front = walkers(8);
+    Ptr<Action> flash, laterFlash;
+    auto first = picture(&flash);  // behind the eight
+    steps(3);
+    std::vector<Ptr<Node>> behind = walkers(12);
+    for (auto& node : front) node->stopAllActions();
+    steps(1);  // the sweep moves every entry eight places forward: another one is where the flash was
+    restartsInPlace(first.get(), flash);
+
+    auto later = picture(&laterFlash);  // behind the twelve (and the twin)
+    steps(3);
+    for (auto& node : behind) node->stopAllActions();
+    steps(1);  // the array is now shorter than the place the later flash was in
+    restartsInPlace(later.get(), laterFlash);
+    restartsInPlace(first.get(), flash);
+}
+
 TEST(BlockPoolTest, BlocksAreAlignedDistinctAndReused) {
     const std::size_t sizes[] = {1, 40, 64, 65, 200, 512, 513, 4096};
     std::set<void*> seen;
