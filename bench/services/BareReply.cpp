@@ -51,15 +51,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (auto& l : listeners) {
-        std::string why;
-        if (!l->start(&why)) {
-            std::fprintf(stderr, "zilvo-services: cannot start the threads that serve requests: %s\n",
-                         why.c_str());
-            for (auto& started : listeners) started->stop();
-            return 1;
-        }
-    }
+    if (!services::Listener::startAll(listeners)) return 1;
     std::printf("zilvo-services: serving %s (bare fixed reply)\n", address.c_str());
     std::fflush(stdout);
     services::waitForStopSignal();

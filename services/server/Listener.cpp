@@ -324,6 +324,19 @@ bool Listener::start(std::string* why) {
     return true;
 }
 
+bool Listener::startAll(const std::vector<std::unique_ptr<Listener>>& listeners) {
+    for (const auto& listener : listeners) {
+        std::string why;
+        if (!listener->start(&why)) {
+            std::fprintf(stderr, "zilvo-services: cannot start the threads that serve requests: %s\n",
+                         why.c_str());
+            for (const auto& started : listeners) started->stop();
+            return false;
+        }
+    }
+    return true;
+}
+
 void Listener::stop() {
     if (!waiter_.joinable()) return;
     stopping_ = true;

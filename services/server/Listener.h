@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,9 @@ class Listener {
     // Starts the waiting thread and the workers; false with `why` set when the system gives no thread for
     // one of them (those already started are stopped again).
     bool start(std::string* why);
+    // Starts every listener; when the system refuses a thread, says so on stderr, stops them all again and
+    // returns false.
+    static bool startAll(const std::vector<std::unique_ptr<Listener>>& listeners);
     // Stops accepting, closes waiting connections, lets workers finish their request, joins every thread.
     void stop();
 

@@ -310,15 +310,7 @@ int serve(const Options& options, ConnectionPool& pool) {
             return 1;
         }
     }
-    for (auto& listener : listeners) {
-        std::string why;
-        if (!listener->start(&why)) {
-            std::fprintf(stderr, "zilvo-services: cannot start the threads that serve requests: %s\n",
-                         why.c_str());
-            for (auto& started : listeners) started->stop();
-            return 1;
-        }
-    }
+    if (!Listener::startAll(listeners)) return 1;
     std::printf("zilvo-services: serving %s (HTTP %d, %s %d, HTTP %d), admin on %s, data in %s\n",
                 options.address.c_str(), kRedeemPort, options.front ? "HTTP" : "HTTPS", kLeaderboardPort,
                 kAnalyticsPort, adminSocket.c_str(),
