@@ -20,6 +20,8 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/Texture.h"
@@ -55,8 +57,16 @@ class Sprite : public Node {
     virtual void setSpriteFrame(Ptr<SpriteFrame> frame);
     // Sprite::setSpriteFrame(frame) from the frame's look (SpriteFrame::look, taken once by the caller):
     // the same state, without the look's divisions and the reference counts. Not virtual: for players
-    // that know their target is a plain Sprite (Animate), or that call the override themselves.
+    // that know their target takes frame looks (takesFrameLooks: Animate), or that call the override
+    // themselves.
     void showFrameLook(const SpriteFrameLook& look);
+    // True when showing a frame by showFrameLook leaves this sprite as setSpriteFrame would: a plain Sprite,
+    // or an object of exactly the subclass that said so (showsFrameLooks). A class derived from that one
+    // again is told false until it says so itself.
+    bool takesFrameLooks() const {
+        const std::type_info* type = &typeid(*this);
+        return type == &typeid(Sprite) || type == frameLooksType_;
+    }
     // Logs and keeps the current picture when no atlas has the name.
     void setSpriteFrame(const std::string& frameName);
     void setDisplayFrame(Ptr<SpriteFrame> frame) { setSpriteFrame(std::move(frame)); }
@@ -95,7 +105,26 @@ class Sprite : public Node {
     void setProgramKey(const std::string& key) { programKey_ = key; }
     const std::string& getProgramKey() const { return programKey_; }
 
+  protected:
+    // Called by a subclass (showsFrameLooks(this), in its constructor or init) to let players show its frames
+    // from their looks (takesFrameLooks), so that an Animate on it steps on the action manager's sealed path.
+    // Such a frame change calls Sprite's own setSpriteFrame work and no override of it; the setContentSize it
+    // makes stays a virtual call. So the subclass must not override setSpriteFrame(Ptr<SpriteFrame>):
+    // checked when it compiles (an override there fails the build). It holds for the exact class Self.
+    template <class Self>
+    void showsFrameLooks(const Self*) {
+        static_assert(std::is_base_of_v<Sprite, Self>, "Self must be a Sprite");
+        static_assert(std::is_same_v<decltype(classDeclaringSetSpriteFrame(&Self::setSpriteFrame)), Sprite*>,
+                      "a subclass that overrides setSpriteFrame cannot take frame looks");
+        frameLooksType_ = &typeid(Self);
+    }
+
   private:
+    // The class whose setSpriteFrame(Ptr<SpriteFrame>) a name finds (showsFrameLooks' check); never defined.
+    template <class C>
+    static C* classDeclaringSetSpriteFrame(void (C::*)(Ptr<SpriteFrame>));
+
+    const std::type_info* frameLooksType_ = nullptr;  // the subclass that takes frame looks (showsFrameLooks)
     Ptr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;
