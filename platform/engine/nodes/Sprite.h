@@ -9,7 +9,9 @@
 // alpha its displayed opacity. Anchor (0.5, 0.5) by default.
 //
 // The sprite remembers the name of the frame it shows (getDisplayFrameName): the script driver's dump and
-// tap-frame look sprites up by it. It is the cache name of the frame, or the name it was set by.
+// tap-frame look sprites up by it. It is the cache name of the frame, or the name it was set by. A frame
+// shown by itself (setSpriteFrame(frame), an animation) is held and its name read when asked, so a frame
+// change copies no name (frames get their cache name once, when made or first cached).
 //
 // A frame name that no atlas has logs one line (the frame cache's) and leaves the sprite without a picture
 // (createWithSpriteFrameName still returns a sprite, of size 0), so a missing picture never brings a screen
@@ -73,7 +75,7 @@ class Sprite : public Node {
     // A frame describing what the sprite shows now (null without a texture).
     Ptr<SpriteFrame> getSpriteFrame() const;
     Ptr<SpriteFrame> displayFrame() const { return getSpriteFrame(); }
-    const std::string& getDisplayFrameName() const { return frameName_; }
+    const std::string& getDisplayFrameName() const { return namedFrame_ ? namedFrame_->name() : frameName_; }
     // True when the sprite shows that frame's texture region.
     bool isFrameDisplayed(const SpriteFrame* frame) const;
 
@@ -120,6 +122,8 @@ class Sprite : public Node {
     }
 
   private:
+    // The sprite's name becomes that one (no frame held for it).
+    void nameFrom(const std::string& name);
     // The class whose setSpriteFrame(Ptr<SpriteFrame>) a name finds (showsFrameLooks' check); never defined.
     template <class C>
     static C* classDeclaringSetSpriteFrame(void (C::*)(Ptr<SpriteFrame>));
@@ -131,6 +135,7 @@ class Sprite : public Node {
     Vec2 frameOffset_;  // the frame's offset (points)
     Vec2 offsetPosition_;
     Size untrimmedSize_;
+    Ptr<SpriteFrame> namedFrame_;  // the frame shown, when its name is the sprite's; else frameName_
     std::string frameName_;
     bool flipX_ = false;
     bool flipY_ = false;

@@ -362,3 +362,29 @@ TEST_F(AnimationTest, FrameLooksAreTakenOnlyWhereNoFrameSetterIsBypassed) {
     EXPECT_EQ(counting->changes - changesAtStart, 6) << "two loops of three shown frames";
     for (Case& c : cases) EXPECT_EQ(c.sprite->getParent(), nullptr) << "removed at the end";
 }
+
+// The name a sprite reports follows what it shows: a cached frame's name (kept when the cache lets the frame
+// go), the name it was set by, nothing for a frame made by hand (even once that frame is cached by a name)
+// or a bare rectangle; and a frame made from the sprite carries that name.
+TEST_F(AnimationTest, ASpriteReportsTheNameOfWhatItShows) {
+    Ptr<Sprite> sprite = runningSprite();
+    EXPECT_EQ(sprite->getDisplayFrameName(), "base.png");
+    sprite->setSpriteFrame(SpriteFrameCache::shared().getSpriteFrameByName("f2.png"));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png");
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "f2.png");
+
+    SpriteFrameCache::shared().removeSpriteFrames();
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png") << "the frame is held while shown";
+
+    Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(10 * 10 * 4, 255), 10, 10, 1);
+    Ptr<SpriteFrame> byHand = SpriteFrame::create(texture, Rect(0, 0, 5, 5));
+    sprite->setSpriteFrame(byHand);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "");
+    SpriteFrameCache::shared().addSpriteFrame(byHand, "later.png");
+    EXPECT_EQ(sprite->getDisplayFrameName(), "") << "named after it was shown";
+    sprite->setSpriteFrame("later.png");
+    EXPECT_EQ(sprite->getDisplayFrameName(), "later.png");
+    sprite->setTextureRect(Rect(0, 0, 2, 2));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "");
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "");
+}
