@@ -109,24 +109,30 @@ class Sprite : public Node {
 
   protected:
     // Called by a subclass (showsFrameLooks(this), in its constructor or init) to let players show its frames
-    // from their looks (takesFrameLooks), so that an Animate on it steps on the action manager's sealed path.
-    // Such a frame change calls Sprite's own setSpriteFrame work and no override of it; the setContentSize it
-    // makes stays a virtual call. So the subclass must not override setSpriteFrame(Ptr<SpriteFrame>):
-    // checked when it compiles (an override there fails the build). It holds for the exact class Self.
+    // from their looks (takesFrameLooks), so that an Animate on it steps on the action manager's sealed path,
+    // where nothing may run game code. Such a frame change does Sprite's own setSpriteFrame work and calls
+    // setContentSize; so the subclass must override neither setSpriteFrame(Ptr<SpriteFrame>) (it would be
+    // bypassed) nor setContentSize (it would run inside the sealed step): checked when it compiles (an
+    // override of either fails the build). It holds for the exact class Self.
     template <class Self>
     void showsFrameLooks(const Self*) {
         static_assert(std::is_base_of_v<Sprite, Self>, "Self must be a Sprite");
         static_assert(std::is_same_v<decltype(classDeclaringSetSpriteFrame(&Self::setSpriteFrame)), Sprite*>,
                       "a subclass that overrides setSpriteFrame cannot take frame looks");
+        static_assert(std::is_same_v<decltype(classDeclaringSetContentSize(&Self::setContentSize)), Sprite*>,
+                      "a subclass that overrides setContentSize cannot take frame looks");
         frameLooksType_ = &typeid(Self);
     }
 
   private:
     // The sprite's name becomes that one (no frame held for it).
     void nameFrom(const std::string& name);
-    // The class whose setSpriteFrame(Ptr<SpriteFrame>) a name finds (showsFrameLooks' check); never defined.
+    // The classes whose setSpriteFrame(Ptr<SpriteFrame>) and setContentSize a name finds (showsFrameLooks'
+    // checks); never defined.
     template <class C>
     static C* classDeclaringSetSpriteFrame(void (C::*)(Ptr<SpriteFrame>));
+    template <class C>
+    static C* classDeclaringSetContentSize(void (C::*)(const Size&));
 
     const std::type_info* frameLooksType_ = nullptr;  // the subclass that takes frame looks (showsFrameLooks)
     Ptr<Texture> texture_;

@@ -322,7 +322,8 @@ class CountingSprite : public Sprite {
 
 // Only a plain Sprite and a subclass that said so take frame looks; an Animate steps sealed on those and
 // shows the same frames there as through the general path, and a subclass with its own setSpriteFrame still
-// gets every frame change through it. (A subclass that overrides setSpriteFrame and says so does not build.)
+// gets every frame change through it. (A subclass that overrides setSpriteFrame or setContentSize and says
+// so does not build.)
 TEST_F(AnimationTest, FrameLooksAreTakenOnlyWhereNoFrameSetterIsBypassed) {
     LogRecorder quiet;
     ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
