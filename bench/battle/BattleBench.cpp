@@ -77,6 +77,19 @@
 // division, a floor and the frame search in one dependent chain per change, then the sprite's cold lines and
 // the frame name's copy), the flash's child changes 6 % (finishFlat), the restart 2.6 %, playSFX 1.8 %, the
 // flash call 1.4 %.
+// The shot's frames and the frame name (2026-12-26, later still): a Sprite subclass that overrides neither
+// setSpriteFrame nor setContentSize may say so (Sprite::showsFrameLooks, checked when it compiles), and the
+// shot does, so its Sequence(Animate, RemoveSelf) makes its frame changes from the animation's looks (no
+// dynamic_cast, virtual setter or reference counts); and a sprite holds the frame it shows and reads its
+// name when asked instead of copying the name at each change. BM_Ratio/feedback:0, medians of 8 alternate
+// runs of each build and the one before: 3.49 -> 3.46 and 3.57 -> 3.49 (the shot's frames), 3.44 -> 3.41
+// and 3.43 -> 3.39 (the name); main without this work against the result, 3.50 -> 3.47 and 3.48 -> 3.42
+// (10 runs each, the second set on a quiet machine). The 3x aim is not reached. The shot's sequence is still
+// stepped through its objects (Sequence::advance and the Animate's virtual step, each under 1 % of perf self
+// time now): sealing it needs a sequence whose children are sealed only on their target (an Animate is
+// plain only once started on a sprite that takes frame looks), decided when the child starts rather than
+// when the sequence is made. perf self time after it: the walk 37 %, the hit test 11 %, the animations'
+// frame changes 8 % (leaveQuietStretch), the flash's child changes 6 % (finishFlat), the restart 3 %.
 //
 // A frame of the battle: the director's step (travels, frame animations, the boss's timer, arrivals),
 // one shot (placed on an enemy with a small aiming error, added to the shot layer, shoot, shootBy) and the

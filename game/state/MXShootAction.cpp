@@ -16,6 +16,8 @@ engine::Ptr<MXShootAction> MXShootAction::create(const MXSkill* skill, int level
 
 bool MXShootAction::init(const MXSkill* skill, int level) {
     if (!skill) return false;
+    // Its frames are Sprite's own (no setSpriteFrame of its own), so its hit animation steps sealed.
+    showsFrameLooks(this);
     skillId = skill->getId();
     type = skill->getType();
     power = skill->getPower(level);

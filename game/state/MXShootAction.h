@@ -10,7 +10,8 @@
 // getRadius() (half the scaled width); any other kind the scaled bounding box (getBoundingBox()).
 // With no "skill_hit_<id>" animation the shot has no picture: its content size is then the area itself
 // (scale 1), so hits are unchanged, and shoot() removes it at once.
-// Main thread only.
+// It overrides none of Sprite's frame setters, so its animation's frame changes are made as on a plain
+// Sprite (Sprite::showsFrameLooks). Main thread only.
 #pragma once
 
 #include <string>

@@ -41,8 +41,7 @@ void Animate::startWithTarget(Node* target) {
     shownUntil_ = -1;
     // Exact types, told by the address of their type_info (no string compare; another copy of it only
     // means the general path).
-    const bool plain = &typeid(*this) == &typeid(Animate) && target && &typeid(*target) == &typeid(Sprite);
-    plain_ = plain;
+    plain_ = &typeid(*this) == &typeid(Animate) && sprite && sprite->takesFrameLooks();
 }
 
 int Animate::frameAt(float t) {

@@ -10,11 +10,12 @@
 // On a target that is not a Sprite it runs its time and changes nothing. reverse() plays the frames in the
 // opposite order with the same delays.
 //
-// On a plain Sprite (not a subclass, which might override setSpriteFrame) its update sets only the sprite's
-// frame, so the action manager steps it sealed (ActionStepper.h): the frames are the animation's table
-// (Animation::table: each frame's start and look, shared by every Animate of the animation, so making one
-// allocates nothing more), a frame change sets the sprite from the look (Sprite::showFrameLook), and a step
-// that stays on the same frame touches nothing else. The span of loop
+// On a Sprite that takes frame looks (Sprite::takesFrameLooks: a plain Sprite, or a subclass that said it
+// does not override setSpriteFrame) its update sets only the sprite's frame, so the action manager steps
+// it sealed (ActionStepper.h): the frames are the animation's table (Animation::table: each frame's start
+// and look, shared by every Animate of the animation, so making one allocates nothing more), a frame
+// change sets the sprite from the look (Sprite::showFrameLook), and a step that stays on the same frame
+// touches nothing else. On any other Sprite a frame change calls its setSpriteFrame. The span of loop
 // time over which the shown frame stays is its quiet span (ActionInterval::quietSpan): the action manager
 // steps those steps from a record of its own, without reading the action.
 #pragma once
@@ -62,7 +63,7 @@ class Animate : public ActionInterval {
     Ptr<Animation> animation_;
     Ptr<AnimationTable> table_;  // the animation's frames when the action was made (shared, never changes)
     float loops_ = 1;
-    bool plain_ = false;                     // started on a plain Sprite
+    bool plain_ = false;                     // started on a Sprite that takes frame looks
     float shownFrom_ = 0, shownUntil_ = -1;  // loop time (t x loops) the shown frame covers
     Ptr<SpriteFrame> originalFrame_;
     int currentFrame_ = -1;

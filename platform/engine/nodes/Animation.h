@@ -40,7 +40,8 @@ struct AnimationSpan {
 // as a fraction of one loop (apart, so that looking for a frame reads few lines), and each frame's span. A
 // table never changes once made and holds its frames, so a player that holds it is not affected by frames
 // added later (as it was not before the table: a player takes the frames when it is made).
-// As a FrameTrack (ActionInterval.h) it shows a frame on a plain Sprite (Sprite::showFrameLook).
+// As a FrameTrack (ActionInterval.h) it shows a frame on a Sprite that takes frame looks
+// (Sprite::showFrameLook).
 class AnimationTable : public Ref, public FrameTrack {
   public:
     const std::vector<float>& starts() const { return starts_; }

@@ -91,7 +91,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     // A missing frame leaves an empty sprite (the cache logged the name).
     if (Ptr<SpriteFrame> frame = SpriteFrameCache::shared().getSpriteFrameByName(frameName)) {
         setSpriteFrame(frame);
-        frameName_ = frameName;
+        nameFrom(frameName);
     }
     return true;
 }
@@ -105,14 +105,24 @@ void Sprite::showFrameLook(const SpriteFrameLook& look) {
     if (texture_.get() != look.texture) texture_ = Ptr<Texture>(look.texture);
     frameOffset_ = look.offset;
     setTextureRect(look.rect, look.rotated, look.originalSize);
-    frameName_ = look.frame->name();
+    // Held, not copied: an unnamed frame (made by hand) may get a name later, which the sprite did not show.
+    if (look.frame->name().empty()) {
+        nameFrom(std::string());
+    } else if (namedFrame_.get() != look.frame) {
+        namedFrame_ = Ptr<SpriteFrame>(const_cast<SpriteFrame*>(look.frame));
+    }
+}
+
+void Sprite::nameFrom(const std::string& name) {
+    namedFrame_.reset();
+    frameName_ = name;
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
     Ptr<SpriteFrame> frame = SpriteFrameCache::shared().getSpriteFrameByName(frameName);
     if (!frame) return;
     setSpriteFrame(frame);
-    frameName_ = frameName;
+    nameFrom(frameName);
 }
 
 Ptr<SpriteFrame> Sprite::getSpriteFrame() const {
@@ -120,7 +130,7 @@ Ptr<SpriteFrame> Sprite::getSpriteFrame() const {
     float s = texture_->contentScale();
     Ptr<SpriteFrame> frame = SpriteFrame::create(texture_, getTextureRectInPixels(), rotated_,
                                                  frameOffset_ * s, untrimmedSize_ * s);
-    if (frame) frame->setName(frameName_);
+    if (frame) frame->setName(getDisplayFrameName());
     return frame;
 }
 
@@ -132,13 +142,13 @@ bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
 
 void Sprite::setTexture(Ptr<Texture> texture) {
     texture_ = std::move(texture);
-    frameName_.clear();
+    nameFrom(std::string());
 }
 
 void Sprite::setTextureRect(const Rect& rectInPoints) {
     frameOffset_ = Vec2();
     setTextureRect(rectInPoints, false, rectInPoints.size);
-    frameName_.clear();
+    nameFrom(std::string());
 }
 
 void Sprite::setTextureRect(const Rect& rectInPoints, bool rotated, const Size& untrimmedSize) {

@@ -9,7 +9,9 @@
 // alpha its displayed opacity. Anchor (0.5, 0.5) by default.
 //
 // The sprite remembers the name of the frame it shows (getDisplayFrameName): the script driver's dump and
-// tap-frame look sprites up by it. It is the cache name of the frame, or the name it was set by.
+// tap-frame look sprites up by it. It is the cache name of the frame, or the name it was set by. A frame
+// shown by itself (setSpriteFrame(frame), an animation) is held and its name read when asked, so a frame
+// change copies no name (frames get their cache name once, when made or first cached).
 //
 // A frame name that no atlas has logs one line (the frame cache's) and leaves the sprite without a picture
 // (createWithSpriteFrameName still returns a sprite, of size 0), so a missing picture never brings a screen
@@ -20,6 +22,8 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/nodes/Texture.h"
@@ -55,15 +59,23 @@ class Sprite : public Node {
     virtual void setSpriteFrame(Ptr<SpriteFrame> frame);
     // Sprite::setSpriteFrame(frame) from the frame's look (SpriteFrame::look, taken once by the caller):
     // the same state, without the look's divisions and the reference counts. Not virtual: for players
-    // that know their target is a plain Sprite (Animate), or that call the override themselves.
+    // that know their target takes frame looks (takesFrameLooks: Animate), or that call the override
+    // themselves.
     void showFrameLook(const SpriteFrameLook& look);
+    // True when showing a frame by showFrameLook leaves this sprite as setSpriteFrame would: a plain Sprite,
+    // or an object of exactly the subclass that said so (showsFrameLooks). A class derived from that one
+    // again is told false until it says so itself.
+    bool takesFrameLooks() const {
+        const std::type_info* type = &typeid(*this);
+        return type == &typeid(Sprite) || type == frameLooksType_;
+    }
     // Logs and keeps the current picture when no atlas has the name.
     void setSpriteFrame(const std::string& frameName);
     void setDisplayFrame(Ptr<SpriteFrame> frame) { setSpriteFrame(std::move(frame)); }
     // A frame describing what the sprite shows now (null without a texture).
     Ptr<SpriteFrame> getSpriteFrame() const;
     Ptr<SpriteFrame> displayFrame() const { return getSpriteFrame(); }
-    const std::string& getDisplayFrameName() const { return frameName_; }
+    const std::string& getDisplayFrameName() const { return namedFrame_ ? namedFrame_->name() : frameName_; }
     // True when the sprite shows that frame's texture region.
     bool isFrameDisplayed(const SpriteFrame* frame) const;
 
@@ -95,13 +107,41 @@ class Sprite : public Node {
     void setProgramKey(const std::string& key) { programKey_ = key; }
     const std::string& getProgramKey() const { return programKey_; }
 
+  protected:
+    // Called by a subclass (showsFrameLooks(this), in its constructor or init) to let players show its frames
+    // from their looks (takesFrameLooks), so that an Animate on it steps on the action manager's sealed path,
+    // where nothing may run game code. Such a frame change does Sprite's own setSpriteFrame work and calls
+    // setContentSize; so the subclass must override neither setSpriteFrame(Ptr<SpriteFrame>) (it would be
+    // bypassed) nor setContentSize (it would run inside the sealed step): checked when it compiles (an
+    // override of either fails the build). It holds for the exact class Self.
+    template <class Self>
+    void showsFrameLooks(const Self*) {
+        static_assert(std::is_base_of_v<Sprite, Self>, "Self must be a Sprite");
+        static_assert(std::is_same_v<decltype(classDeclaringSetSpriteFrame(&Self::setSpriteFrame)), Sprite*>,
+                      "a subclass that overrides setSpriteFrame cannot take frame looks");
+        static_assert(std::is_same_v<decltype(classDeclaringSetContentSize(&Self::setContentSize)), Sprite*>,
+                      "a subclass that overrides setContentSize cannot take frame looks");
+        frameLooksType_ = &typeid(Self);
+    }
+
   private:
+    // The sprite's name becomes that one (no frame held for it).
+    void nameFrom(const std::string& name);
+    // The classes whose setSpriteFrame(Ptr<SpriteFrame>) and setContentSize a name finds (showsFrameLooks'
+    // checks); never defined.
+    template <class C>
+    static C* classDeclaringSetSpriteFrame(void (C::*)(Ptr<SpriteFrame>));
+    template <class C>
+    static C* classDeclaringSetContentSize(void (C::*)(const Size&));
+
+    const std::type_info* frameLooksType_ = nullptr;  // the subclass that takes frame looks (showsFrameLooks)
     Ptr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;
     Vec2 frameOffset_;  // the frame's offset (points)
     Vec2 offsetPosition_;
     Size untrimmedSize_;
+    Ptr<SpriteFrame> namedFrame_;  // the frame shown, when its name is the sprite's; else frameName_
     std::string frameName_;
     bool flipX_ = false;
     bool flipY_ = false;

@@ -59,7 +59,8 @@ class SpriteFrame : public Ref {
     // The texture region the picture occupies, in pixels (width and height swapped when rotated).
     Rect textureRegionInPixels() const;
 
-    // The name the frame cache knows this frame by ("" for frames made by hand).
+    // The name the frame cache knows this frame by ("" for frames made by hand). A sprite showing the frame
+    // reads its name from here (Sprite::getDisplayFrameName).
     const std::string& name() const { return name_; }
     void setName(const std::string& name) { name_ = name; }
 

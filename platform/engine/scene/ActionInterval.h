@@ -77,8 +77,9 @@ class ActionInterval : public FiniteTimeAction {
 
   public:
     // True, once started, for a built-in interval of another module whose update on that target only sets
-    // the target's plain state and runs no game code (Animate on a plain Sprite): the action manager then
-    // steps it sealed at the top of a node's actions (ActionStepper.h), its update the only virtual call.
+    // the target's plain state and runs no game code (Animate on a Sprite that takes frame looks): the
+    // action manager then steps it sealed at the top of a node's actions (ActionStepper.h), its update the
+    // only virtual call.
     // Asked when the action starts, never per frame; composites never ask. (A virtual, not a field, so
     // that no interval grows.)
     virtual bool hasPlainUpdate() const { return false; }

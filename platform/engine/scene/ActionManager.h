@@ -45,13 +45,14 @@
 //    the RepeatForever's loops are still written into the objects at once, so every handle reads as
 //    before, but nothing is read from them (measured: the scene bench's frame from 2.07 to 1.65 times its
 //    plain loop);
-//  - an interval with a plain update at the top of the slot (Animate on a plain Sprite) within the stretch
-//    its update leaves unchanged (ActionInterval::quietSpan: an animation between frame changes): its
-//    elapsed time and that stretch; when the interval also gives its frame track (FrameTrack: Animate's
-//    table of frame starts and how to show a frame), the frame shown, and the step that leaves the
-//    stretch before the interval's end is then made in the record too (the new frame found and shown,
-//    the next stretch taken), without reading the interval (measured: the battle bench's frame some 2 %
-//    lighter); without a track that step is the interval's own (update and quietSpan in one call).
+//  - an interval with a plain update at the top of the slot (Animate on a Sprite that takes frame
+//    looks) within the stretch its update leaves unchanged (ActionInterval::quietSpan: an animation
+//    between frame changes): its elapsed time and that stretch; when the interval also gives its frame
+//    track (FrameTrack: Animate's table of frame starts and how to show a frame), the frame shown, and
+//    the step that leaves the stretch before the interval's end is then made in the record too (the new
+//    frame found and shown, the next stretch taken), without reading the interval (measured: the battle
+//    bench's frame some 2 % lighter); without a track that step is the interval's own (update and
+//    quietSpan in one call).
 // The frame then reads and writes only the entry (and slot 1's record) and the node. A record is
 // authoritative while it runs; the action objects stay the public handles and are brought up to date
 // lazily: before any call that names the target or the action (add, restart, remove, pause, queries),

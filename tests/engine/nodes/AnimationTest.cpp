@@ -5,6 +5,7 @@
 #include "engine/nodes/AnimationCache.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrameCache.h"
+#include "engine/scene/ActionInstant.h"
 #include "engine/scene/ActionInterval.h"
 
 using namespace engine;
@@ -297,4 +298,94 @@ TEST_F(AnimationTest, AnAnimateKeepsItsFramesAndASizeMirrorFollowsEveryFrameShow
     sprite->mirrorContentSize(nullptr);
     sprite->setTextureRect(Rect(0, 0, 7, 7));
     EXPECT_EQ(mirror, Size(10, 3)) << "an ended mirror is not written";
+}
+
+namespace {
+// A subclass that says its frames may be shown from their looks (it overrides no frame setter).
+class LookSprite : public Sprite {
+  public:
+    LookSprite() { showsFrameLooks(this); }
+};
+// Derived from one that said so, without saying so itself.
+class LookSpriteChild : public LookSprite {};
+// A subclass whose own setSpriteFrame must see every frame change.
+class CountingSprite : public Sprite {
+  public:
+    void setSpriteFrame(Ptr<SpriteFrame> frame) override {
+        ++changes;
+        Sprite::setSpriteFrame(std::move(frame));
+    }
+    using Sprite::setSpriteFrame;
+    int changes = 0;
+};
+}  // namespace
+
+// Only a plain Sprite and a subclass that said so take frame looks; an Animate steps sealed on those and
+// shows the same frames there as through the general path, and a subclass with its own setSpriteFrame still
+// gets every frame change through it. (A subclass that overrides setSpriteFrame or setContentSize and says
+// so does not build.)
+TEST_F(AnimationTest, FrameLooksAreTakenOnlyWhereNoFrameSetterIsBypassed) {
+    LogRecorder quiet;
+    ASSERT_EQ(AnimationCache::shared().addAnimationsWithFile("animation.plist"), 2);
+    Ptr<Animation> walk = AnimationCache::shared().getAnimation("walk");
+    auto* counting = new CountingSprite();
+    struct Case {
+        Ptr<Sprite> sprite;
+        bool takes;
+    } cases[] = {{Ptr<Sprite>(new Sprite()), true},
+                 {Ptr<Sprite>(new LookSprite()), true},
+                 {Ptr<Sprite>(new LookSpriteChild()), false},
+                 {Ptr<Sprite>(new TwinSprite()), false},
+                 {Ptr<Sprite>(counting), false}};
+    std::vector<Ptr<Animate>> animates;
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.sprite->initWithSpriteFrameName("base.png"));
+        EXPECT_EQ(c.sprite->takesFrameLooks(), c.takes) << animates.size();
+        scene_->addChild(c.sprite);
+        animates.push_back(Animate::create(walk));
+        // The shot's shape: the animation once, then the sprite goes.
+        c.sprite->runAction(Sequence::create(animates.back(), RemoveSelf::create()));
+    }
+    const int changesAtStart = counting->changes;
+    for (int frame = 1; frame <= 60; ++frame) {
+        Director::shared().step(1.0f / 60);
+        SCOPED_TRACE(frame);
+        if (frame == 1) {
+            // Told when the animation starts (its sequence's first step).
+            for (std::size_t k = 0; k < animates.size(); ++k)
+                EXPECT_EQ(animates[k]->hasPlainUpdate(), cases[k].takes) << k;
+        }
+        for (Case& c : cases) {
+            ASSERT_EQ(c.sprite->getDisplayFrameName(), cases[3].sprite->getDisplayFrameName());
+            ASSERT_EQ(c.sprite->getContentSize(), cases[3].sprite->getContentSize());
+        }
+    }
+    EXPECT_EQ(counting->changes - changesAtStart, 6) << "two loops of three shown frames";
+    for (Case& c : cases) EXPECT_EQ(c.sprite->getParent(), nullptr) << "removed at the end";
+}
+
+// The name a sprite reports follows what it shows: a cached frame's name (kept when the cache lets the frame
+// go), the name it was set by, nothing for a frame made by hand (even once that frame is cached by a name)
+// or a bare rectangle; and a frame made from the sprite carries that name.
+TEST_F(AnimationTest, ASpriteReportsTheNameOfWhatItShows) {
+    Ptr<Sprite> sprite = runningSprite();
+    EXPECT_EQ(sprite->getDisplayFrameName(), "base.png");
+    sprite->setSpriteFrame(SpriteFrameCache::shared().getSpriteFrameByName("f2.png"));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png");
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "f2.png");
+
+    SpriteFrameCache::shared().removeSpriteFrames();
+    EXPECT_EQ(sprite->getDisplayFrameName(), "f2.png") << "the frame is held while shown";
+
+    Ptr<Texture> texture = Texture::createWithPixels(std::vector<uint8_t>(10 * 10 * 4, 255), 10, 10, 1);
+    Ptr<SpriteFrame> byHand = SpriteFrame::create(texture, Rect(0, 0, 5, 5));
+    sprite->setSpriteFrame(byHand);
+    EXPECT_EQ(sprite->getDisplayFrameName(), "");
+    SpriteFrameCache::shared().addSpriteFrame(byHand, "later.png");
+    EXPECT_EQ(sprite->getDisplayFrameName(), "") << "named after it was shown";
+    sprite->setSpriteFrame("later.png");
+    EXPECT_EQ(sprite->getDisplayFrameName(), "later.png");
+    sprite->setTextureRect(Rect(0, 0, 2, 2));
+    EXPECT_EQ(sprite->getDisplayFrameName(), "");
+    EXPECT_EQ(sprite->getSpriteFrame()->name(), "");
 }
