@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/WholeFile.h"
 #include "engine/services/AtomicFile.h"
 
 namespace engine {
@@ -113,34 +114,6 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const {
     return !fullPathForFilename(name).empty();
-}
-
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, const char** failedStep,
-                   int* error) {
-    bytes->clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        *failedStep = "open";
-        *error = errno;
-        return false;
-    }
-    // Room for the whole file at once: grown by doubling instead, a file kept in memory (a font's bytes)
-    // would hold up to twice its size.
-    struct stat st;
-    if (::fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes->reserve(std::size_t(st.st_size));
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->insert(bytes->end(), buffer, buffer + n);
-    const bool ok = !std::ferror(file);
-    if (!ok) {
-        *failedStep = "read";
-        *error = errno;
-        bytes->clear();
-    }
-    std::fclose(file);
-    return ok;
 }
 
 std::vector<unsigned char> FileUtils::getFileData(const std::string& name) const {

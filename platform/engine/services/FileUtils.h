@@ -11,12 +11,6 @@
 
 namespace engine {
 
-// The whole file at `path` (a path, not a resource name) into *bytes; false when it cannot be opened or read,
-// with the step that failed ("open" or "read") in *failedStep and errno's value in *error (*bytes is then
-// empty). Logs nothing and touches no search state: any thread may call it.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, const char** failedStep,
-                   int* error);
-
 class FileUtils {
   public:
     static FileUtils& shared();
